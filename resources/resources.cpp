@@ -1,0 +1,1 @@
+// Owner of the compiled-in pictures under ":/DirViewer/img/".
