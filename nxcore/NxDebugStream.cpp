@@ -1,0 +1,10 @@
+#include "nxcore/NxDebugStream.h"
+
+void printDebug(int, const char*, ...)
+{
+}
+
+NxDebugStream::NxDebugStream()
+    : std::ostream(nullptr)
+{
+}
