@@ -1,0 +1,407 @@
+#include "gttool/NxFontAttr.h"
+
+#include "gttool/NxXmlValue.h"
+#include "nxcore/NxStringify.h"
+
+namespace {
+
+const double pi = 3.14159265358979323846;
+
+const char regionTag[] = "AttrRegion";
+
+NxAttributeMap pointAttributes(const NxVector& p)
+{
+    NxAttributeMap attrs;
+    attrs["x"] = NxXmlValue::toText(p.x);
+    attrs["y"] = NxXmlValue::toText(p.y);
+    return attrs;
+}
+
+} // namespace
+
+NxFontAttr::NxFontAttr()
+    : classVoting(cv::Mat::zeros(1, 3, CV_32F))
+{
+    attrType = 1;
+    tag = regionTag;
+}
+
+NxFontAttr::NxFontAttr(const NxFontAttr& other)
+    : NxAttr(other)
+    , NxXmlData(other)
+    , cornerCache(other.cornerCache ? new NxCorners(*other.cornerCache) : nullptr)
+    , classVoting(other.classVoting.clone())
+    , fontSize(other.fontSize)
+    , fontAngleRad(other.fontAngleRad)
+    , accuracy(other.accuracy)
+    , fontType(other.fontType)
+    , colorRGB(other.colorRGB)
+    , formatting(other.formatting)
+    , formAcc(other.formAcc)
+    , text(other.text)
+    , paperType(other.paperType)
+    , bgColor(other.bgColor)
+    , medianWordHeight(other.medianWordHeight)
+    , isMinAreaRect(other.isMinAreaRect)
+    , children(other.children)
+    , lineFreq(other.lineFreq)
+{
+}
+
+NxFontAttr& NxFontAttr::operator=(const NxFontAttr& other)
+{
+    if (this == &other)
+        return *this;
+    // Copy the children first: other may be one of our own descendants.
+    std::vector<NxFontAttr> newChildren(other.children);
+    NxAttr::operator=(other);
+    NxXmlData::operator=(other);
+    cornerCache.reset(other.cornerCache ? new NxCorners(*other.cornerCache) : nullptr);
+    classVoting = other.classVoting.clone();
+    fontSize = other.fontSize;
+    fontAngleRad = other.fontAngleRad;
+    accuracy = other.accuracy;
+    fontType = other.fontType;
+    colorRGB = other.colorRGB;
+    formatting = other.formatting;
+    formAcc = other.formAcc;
+    text = other.text;
+    paperType = other.paperType;
+    bgColor = other.bgColor;
+    medianWordHeight = other.medianWordHeight;
+    isMinAreaRect = other.isMinAreaRect;
+    lineFreq = other.lineFreq;
+    children.swap(newChildren);
+    return *this;
+}
+
+NxFontAttr::~NxFontAttr() = default;
+
+void NxFontAttr::clearGeometry()
+{
+    NxAttr::clearGeometry();
+    cornerCache.reset();
+}
+
+void NxFontAttr::setMinAreaRect(const NxBox& box)
+{
+    NxAttr::setMinAreaRect(box);
+    cornerCache.reset(new NxCorners(*minAreaRect));
+}
+
+bool NxFontAttr::isEmpty() const
+{
+    return fontType == -1;
+}
+
+NxAttributeMap NxFontAttr::attributes() const
+{
+    using NxXmlValue::toText;
+    NxAttributeMap attrs;
+    if (area != -1)
+        attrs["area"] = toText(area);
+    attrs["attrType"] = toText(attrType);
+    if (!bgColor.empty || bgColor.x != 0 || bgColor.y != 0)
+        attrs["bgColor"] = toText(bgColor.x) + "," + toText(bgColor.y) + "," + toText(bgColor.z);
+    // Zero in any channel means the colour was never measured.
+    if (colorRGB[0] != 0 && colorRGB[1] != 0 && colorRGB[2] != 0)
+        attrs["colorRGB"] = toText(colorRGB[0]) + "," + toText(colorRGB[1]) + "," + toText(colorRGB[2]);
+    if (fontAngleRad != unsetAngle)
+        attrs["fontAngleRad"] = toText(fontAngleRad);
+    if (fontSize != -1)
+        attrs["fontSize"] = toText(fontSize);
+    if (fontType != -1)
+        attrs["fontType"] = toText(fontType);
+    if (formAcc != 0)
+        attrs["formAcc"] = toText(formAcc);
+    if (formatting != 0)
+        attrs["formatting"] = toText(formatting);
+    if (!isMinAreaRect)
+        attrs["isMinAreaRect"] = "0";
+    if (medianWordHeight != 0)
+        attrs["medianWordHeight"] = toText(medianWordHeight);
+    if (orientation != -1)
+        attrs["orientation"] = toText(orientation);
+    if (paperType != -1)
+        attrs["paperType"] = toText(paperType);
+    if (!text.empty())
+        attrs["text"] = text;
+    return attrs;
+}
+
+void NxFontAttr::startChildren()
+{
+    childTotal = int(children.size());
+    counterStack.push_back(childTotal);
+    iterState = 5;
+}
+
+NxFontAttr* NxFontAttr::nextElement(std::string& name, NxAttributeMap& attrs, int& level)
+{
+    switch (iterState) {
+    case 0:
+        name = tag;
+        attrs = attributes();
+        level = 1;
+        if (minAreaRect)
+            iterState = 1;
+        else if (bbRect)
+            iterState = 3;
+        else
+            startChildren();
+        return nullptr;
+
+    case 1:
+        name = "minAreaRect";
+        attrs.clear();
+        level = 1;
+        counterStack.push_back(4);
+        childTotal = 4;
+        iterState = 2;
+        return nullptr;
+
+    case 2:
+        if (minAreaRect && !counterStack.empty() && counterStack.back() > 0) {
+            const NxCorners corners(*minAreaRect);
+            name = "Point";
+            attrs = pointAttributes(corners[childTotal - counterStack.back()]);
+            level = 0;
+            --counterStack.back();
+            return nullptr;
+        }
+        name.clear();
+        level = -1;
+        if (!counterStack.empty())
+            counterStack.pop_back();
+        if (bbRect)
+            iterState = 3;
+        else
+            startChildren();
+        return nullptr;
+
+    case 3:
+        name = "BBRect";
+        attrs.clear();
+        level = 1;
+        counterStack.push_back(2);
+        childTotal = 2;
+        iterState = 4;
+        return nullptr;
+
+    case 4:
+        if (bbRect && !counterStack.empty() && counterStack.back() > 0) {
+            const bool first = childTotal - counterStack.back() == 0;
+            name = "Point";
+            attrs = pointAttributes(first ? bbRect->upperLeft : bbRect->lowerRight);
+            level = 0;
+            --counterStack.back();
+            return nullptr;
+        }
+        name.clear();
+        level = -1;
+        if (!counterStack.empty())
+            counterStack.pop_back();
+        startChildren();
+        return nullptr;
+
+    case 5:
+        if (!counterStack.empty() && counterStack.back() > 0) {
+            const size_t index = size_t(childTotal - counterStack.back());
+            --counterStack.back();
+            if (index < children.size()) {
+                NxFontAttr* child = &children[index];
+                // A child written before rests at its last step; start it
+                // afresh so that a record can be written more than once.
+                child->resetIterator();
+                return child;
+            }
+        }
+        name.clear();
+        level = -1;
+        if (!counterStack.empty())
+            counterStack.pop_back();
+        iterState = 6;
+        return nullptr;
+
+    default:
+        name.clear();
+        level = -1;
+        return nullptr;
+    }
+}
+
+void NxFontAttr::readAttributes(const NxAttributeMap& attrs)
+{
+    using NxXmlValue::read;
+    for (const auto& entry : attrs) {
+        const std::string& key = entry.first;
+        const std::string& value = entry.second;
+        if (key == "attrType")
+            read(value, attrType);
+        else if (key == "area")
+            read(value, area);
+        else if (key == "fontType")
+            read(value, fontType);
+        else if (key == "formatting")
+            read(value, formatting);
+        else if (key == "formAcc")
+            read(value, formAcc);
+        else if (key == "paperType")
+            read(value, paperType);
+        else if (key == "orientation")
+            read(value, orientation);
+        else if (key == "fontSize")
+            read(value, fontSize);
+        else if (key == "accuracy")
+            read(value, accuracy);
+        else if (key == "medianWordHeight")
+            read(value, medianWordHeight);
+        else if (key == "lineFreq")
+            read(value, lineFreq);
+        else if (key == "fontAngleRad")
+            read(value, fontAngleRad);
+        else if (key == "isMinAreaRect")
+            read(value, isMinAreaRect);
+        else if (key == "text")
+            NxXmlValue::readWord(value, text);
+        else if (key == "colorRGB")
+            NxXmlValue::readTriple(value, colorRGB[0], colorRGB[1], colorRGB[2]);
+        else if (key == "bgColor")
+            NxXmlValue::readTriple(value, bgColor.x, bgColor.y, bgColor.z);
+        else if (key == "classVoting") {
+            if (classVoting.rows != 1 || classVoting.cols != 3 || classVoting.type() != CV_32F)
+                classVoting = cv::Mat::zeros(1, 3, CV_32F);
+            NxXmlValue::readTriple(value, classVoting.at<float>(0, 0), classVoting.at<float>(0, 1),
+                                   classVoting.at<float>(0, 2));
+        }
+    }
+}
+
+void NxFontAttr::readPoint(const NxAttributeMap& attrs)
+{
+    float x = -1;
+    float y = -1;
+    const auto xIt = attrs.find("x");
+    if (xIt != attrs.end())
+        NxXmlValue::read(xIt->second, x);
+    const auto yIt = attrs.find("y");
+    if (yIt != attrs.end())
+        NxXmlValue::read(yIt->second, y);
+
+    // Points count only inside exactly one open point list.
+    if (counterStack.size() != 2)
+        return;
+    int& done = counterStack[0];
+    const int expected = counterStack[1];
+
+    if (expected == 4) {
+        if (!cornerCache)
+            cornerCache.reset(new NxCorners());
+        // Corners were written 0, 1, 2, 3; the box is rebuilt from 2, 3, 0, 1.
+        static const int slot[4] = {2, 3, 0, 1};
+        if (done < 0 || done > 3)
+            return;
+        (*cornerCache)[slot[done]] = NxVector(x, y);
+        ++done;
+        if (done == 4) {
+            minAreaRect.reset(new NxBox(*cornerCache));
+            cornerCache.reset();
+            counterStack.clear();
+        }
+    } else if (expected == 2) {
+        if (!bbRect)
+            bbRect.reset(new NxRect());
+        if (done == 0) {
+            bbRect->upperLeft = NxVector(x, y);
+            ++done;
+        } else {
+            bbRect->lowerRight = NxVector(x, y);
+            bbRect->size = bbRect->lowerRight - bbRect->upperLeft;
+            counterStack.clear();
+        }
+    }
+}
+
+NxFontAttr* NxFontAttr::fromAttributeMap(std::string name, const NxAttributeMap& attrs, bool& descend)
+{
+    descend = false;
+    if (name == tag) {
+        descend = true;
+        NxFontAttr* target = this;
+        if (!isEmpty()) {
+            children.emplace_back();
+            target = &children.back();
+        }
+        target->readAttributes(attrs);
+        return target;
+    }
+    if (name == "minAreaRect") {
+        descend = true;
+        minAreaRect.reset();
+        cornerCache.reset(new NxCorners());
+        counterStack.push_back(0);
+        counterStack.push_back(4);
+        return this;
+    }
+    if (name == "BBRect") {
+        descend = true;
+        bbRect.reset(new NxRect());
+        counterStack.push_back(0);
+        counterStack.push_back(2);
+        return this;
+    }
+    if (name == "Point") {
+        descend = true;
+        readPoint(attrs);
+        return this;
+    }
+    return this;
+}
+
+std::string NxFontAttr::toString() const
+{
+    std::string indent;
+    std::string head;
+    switch (attrType) {
+    case 1: indent = "      "; head = "WORD"; break;
+    case 2: indent = "    "; head = "LINE BLOCK"; break;
+    case 3: indent = "  "; head = "TEXT BLOCK"; break;
+    case 4: indent = " "; head = "GLOBAL ATTRIBUTES"; break;
+    default: break;
+    }
+
+    std::string s = indent + head;
+    switch (fontType) {
+    case 0: s += " (no text: "; break;
+    case 1: s += " (print: "; break;
+    case 2: s += " (manuscript: "; break;
+    default: s += " (UNKNOWN: " + stringify(fontType) + " "; break;
+    }
+    s += stringify(accuracy * 100, 1.0) + "%) " + "\n";
+
+    s += indent;
+    if (minAreaRect)
+        s += minAreaRect->toString();
+    else
+        s += "font angle: " + stringify(fontAngleRad * 180.0 / pi, 2.0);
+
+    s += " | size: " + stringify(fontSize, 2.0);
+    s += " | area: " + stringify(area);
+    s += " | color: " + stringify(colorRGB[0], 0.0) + " " + stringify(colorRGB[1], 0.0) + " "
+         + stringify(colorRGB[2], 0.0);
+
+    if (classVoting.total() == 3 && classVoting.type() == CV_32F && classVoting.isContinuous()) {
+        const float* v = classVoting.ptr<float>(0);
+        s += " | voting: (" + stringify(v[0], 3.0) + " " + stringify(v[1], 3.0) + " "
+             + stringify(v[2], 3.0) + ")\n";
+    } else {
+        s += "\n";
+    }
+
+    if (attrType == 3 || attrType == 4) {
+        s += indent + "line frequency: " + stringify(lineFreq) + " formatting: " + stringify(formatting)
+             + " formatting acc: " + stringify(formAcc) + "\n";
+    }
+    s += indent + "\n";
+    return s;
+}

@@ -1,0 +1,110 @@
+#include "gttool/NxGT.h"
+
+#include "gttool/NxFontAttr.h"
+#include "nxcore/NxCorners.h"
+#include "nxcore/NxStringify.h"
+
+#include <QDebug>
+
+#include <cstdio>
+#include <memory>
+#include <utility>
+
+namespace mrk {
+
+NxGT::NxGT() = default;
+
+NxGT::NxGT(std::string filename)
+    : filename(std::move(filename))
+{
+}
+
+NxGT::~NxGT() = default;
+
+bool NxGT::equals(const NxGT& other) const
+{
+    printf("comparing: %s to %s\n", filename.c_str(), other.filename.c_str());
+    return filename == other.filename;
+}
+
+bool NxGT::equals(const std::string& name) const
+{
+    return filename == name;
+}
+
+bool NxGT::isEmpty() const
+{
+    qDebug() << "formtype: " << formType;
+    return filename.empty() || (paperType == -1 && formType < 0 && regions.empty());
+}
+
+std::string NxGT::toString() const
+{
+    std::string s = "filename: " + filename;
+    s += "\n  angle: " + stringify(angle) + " ";
+    if (angleFlag == -1)
+        s += "(undefined)";
+    else if (angleFlag == 0)
+        s += "(+/- 90)";
+    s += "\n  quadrant: " + stringify(double(quadrant) * 57.29577951308232);
+    s += "\n  paper type: ";
+    switch (paperType) {
+    case 0: s += "void"; break;
+    case 1: s += "lined"; break;
+    case 2: s += "checked"; break;
+    default: break;
+    }
+    s += "\n  writing: ";
+    switch (writing) {
+    case 0: s += "undefined"; break;
+    case 1: s += "print"; break;
+    case 2: s += "manuscript"; break;
+    default: break;
+    }
+    s += "\n";
+    return s;
+}
+
+std::vector<NxFontAttr> collectByType(const std::vector<NxFontAttr>& list, int attrType)
+{
+    std::vector<NxFontAttr> found;
+    for (const NxFontAttr& region : list) {
+        if (region.attrType == attrType) {
+            found.push_back(region);
+        } else if (!region.children.empty()) {
+            std::vector<NxFontAttr> below = collectByType(region.children, attrType);
+            found.insert(found.end(), below.begin(), below.end());
+        }
+    }
+    return found;
+}
+
+NxGT* createGT(const NxFontAttr& root)
+{
+    const std::vector<NxFontAttr> words = collectByType(root.children, 1);
+
+    std::unique_ptr<NxGT> gt(new NxGT());
+    gt->setFilename(root.getFilename());
+    gt->setImageWidth(root.getImageWidth());
+    gt->setImageHeight(root.getImageHeight());
+
+    for (const NxFontAttr& word : words) {
+        std::vector<NxVector> corners;
+        if (word.cornerCache)
+            corners = word.cornerCache->toVector();
+        else if (word.minAreaRect)
+            corners = NxCorners(*word.minAreaRect).toVector();
+        else
+            corners.assign(4, NxVector(0, 0));
+
+        NxGtRegion region(corners, 1);
+        region.contentType = word.fontType;
+        region.text = word.text;
+        region.attrType = word.attrType;
+        region.area = word.area;
+        gt->regions.push_back(region);
+    }
+    return gt.release();
+}
+
+} // namespace mrk

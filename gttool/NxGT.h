@@ -1,0 +1,60 @@
+#pragma once
+
+#include "gttool/NxGtRegion.h"
+#include "nxcore/NxLine.h"
+
+#include <string>
+#include <vector>
+
+class NxFontAttr;
+
+namespace mrk {
+
+// The ground truth of one page as the interface works with it: a flat list of
+// regions and the page's text lines.
+class NxGT
+{
+public:
+    NxGT();
+    explicit NxGT(std::string filename);
+    virtual ~NxGT();
+
+    NxGT(const NxGT&) = default;
+    NxGT& operator=(const NxGT&) = default;
+
+    // Prints both file names to stdout; pages of the same image are equal.
+    virtual bool equals(const NxGT& other) const;
+    virtual bool equals(const std::string& name) const;
+    // Throws NxCastException when a number cannot be converted.
+    virtual std::string toString() const;
+
+    // Nothing worth storing: no image, or no page attributes and no regions.
+    bool isEmpty() const;
+
+    std::string getFilename() const { return filename; }
+    void setFilename(const std::string& name) { filename = name; }
+    void setImageWidth(int width) { imageWidth = width; }
+    void setImageHeight(int height) { imageHeight = height; }
+
+    std::string filename;          // image file name, without folder
+    double angle = 0;              // skew of the page
+    int imageWidth = 0;            // pixels
+    int imageHeight = 0;           // pixels
+    int quadrant = -1;
+    int angleFlag = -1;            // -1 undefined, 0 angle known only modulo 90 degrees
+    int paperType = -1;            // 0 void, 1 lined, 2 checked; -1 = unset
+    int writing = -1;              // 0 undefined, 1 print, 2 manuscript; -1 = unset
+    int formType = -1;             // row of the form-type list; -1 = unset
+    std::vector<NxGtRegion> regions; // drawing and reading order
+    std::vector<NxLine> textLines;   // image coordinates
+};
+
+// The page ground truth of a region tree: one region per word. The caller
+// owns the result.
+NxGT* createGT(const NxFontAttr& root);
+
+// Depth first, in document order: regions of the wanted level, without
+// searching below a match.
+std::vector<NxFontAttr> collectByType(const std::vector<NxFontAttr>& list, int attrType);
+
+} // namespace mrk

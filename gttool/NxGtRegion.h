@@ -1,0 +1,29 @@
+#pragma once
+
+#include "nxcore/NxVector.h"
+
+#include <QPolygonF>
+
+#include <string>
+#include <vector>
+
+namespace mrk {
+
+// One region of a page as the view draws and the user labels it.
+class NxGtRegion
+{
+public:
+    NxGtRegion(const std::vector<NxVector>& corners, int kind);
+    NxGtRegion(const QPolygonF& polygon, int kind);
+
+    int kind;                     // 1 taken from a ground-truth file, 0 drawn in the view
+    bool selected = false;        // highlighted in the view
+    int contentType = -1;         // 0 undefined ... 6 registration number; -1 = unset
+    int tableFlag = -1;           // check-box state: 0 unchecked, 2 checked; -1 = unset
+    std::string text;             // transcription (UTF-8)
+    int attrType = 0;             // region level as in NxAttr; 1 word
+    int area = 0;
+    std::vector<NxVector> polygon; // outline, image coordinates
+};
+
+} // namespace mrk

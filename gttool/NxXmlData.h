@@ -1,0 +1,59 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+// Attribute name to attribute text; being sorted, it also fixes the order in
+// which attributes are written.
+typedef std::map<std::string, std::string> NxAttributeMap;
+
+// Base of every record that can be stored in a ground-truth file. Records do
+// not touch XML themselves: the reader offers them one element at a time
+// (fromAttributeMap) and the writer asks them for one element at a time
+// (nextElement).
+class NxXmlData
+{
+public:
+    NxXmlData();
+    virtual ~NxXmlData();
+
+    NxXmlData(const NxXmlData&) = default;
+    NxXmlData& operator=(const NxXmlData&) = default;
+
+    // Prints the two file names to stdout; records of the same image are equal.
+    virtual bool equals(const NxXmlData& other) const;
+    virtual bool equals(const std::string& name) const;
+    virtual bool isEmpty() const;
+
+    // Takes in one element. Returns the record that receives the element's
+    // children; descend tells the reader whether to offer them at all.
+    virtual NxXmlData* fromAttributeMap(std::string name, const NxAttributeMap& attrs, bool& descend);
+
+    // Hands out the next element: its name and attributes, level 1 when the
+    // following steps are its content and -1 when it closes the open element.
+    // A returned child record is written in place.
+    virtual NxXmlData* nextElement(std::string& name, NxAttributeMap& attrs, int& level);
+
+    // The attributes of the page element this record belongs under.
+    virtual void getPageAttributes(std::string& name, NxAttributeMap& attrs) const;
+    virtual std::string getTag() const;
+    virtual void resetIterator();
+    virtual std::string toString() const;
+
+    std::string getFilename() const { return filename; }
+    void setFilename(const std::string& name) { filename = name; }
+    int getImageWidth() const { return imageWidth; }
+    void setImageWidth(int width) { imageWidth = width; }
+    int getImageHeight() const { return imageHeight; }
+    void setImageHeight(int height) { imageHeight = height; }
+
+protected:
+    std::string tag;               // element name of the record kind
+    std::string filename;          // image file name, without folder
+    int imageWidth = 0;            // pixels
+    int imageHeight = 0;           // pixels
+    int iterState = 0;             // step of nextElement
+    std::vector<int> counterStack; // element counters while writing, point-list progress while reading
+    int childTotal = 0;            // elements expected at the current level of nextElement
+};

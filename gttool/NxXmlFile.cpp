@@ -1,0 +1,288 @@
+#include "gttool/NxXmlFile.h"
+
+#include "nxcore/NxException.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QString>
+#include <QStringDecoder>
+
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <ctime>
+
+namespace mrk {
+
+namespace {
+
+const char pageNamespace[] = "http://schema.primaresearch.org/PAGE/gts/pagecontent/2010-03-19";
+const char schemaInstanceNamespace[] = "http://www.w3.org/2001/XMLSchema-instance";
+
+bool startsWith(const std::string& s, size_t pos, const char* prefix)
+{
+    return s.compare(pos, std::strlen(prefix), prefix) == 0;
+}
+
+std::string lower(std::string s)
+{
+    for (char& c : s)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The encoding named by the XML declaration; empty when there is none.
+std::string declaredEncoding(const std::string& bytes)
+{
+    size_t pos = 0;
+    while (pos < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[pos])))
+        ++pos;
+    if (!startsWith(bytes, pos, "<?xml"))
+        return std::string();
+    const size_t end = bytes.find("?>", pos);
+    if (end == std::string::npos)
+        return std::string();
+    const std::string decl = bytes.substr(pos, end - pos);
+    size_t key = decl.find("encoding");
+    if (key == std::string::npos)
+        return std::string();
+    key += std::strlen("encoding");
+    while (key < decl.size() && (std::isspace(static_cast<unsigned char>(decl[key])) || decl[key] == '='))
+        ++key;
+    if (key >= decl.size() || (decl[key] != '"' && decl[key] != '\''))
+        return std::string();
+    const size_t close = decl.find(decl[key], key + 1);
+    if (close == std::string::npos)
+        return std::string();
+    return decl.substr(key + 1, close - key - 1);
+}
+
+bool isUtf8Name(const std::string& encoding)
+{
+    const std::string e = lower(encoding);
+    return e.empty() || e == "utf-8" || e == "utf8";
+}
+
+// Everything as UTF-8, as the rest of the program holds its strings.
+std::string toUtf8(const std::string& raw)
+{
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(raw.data());
+    if (raw.size() >= 3 && u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF)
+        return raw.substr(3);
+    if (raw.size() >= 2 && ((u[0] == 0xFF && u[1] == 0xFE) || (u[0] == 0xFE && u[1] == 0xFF))) {
+        QStringDecoder decoder(QStringConverter::Utf16);
+        const QString text = decoder.decode(QByteArrayView(raw.data(), qsizetype(raw.size())));
+        return text.toStdString();
+    }
+    // Older files declare UTF-16 (or another 8-bit encoding) but hold Latin-1
+    // bytes without a byte-order mark.
+    if (!isUtf8Name(declaredEncoding(raw)))
+        return QString::fromLatin1(raw.data(), qsizetype(raw.size())).toStdString();
+    return raw;
+}
+
+// The parser sees line ends the way TinyXML's own file loading leaves them.
+std::string normalizeLineEnds(const std::string& in)
+{
+    if (in.find('\r') == std::string::npos)
+        return in;
+    std::string out;
+    out.reserve(in.size());
+    for (size_t i = 0; i < in.size(); ++i) {
+        if (in[i] == '\r') {
+            out += '\n';
+            if (i + 1 < in.size() && in[i + 1] == '\n')
+                ++i;
+        } else {
+            out += in[i];
+        }
+    }
+    return out;
+}
+
+std::string timestamp()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof(text), "%Y-%m-%dT%H:%M:%S", &local);
+    return text;
+}
+
+TiXmlElement* textElement(const char* name, const std::string& text)
+{
+    TiXmlElement* element = new TiXmlElement(name);
+    element->LinkEndChild(new TiXmlText(text));
+    return element;
+}
+
+} // namespace
+
+int NxXmlFile::nestingDepth(const std::string& s, int limit)
+{
+    // Errs towards counting too deep: every construct is skipped no further
+    // than TinyXML would skip it, and every "<" that is not a comment, CDATA,
+    // declaration or end tag counts as an opening element.
+    const size_t n = s.size();
+    int depth = 0;
+    int deepest = 0;
+    size_t i = 0;
+    while (i < n) {
+        if (s[i] != '<') {
+            ++i;
+            continue;
+        }
+        size_t end;
+        if (startsWith(s, i, "<!--")) {
+            end = s.find("-->", i + 4);
+            if (end == std::string::npos)
+                break;
+            i = end + 3;
+            continue;
+        }
+        if (startsWith(s, i, "<![CDATA[")) {
+            end = s.find("]]>", i + 9);
+            if (end == std::string::npos)
+                break;
+            i = end + 3;
+            continue;
+        }
+        if (i + 1 < n && (s[i + 1] == '?' || s[i + 1] == '!')) {
+            end = s.find('>', i + 2);
+            if (end == std::string::npos)
+                break;
+            i = end + 1;
+            continue;
+        }
+        if (i + 1 < n && s[i + 1] == '/') {
+            if (depth > 0)
+                --depth;
+            end = s.find('>', i + 2);
+            if (end == std::string::npos)
+                break;
+            i = end + 1;
+            continue;
+        }
+
+        // A start tag: find its end outside quoted values.
+        size_t j = i + 1;
+        char quote = 0;
+        for (; j < n; ++j) {
+            const char c = s[j];
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                break;
+            }
+        }
+        if (j >= n) {
+            // Unterminated: the parser stops here, at one level deeper at most.
+            deepest = std::max(deepest, depth + 1);
+            break;
+        }
+        if (s[j - 1] != '/' || j - 1 == i) {
+            ++depth;
+            deepest = std::max(deepest, depth);
+            if (deepest > limit)
+                return deepest;
+        }
+        i = j + 1;
+    }
+    return deepest;
+}
+
+bool NxXmlFile::parse(const std::string& bytes, const std::string& name, TiXmlDocument& doc)
+{
+    const std::string text = normalizeLineEnds(toUtf8(bytes));
+    if (nestingDepth(text, maxDepth) > maxDepth) {
+        throw NxXMLException("The xml file at " + name
+                                 + " cannot be parsed, since its elements are nested more than "
+                                 + std::to_string(maxDepth) + " levels deep.",
+                             __LINE__, __FILE__);
+    }
+    doc.Clear();
+    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    if (doc.Error()) {
+        doc.Clear();
+        return false;
+    }
+    return true;
+}
+
+bool NxXmlFile::load(const std::string& path, const std::string& name, TiXmlDocument& doc)
+{
+    const QString fileName = QFile::decodeName(QByteArray::fromStdString(path));
+    // Only plain files: a pipe or device named like a ground-truth file would
+    // block the reading thread or never end.
+    if (!QFileInfo(fileName).isFile())
+        return false;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    return parse(bytes.toStdString(), name, doc);
+}
+
+void NxXmlFile::makeFrame(TiXmlDocument& doc, const std::string& pcGtsId, const std::string& creator)
+{
+    doc.Clear();
+    doc.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
+
+    TiXmlElement* root = new TiXmlElement("PcGts");
+    root->SetAttribute("xmlns", pageNamespace);
+    root->SetAttribute("xmlns:xsi", schemaInstanceNamespace);
+    root->SetAttribute("xsi:schemaLocation",
+                       std::string(pageNamespace) + " " + pageNamespace + "/pagecontent.xsd");
+    root->SetAttribute("pcGtsId", pcGtsId);
+    doc.LinkEndChild(root);
+
+    const std::string now = timestamp();
+    TiXmlElement* metadata = new TiXmlElement("Metadata");
+    metadata->LinkEndChild(textElement("Creator", creator));
+    metadata->LinkEndChild(textElement("Created", now));
+    metadata->LinkEndChild(textElement("LastChange", now));
+    root->LinkEndChild(metadata);
+}
+
+void NxXmlFile::declareUtf8(TiXmlDocument& doc)
+{
+    TiXmlNode* first = doc.FirstChild();
+    TiXmlDeclaration* declaration = first ? first->ToDeclaration() : nullptr;
+    if (!declaration || isUtf8Name(declaration->Encoding()))
+        return;
+    const TiXmlDeclaration utf8(declaration->Version(), "UTF-8", declaration->Standalone());
+    doc.ReplaceChild(declaration, utf8);
+}
+
+bool NxXmlFile::save(const TiXmlDocument& doc, const std::string& path)
+{
+    TiXmlPrinter printer;
+    doc.Accept(&printer);
+
+    QSaveFile file(QFile::decodeName(QByteArray::fromStdString(path)));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const std::string& text = printer.Str();
+    if (file.write(text.data(), qint64(text.size())) != qint64(text.size())) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+std::string NxXmlFile::pcGtsIdFor(const std::string& name)
+{
+    const size_t dot = name.rfind('.');
+    return "pc-" + (dot == std::string::npos ? name : name.substr(0, dot));
+}
+
+} // namespace mrk
