@@ -5,13 +5,6 @@
 #include <chrono>
 #include <cmath>
 
-namespace {
-
-// Taken while static objects are built, i.e. as the process starts.
-const std::chrono::steady_clock::time_point processStart = std::chrono::steady_clock::now();
-
-} // namespace
-
 NxTimer::NxTimer()
     : start(now()), last(start)
 {
@@ -19,6 +12,9 @@ NxTimer::NxTimer()
 
 int32_t NxTimer::now()
 {
+    // Fixed on first use, so that a timer made while static objects are still
+    // being built does not read an unset reference point.
+    static const std::chrono::steady_clock::time_point processStart = std::chrono::steady_clock::now();
     const auto elapsed = std::chrono::steady_clock::now() - processStart;
     // Wraps after about 24 days; the difference then turns negative, which
     // stringifyTime shows like any short time.
