@@ -28,12 +28,13 @@ const QString NxImageLoader::saveFilter = QString("PNG (*.png);;JPEG (*.jpg *.jp
 
 const QStringList NxImageLoader::saveFilters = NxImageLoader::saveFilter.split(";;");
 
+// No ";;" after the last entry: the file dialog would offer it as an empty filter.
 const QString NxImageLoader::openFilter =
     QString("Image Files (*.jpg *.png *.tif *.bmp *.gif *.pbm *.pgm *.xbm *.xpm *.ppm *.jpeg *.tiff);;")
     + NxImageLoader::saveFilter
     + ";;Graphic Interchange Format (*.gif);;"
     + "Portable Bitmap (*.pbm);;"
-    + "Portable Graymap (*.pgm);;";
+    + "Portable Graymap (*.pgm)";
 
 namespace {
 
