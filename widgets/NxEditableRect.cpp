@@ -1,0 +1,332 @@
+#include "widgets/NxEditableRect.h"
+
+#include "widgets/NxTransformRect.h"
+
+#include <QDebug>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QRegion>
+
+#include <cmath>
+
+namespace mrk {
+
+namespace {
+
+const int handleCount = 8;
+const float maskMargin = 10.0f; // widget pixels beyond each corner
+
+NxVector toVector(const QPointF& p)
+{
+    return NxVector(float(p.x()), float(p.y()));
+}
+
+QCursor makeRotatingCursor()
+{
+    const QPixmap pixmap(":/DirViewer/img/rotating-cursor.png");
+    if (pixmap.isNull())
+        return QCursor(Qt::ArrowCursor);
+    return QCursor(pixmap, pixmap.width() / 2, pixmap.height() / 2);
+}
+
+} // namespace
+
+QPolygonF extendPoly(const QPolygonF& poly, float d)
+{
+    const int n = poly.size();
+    QPolygonF result;
+    result.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const NxVector p = toVector(poly[i]);
+        NxVector e1 = p - toVector(poly[(i + 1) % n]);
+        NxVector e2 = p - toVector(poly[(i + 3) % n]);
+        e1.normalize();
+        e2.normalize();
+        NxVector b = e2 + (e1 - e2) * 0.5f;
+        b.normalize();
+        result << (p + b * d).toQPointF();
+    }
+    return result;
+}
+
+NxEditableRect::NxEditableRect(const QPolygonF& corners, QWidget* parent, Qt::WindowFlags f)
+    : QWidget(parent, f)
+    , imgMatrix(nullptr)
+    , worldMatrix(nullptr)
+    , state(idle)
+    , diagonal(-1, -1)
+    , parentView(parent)
+    , rotatingCursor(makeRotatingCursor())
+{
+    setObjectName("NxEditableRect");
+    rect.corners = corners;
+    setMouseTracking(true);
+
+    pen = QPen(QColor(0, 0, 0, 255), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    pen.setCosmetic(true);
+
+    for (int i = 0; i < handleCount; ++i) {
+        NxTransformRect* handle = new NxTransformRect(i, &rect, this);
+        handle->hide();
+        connect(handle, &NxTransformRect::ctrlMovedSignal, this, &NxEditableRect::updateCorner);
+        connect(handle, &NxTransformRect::updateDiagonal, this, &NxEditableRect::updateDiagonal);
+        connect(handle, &NxTransformRect::updateDiagonal, this, &NxEditableRect::rememberGrabOffset);
+        ctrlPoints << handle;
+    }
+    qDebug() << "my size:" << geometry();
+}
+
+void NxEditableRect::setPoly(const QPolygonF& corners)
+{
+    rect.corners = corners;
+    updateMask();
+    qDebug() << "poly updated...";
+    update();
+}
+
+QPolygonF NxEditableRect::getPoly() const
+{
+    return rect.corners;
+}
+
+void NxEditableRect::setVisible(bool visible)
+{
+    if (visible) {
+        for (NxTransformRect* handle : qAsConst(ctrlPoints))
+            handle->show();
+        setCursor(Qt::CrossCursor);
+        qDebug() << "showing rectangle: " << rect.corners;
+        qDebug() << "size: " << size();
+        QWidget::setVisible(true);
+        // Keys go to the parent anyway; the focus is what routes them through here.
+        setFocus(Qt::ActiveWindowFocusReason);
+    } else {
+        for (NxTransformRect* handle : qAsConst(ctrlPoints))
+            handle->hide();
+        QWidget::setVisible(false);
+    }
+}
+
+QPointF NxEditableRect::mapToImage(const QPointF& point) const
+{
+    QPointF p = point;
+    if (worldMatrix)
+        p = worldMatrix->inverted().map(p);
+    if (imgMatrix)
+        p = imgMatrix->inverted().map(p);
+    return p;
+}
+
+QPointF NxEditableRect::mapToWidget(const QPointF& point) const
+{
+    QPointF p = point;
+    if (imgMatrix)
+        p = imgMatrix->map(p);
+    if (worldMatrix)
+        p = worldMatrix->map(p);
+    return p;
+}
+
+void NxEditableRect::updateMask()
+{
+    QPolygonF corners;
+    for (const QPointF& p : qAsConst(rect.corners))
+        corners << mapToWidget(p);
+    // An empty region lifts the mask, so a rectangle that is not spanned yet
+    // takes the press that starts spanning it anywhere on the widget.
+    setMask(QRegion(extendPoly(corners, maskMargin).toPolygon(), Qt::OddEvenFill));
+}
+
+QPointF NxEditableRect::handleAnchor(int idx) const
+{
+    if (rect.corners.size() < 4)
+        return QPointF();
+    if (idx < 4)
+        return mapToWidget(rect.corners[idx]);
+    const QPointF a = mapToWidget(rect.corners[idx - 4]);
+    const QPointF b = mapToWidget(rect.corners[(idx - 3) % 4]);
+    return (a + b) / 2;
+}
+
+void NxEditableRect::rememberGrabOffset(int idx)
+{
+    NxTransformRect* handle = ctrlPoints.value(idx);
+    if (!handle)
+        return;
+    // The handle reports its top-left, which painting rounds and offsets by half
+    // its size; dragging by that point would make the corner jump away from
+    // under the mouse on the first move.
+    if (rect.isEmpty())
+        grabOffset = QPointF(handle->width() / 2.0, handle->height() / 2.0);
+    else
+        grabOffset = handleAnchor(idx) - QPointF(handle->pos());
+}
+
+void NxEditableRect::updateCorner(int idx, QPointF point, bool isShiftDown)
+{
+    const NxVector d = isShiftDown ? diagonal : NxVector();
+    rect.setPoint(idx, mapToImage(point + grabOffset), d);
+    update();
+}
+
+void NxEditableRect::updateDiagonal(int idx)
+{
+    if (rect.isEmpty())
+        diagonal = NxVector(-1, -1);
+    else
+        diagonal = rect.getDiagonal(idx);
+}
+
+void NxEditableRect::mousePressEvent(QMouseEvent* event)
+{
+    qDebug() << "mousepress edit rect";
+    if (event->buttons() & Qt::LeftButton && event->modifiers() == Qt::AltModifier) {
+        // Alt-drags pan the view underneath.
+        event->setModifiers(Qt::NoModifier);
+        event->ignore();
+        return;
+    }
+    posGrab = mapToImage(event->position());
+    if (rect.isEmpty()) {
+        state = drawing;
+        rect.setAllCorners(posGrab);
+        for (NxTransformRect* handle : qAsConst(ctrlPoints))
+            handle->show();
+    } else {
+        state = rect.corners.containsPoint(posGrab, Qt::OddEvenFill) ? moving : rotating;
+    }
+}
+
+void NxEditableRect::mouseMoveEvent(QMouseEvent* event)
+{
+    qDebug() << "edit rect (mouse move)";
+    const Qt::KeyboardModifiers m = event->modifiers();
+    const bool left = event->buttons() & Qt::LeftButton;
+    if (m == Qt::AltModifier) {
+        setCursor(left ? Qt::ClosedHandCursor : Qt::OpenHandCursor);
+        event->setModifiers(Qt::NoModifier);
+        event->ignore();
+        return;
+    }
+
+    const QPointF pos = mapToImage(event->position());
+    if (left || rect.isEmpty()) {
+        if (rect.isEmpty())
+            setCursor(Qt::CrossCursor);
+        if (!left)
+            return;
+        if (state == drawing) {
+            const NxVector d = m == Qt::ShiftModifier ? NxVector(-1, -1) : NxVector();
+            rect.setPoint(2, pos, d);
+            update();
+        } else if (state == moving) {
+            rect.corners.translate(pos - posGrab);
+            posGrab = pos;
+            update();
+        } else if (state == rotating) {
+            const NxVector c = toVector(rect.getCenter());
+            const NxVector toPos = c - toVector(pos);
+            const NxVector toGrab = c - toVector(posGrab);
+            float delta = std::atan2(toPos.y, toPos.x) - std::atan2(toGrab.y, toGrab.x);
+            const bool snap = m == Qt::ShiftModifier;
+            if (snap) {
+                // Whatever the rectangle's angle is off the nearest multiple of
+                // 45 degrees gets taken out of the turn.
+                const double pi = 3.14159265358979323846;
+                const float r = float(normAngle(rect.getAngle() + delta, -pi / 8, pi / 8));
+                delta -= r;
+            }
+            const float cs = std::cos(delta);
+            const float sn = std::sin(delta);
+            auto turn = [&](const QPointF& p) {
+                const NxVector v = toVector(p) - c;
+                return QPointF(c.x + cs * v.x - sn * v.y, c.y + sn * v.x + cs * v.y);
+            };
+            for (QPointF& p : rect.corners)
+                p = turn(p);
+            // While snapping, the grab point turns only as far as the rectangle
+            // did: the rest of the mouse's turn stays pending, so that many small
+            // moves add up to the next 45 degrees instead of each being snapped
+            // back to nothing.
+            posGrab = snap ? turn(posGrab) : pos;
+            update();
+        }
+        return;
+    }
+
+    const QPointF hover = mapToImage(QPointF(event->position().toPoint()));
+    if (rect.corners.containsPoint(hover, Qt::OddEvenFill))
+        setCursor(Qt::SizeAllCursor);
+    else
+        setCursor(rotatingCursor);
+}
+
+void NxEditableRect::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->buttons() & Qt::LeftButton && event->modifiers() == Qt::AltModifier) {
+        setCursor(Qt::OpenHandCursor);
+        event->setModifiers(Qt::NoModifier);
+        event->ignore();
+        return;
+    }
+    state = idle;
+    update();
+}
+
+void NxEditableRect::keyPressEvent(QKeyEvent* event)
+{
+    qDebug() << "key pressed rect";
+    if (event->key() == Qt::Key_Alt)
+        setCursor(Qt::OpenHandCursor);
+    // The view handles every key, Escape included.
+    event->ignore();
+}
+
+void NxEditableRect::keyReleaseEvent(QKeyEvent* event)
+{
+    event->ignore();
+}
+
+void NxEditableRect::paintEvent(QPaintEvent* event)
+{
+    Q_UNUSED(event);
+    qDebug() << "painting edit rect...";
+    QPolygonF s;
+    for (const QPointF& p : rect.getClosedPoly())
+        s << mapToWidget(p);
+    updateMask();
+
+    QPainter painter(this);
+    QColor fill = pen.color();
+    fill.setAlpha(100);
+    painter.setPen(pen);
+    painter.setBrush(fill);
+    painter.drawPolygon(s, Qt::OddEvenFill);
+    painter.drawPoint(mapToWidget(rect.getCenter()));
+
+    if (!rect.isEmpty() && s.size() >= 5) {
+        for (int i = 0; i < handleCount; ++i) {
+            NxTransformRect* handle = ctrlPoints[i];
+            const float w = handle->width();
+            const float h = handle->height();
+            float x;
+            float y;
+            if (i < 4) {
+                x = float(s[i].x()) - w / 2;
+                y = float(s[i].y()) - h / 2;
+            } else {
+                const QPointF& a = s[i - 4];
+                const QPointF& b = s[(i - 3) % 4];
+                x = float(a.x() + b.x()) / 2 - w / 2;
+                y = float(a.y() + b.y()) / 2 - h / 2;
+            }
+            handle->move(int(x), int(y));
+            handle->draw(&painter);
+        }
+    }
+    painter.end();
+}
+
+} // namespace mrk
