@@ -1,0 +1,567 @@
+#include "NxDirViewer.h"
+
+#include "loader/NxImageLoader.h"
+#include "widgets/NxMenuBar.h"
+#include "widgets/NxSplashScreen.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QScreen>
+#include <QSettings>
+#include <QShortcut>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace mrk {
+
+namespace {
+
+const char *const toolbarStyle =
+    "QToolBar {border: none; background: QLinearGradient(x1: 0, y1: 0, x2: 0, y2: 1, "
+    "stop: 0 #edeff9, stop: 1 #bebfc7); }"
+    "QToolBar::separator {background: #656565; width: 1px; height: 1px; margin: 3px;}";
+
+const int menuBarHideTime = 5000;   // milliseconds
+
+} // namespace
+
+int showErrorDialog(const QString &msg, const QString &title, QWidget *parent)
+{
+    QMessageBox box(parent);
+    box.setWindowTitle(title);
+    box.setIcon(QMessageBox::Critical);
+    box.setText(msg);
+    box.show();
+    return box.exec();
+}
+
+NxDirViewer::NxDirViewer(QWidget *parent, Qt::WindowFlags flags)
+    : QMainWindow(parent, flags)
+{
+    QMainWindow::setWindowTitle("Glyphmark");
+
+    QCoreApplication::setOrganizationName("Brightfold");
+    QCoreApplication::setOrganizationDomain("brightfold.example");
+    QCoreApplication::setApplicationName("Dir");
+
+    menu = new NxMenuBar(this, -1);
+
+    resize(850, 504);
+    setMinimumSize(20, 20);
+    setAcceptDrops(true);
+}
+
+NxDirViewer::~NxDirViewer() = default;
+
+QWidget *NxDirViewer::viewport()
+{
+    return centralWidget();
+}
+
+void NxDirViewer::init()
+{
+    const QIcon windowIcon(":/DirViewer/img/dir.png");
+    if (!windowIcon.isNull())
+        setWindowIcon(windowIcon);
+
+    createIcons();
+    createActions();
+    createShortcuts();
+    createMenu();
+    createToolbar();
+    connectView();
+
+    // Added to the window too, so their shortcuts work while the menu bar is hidden.
+    for (const auto *group : {&fileActions, &editActions, &viewActions, &toolsActions, &helpActions})
+        for (QAction *action : *group)
+            addAction(action);
+
+    grabGesture(Qt::PanGesture);
+    grabGesture(Qt::PinchGesture);
+    grabGesture(Qt::SwipeGesture);
+
+    readSettings();
+
+    installEventFilter(this);
+}
+
+void NxDirViewer::createIcons()
+{
+    fileIcons = {QIcon(":/DirViewer/img/previous.png"), QIcon(":/DirViewer/img/next.png")};
+    editIcons = {QIcon(":/DirViewer/img/rotate-cw.png"), QIcon(":/DirViewer/img/rotate-cc.png")};
+    viewIcons = {QIcon(":/DirViewer/img/fullscreen.png"), QIcon(":/DirViewer/img/zoomReset.png"),
+                 QIcon(":/DirViewer/img/zoom100.png")};
+}
+
+void NxDirViewer::createActions()
+{
+    auto make = [this](const QString &text, const QString &tip) {
+        auto *action = new QAction(text, this);
+        action->setStatusTip(tip);
+        return action;
+    };
+
+    fileActions.resize(7);
+    fileActions[file_open] = make(tr("&Open"), tr("Open an image"));
+    fileActions[file_open]->setShortcuts(QKeySequence::Open);
+    fileActions[file_open_dir] = make(tr("Open &Directory"), tr("Open a directory and load its first image"));
+    fileActions[file_open_dir]->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    fileActions[file_save] = make(tr("&Save"), tr("Save an image"));
+    fileActions[file_save]->setShortcuts(QKeySequence::Save);
+    fileActions[file_reload] = make(tr("&Reload File"), tr("Reload File"));
+    fileActions[file_reload]->setShortcuts(QKeySequence::Refresh);
+    fileActions[file_next] = make(tr("N&ext File"), tr("Load next image"));
+    fileActions[file_next]->setIcon(fileIcons[1]);
+    fileActions[file_next]->setShortcut(QKeySequence(Qt::Key_Right));
+    fileActions[file_prev] = make(tr("P&revious File"), tr("Load previous file"));
+    fileActions[file_prev]->setIcon(fileIcons[0]);
+    fileActions[file_prev]->setShortcut(QKeySequence(Qt::Key_Left));
+    fileActions[file_exit] = make(tr("Exit"), tr("Exit"));
+    fileActions[file_exit]->setShortcuts(QKeySequence::Close);
+
+    editActions.resize(3);
+    editActions[edit_rotate_cw] = make(tr("9&0° Clockwise"), tr("rotate the image 90° clockwise"));
+    editActions[edit_rotate_cw]->setIcon(editIcons[0]);
+    editActions[edit_rotate_cw]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    editActions[edit_rotate_ccw] = make(tr("&90° Counter Clockwise"), tr("rotate the image 90° counter clockwise"));
+    editActions[edit_rotate_ccw]->setIcon(editIcons[1]);
+    editActions[edit_rotate_ccw]->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    editActions[edit_rotate_180] = make(tr("180°"), tr("rotate the image by 180°"));
+
+    viewActions.resize(8);
+    viewActions[view_hide_menu] = make(tr("Hide &Menu"), tr("hides the menu and shows it again on ALT"));
+    viewActions[view_hide_menu]->setCheckable(true);
+    viewActions[view_hide_toolbar] = make(tr("Hide &Toolbar"), tr("Hide Toolbar"));
+    viewActions[view_hide_toolbar]->setCheckable(true);
+    viewActions[view_reset] = make(tr("&Reset Canvas"), tr("Shows the initial view (no zooming)"));
+    viewActions[view_reset]->setIcon(viewIcons[1]);
+    viewActions[view_reset]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    viewActions[view_100] = make(tr("&Show 100%"), tr("Shows the image at 100%"));
+    viewActions[view_100]->setIcon(viewIcons[2]);
+    viewActions[view_100]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
+    viewActions[view_zoom_in] = make(tr("Zoom &In"), tr("zoom in"));
+    viewActions[view_zoom_in]->setShortcut(QKeySequence(QKeySequence::ZoomIn));
+    viewActions[view_zoom_out] = make(tr("Zoom &Out"), tr("zoom out"));
+    viewActions[view_zoom_out]->setShortcut(QKeySequence(QKeySequence::ZoomOut));
+    viewActions[view_overview] = make(tr("&Hide Overview"), tr("shows the overview or not"));
+    viewActions[view_overview]->setShortcut(QKeySequence(Qt::Key_N));
+    viewActions[view_overview]->setCheckable(true);
+    viewActions[view_keep_zoom] = make(tr("Keep &Zoom"),
+        tr("keeps the current zoom when a new image with the same dimensions is loaded"));
+    viewActions[view_keep_zoom]->setCheckable(true);
+
+    toolsActions.resize(2);
+    toolsActions[tools_clean] = make(tr("&Clean Settings"), tr("clean all settings"));
+    toolsActions[tools_pan] = make(tr("&Panning"), tr("select panning (V)"));
+    if (!toolIcons.empty())
+        toolsActions[tools_pan]->setIcon(toolIcons[0]);
+    toolsActions[tools_pan]->setShortcut(QKeySequence(Qt::Key_1));
+
+    helpActions.resize(1);
+    helpActions[help_about] = make(tr("&About"), tr("about"));
+    helpActions[help_about]->setShortcut(QKeySequence(Qt::Key_F1));
+
+    connect(fileActions[file_open], &QAction::triggered, this, &NxDirViewer::openFile);
+    connect(fileActions[file_open_dir], &QAction::triggered, this, &NxDirViewer::openDir);
+    connect(fileActions[file_save], &QAction::triggered, this, &NxDirViewer::saveFile);
+    connect(fileActions[file_exit], &QAction::triggered, this, &QWidget::close);
+    connect(viewActions[view_hide_menu], &QAction::triggered, this, &NxDirViewer::toggleHideMenuBar);
+    connect(viewActions[view_hide_toolbar], &QAction::triggered, this, &NxDirViewer::toggleHideToolbar);
+    connect(toolsActions[tools_clean], &QAction::triggered, this, &NxDirViewer::cleanSettings);
+    connect(helpActions[help_about], &QAction::triggered, this, &NxDirViewer::aboutDialog);
+}
+
+void NxDirViewer::createShortcuts()
+{
+    const QKeySequence keys[] = {
+        QKeySequence(Qt::CTRL | Qt::Key_Up),
+        QKeySequence(Qt::CTRL | Qt::Key_Down),
+        QKeySequence(Qt::CTRL | Qt::Key_Left),
+        QKeySequence(Qt::CTRL | Qt::Key_Right),
+        QKeySequence(Qt::Key_Home),
+        QKeySequence(Qt::Key_End),
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::ALT | Qt::Key_R),
+        QKeySequence(Qt::Key_Plus),
+        QKeySequence(Qt::Key_Minus),
+    };
+    shortcuts.clear();
+    for (const QKeySequence &key : keys) {
+        auto *shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        shortcuts.push_back(shortcut);
+    }
+
+    connect(shortcuts[sc_recursion], &QShortcut::activated, this, &NxDirViewer::loadRecursion);
+}
+
+void NxDirViewer::connectView()
+{
+    // The plain window has no image view, so the actions and shortcuts that
+    // reach the view or its loader stay unconnected here.
+}
+
+void NxDirViewer::createMenu()
+{
+    setMenuBar(menu);
+
+    fileMenu = menu->addMenu(tr("&File"));
+    fileMenu->addAction(fileActions[file_open]);
+    fileMenu->addAction(fileActions[file_open_dir]);
+    fileMenu->addAction(fileActions[file_save]);
+    fileMenu->addSeparator();
+    fileMenu->addAction(fileActions[file_reload]);
+    fileMenu->addAction(fileActions[file_prev]);
+    fileMenu->addAction(fileActions[file_next]);
+    fileMenu->addSeparator();
+    fileMenu->addAction(fileActions[file_exit]);
+
+    editMenu = menu->addMenu(tr("&Edit"));
+    editMenu->addAction(editActions[edit_rotate_ccw]);
+    editMenu->addAction(editActions[edit_rotate_cw]);
+    editMenu->addAction(editActions[edit_rotate_180]);
+
+    viewMenu = menu->addMenu(tr("&View"));
+    toolbarsMenu = viewMenu->addMenu(tr("&Toolbars"));
+    toolbarsMenu->addAction(viewActions[view_hide_menu]);
+    toolbarsMenu->addAction(viewActions[view_hide_toolbar]);
+    viewMenu->addSeparator();
+    viewMenu->addAction(viewActions[view_reset]);
+    viewMenu->addAction(viewActions[view_100]);
+    viewMenu->addAction(viewActions[view_zoom_in]);
+    viewMenu->addAction(viewActions[view_zoom_out]);
+    viewMenu->addSeparator();
+    viewMenu->addAction(viewActions[view_overview]);
+    viewMenu->addAction(viewActions[view_keep_zoom]);
+
+    toolsMenu = menu->addMenu(tr("&Tools"));
+    toolsMenu->addAction(toolsActions[tools_pan]);
+    toolsMenu->addSeparator();
+    toolsMenu->addAction(toolsActions[tools_clean]);
+
+    helpMenu = menu->addMenu(tr("&?"));
+    helpMenu->addAction(helpActions[help_about]);
+}
+
+void NxDirViewer::createToolbar()
+{
+    toolbar = addToolBar(tr("Edit"));
+    toolbar->setObjectName("EditToolBar");
+    toolbar->setIconSize(QSize(16, 16));
+    toolbar->setStyleSheet(toolbarStyle);
+
+    toolbar->addAction(fileActions[file_prev]);
+    toolbar->addAction(fileActions[file_next]);
+    toolbar->addSeparator();
+    toolbar->addAction(editActions[edit_rotate_ccw]);
+    toolbar->addAction(editActions[edit_rotate_cw]);
+    toolbar->addSeparator();
+    toolbar->addAction(viewActions[view_reset]);
+    toolbar->addAction(viewActions[view_100]);
+}
+
+void NxDirViewer::readSettings()
+{
+    QSettings settings;
+    restoreGeometry(settings.value("DirViewer/geometry").toByteArray());
+    restoreState(settings.value("DirViewer/windowState").toByteArray(), 0);
+    const bool storedHideMenuBar = settings.value("DirViewer/hideMenuBar", false).toBool();
+    const bool storedHideToolbar = settings.value("DirViewer/hideToolbar", false).toBool();
+    viewActions[view_keep_zoom]->setChecked(settings.value("NxViewPort/resetMatrix", false).toBool());
+    viewActions[view_overview]->setChecked(settings.value("NxViewPort/hideOverview", false).toBool());
+
+    // Applied through the same path as a user toggle. Comparing with the
+    // current state (not only "stored as hidden") also brings the bars back
+    // when cleared settings meet a window whose bars are hidden.
+    if (storedHideMenuBar != hideMenuBar) {
+        hideMenuBar = !storedHideMenuBar;
+        toggleHideMenuBar();
+    }
+    if (storedHideToolbar != hideToolbar) {
+        hideToolbar = !storedHideToolbar;
+        toggleHideToolbar();
+    }
+    // A restored window state may carry a tool bar visibility of its own; the flag wins.
+    if (toolbar && !isFullScreen())
+        toolbar->setVisible(!hideToolbar);
+}
+
+void NxDirViewer::toggleHideMenuBar()
+{
+    const bool old = hideMenuBar;
+    hideMenuBar = !old;
+    viewActions[view_hide_menu]->setChecked(hideMenuBar);
+    menu->setTimeToShow(hideMenuBar ? menuBarHideTime : -1);
+    // A bar that never hides must be up, also when it was hidden while hiding was on.
+    if (!hideMenuBar && !isFullScreen())
+        menu->show();
+    menu->showMenu();
+}
+
+void NxDirViewer::toggleHideToolbar()
+{
+    hideToolbar = !hideToolbar;
+    viewActions[view_hide_toolbar]->setChecked(hideToolbar);
+    if (!toolbar)
+        return;
+    if (hideToolbar)
+        toolbar->hide();
+    else
+        toolbar->show();
+}
+
+void NxDirViewer::cleanSettings()
+{
+    QSettings settings;
+    settings.clear();
+    settings.sync();
+
+    readSettings();
+    // The view keeps settings of its own; once there is one it re-reads them here.
+
+    resize(400, 225);
+    move(100, 100);
+}
+
+void NxDirViewer::closeEvent(QCloseEvent *event)
+{
+    // The view stores the page's ground truth first (once there is a view).
+
+    // Store the normal geometry, not the full-screen one. The window is hidden
+    // first so leaving full screen does not show on screen; the geometry is set
+    // by hand because a hidden window would only learn it from the platform later.
+    const QRect normal = normalGeometry();
+    const bool wasFullScreen = isFullScreen();
+    setVisible(false);
+    if (windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized)) {
+        setWindowState(Qt::WindowNoState);
+        if (normal.isValid())
+            setGeometry(normal);
+    }
+    // Full screen hid the tool bar; the stored window state must not keep it hidden.
+    if (wasFullScreen)
+        restoreBars();
+
+    QSettings settings;
+    settings.setValue("DirViewer/geometry", saveGeometry());
+    settings.setValue("DirViewer/windowState", saveState(0));
+    settings.setValue("DirViewer/hideMenuBar", hideMenuBar);
+    settings.setValue("DirViewer/hideToolbar", hideToolbar);
+
+    QMainWindow::closeEvent(event);
+}
+
+void NxDirViewer::setWindowTitle(QString title, QString attributes)
+{
+    const QString newTitle = title + attributes;
+    QMainWindow::setWindowTitle(newTitle);
+    emit sendTitleSignal(newTitle);
+}
+
+QString NxDirViewer::dialogStartDir()
+{
+    return QDir::current().absolutePath();
+}
+
+void NxDirViewer::openFile()
+{
+    const QString fileName = QFileDialog::getOpenFileName(this, tr("Open Image"), dialogStartDir(),
+                                                          NxImageLoader::openFilter);
+    if (fileName.isEmpty())
+        return;
+    // Loading needs the view; nothing to show it in yet.
+}
+
+void NxDirViewer::openDir()
+{
+    const QString dirName = QFileDialog::getExistingDirectory(this, tr("Open an Image Directory"),
+                                                              dialogStartDir(), QFileDialog::ShowDirsOnly);
+    if (dirName.isEmpty())
+        return;
+    // The view's loader opens the folder; nothing to show it in yet.
+}
+
+void NxDirViewer::saveFile()
+{
+    // Saving writes the view's current image; without a view there is none.
+}
+
+void NxDirViewer::openDocu()
+{
+    const QFileInfo docu(QDir(QCoreApplication::applicationDirPath()), "dokumentation.pdf");
+    const QString path = docu.absoluteFilePath();
+    // fromLocalFile, so that a '#' or '?' in the folder name stays part of the path.
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        return;
+
+    const QString msg = docu.exists() ? QString("Sorry I could start your reader\n")
+                                      : QString("Sorry the file: ") + path + " does not exist";
+    errorDialog(msg, "Error");
+}
+
+void NxDirViewer::aboutDialog()
+{
+    NxSplashScreen splash(this);
+    splash.exec();
+}
+
+void NxDirViewer::errorDialog(QString msg, QString title)
+{
+    showErrorDialog(msg, title, this);
+}
+
+void NxDirViewer::errorDialog(QString msg)
+{
+    errorDialog(msg, "Error");
+}
+
+void NxDirViewer::loadRecursion()
+{
+    QWidget *view = viewport();
+    if (!view)
+        return;
+    QScreen *screen = windowHandle() ? windowHandle()->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QImage snapshot = screen->grabWindow(winId()).toImage();
+    // The view shows the snapshot once there is one; it is never written to a file.
+    Q_UNUSED(snapshot);
+}
+
+void NxDirViewer::dragEnterEvent(QDragEnterEvent *event)
+{
+    std::printf("drag enter event\n");
+    std::fflush(stdout);
+
+    const QMimeData *mime = event->mimeData();
+    if (!mime)
+        return;
+    if (mime->hasImage()) {
+        event->acceptProposedAction();
+    } else if (mime->hasUrls() && !mime->urls().isEmpty()) {
+        const QFileInfo file(mime->urls().first().toLocalFile());
+        if (NxImageLoader::isValid(file))
+            event->acceptProposedAction();
+    }
+}
+
+void NxDirViewer::dropEvent(QDropEvent *event)
+{
+    const QMimeData *mime = event->mimeData();
+    if (!mime)
+        return;
+    // A dropped file is loaded by the view, a dropped image (which has no file,
+    // hence no folder and no ground truth) is shown by it; without a view the
+    // drop is refused.
+    event->ignore();
+}
+
+bool NxDirViewer::eventFilter(QObject *object, QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Alt && !isFullScreen()) {
+            menu->showMenu();
+            event->accept();
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape && isFullScreen()) {
+            exitFullScreen();
+            event->accept();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(object, event);
+}
+
+void NxDirViewer::enterFullScreen()
+{
+    menu->hide();
+    if (toolbar)
+        toolbar->hide();
+    showFullScreen();
+    update();
+}
+
+void NxDirViewer::exitFullScreen()
+{
+    if (!isFullScreen())
+        return;
+    restoreBars();
+    showNormal();
+}
+
+void NxDirViewer::restoreBars()
+{
+    if (!hideMenuBar)
+        menu->show();
+    if (toolbar && !hideToolbar)
+        toolbar->show();
+}
+
+void NxDirViewer::setOpacityClamped(float opacity)
+{
+    setWindowOpacity(std::clamp(opacity, 0.1f, 1.0f));
+}
+
+void NxDirViewer::opacityUp()
+{
+    changeOpacity(0.3f);
+}
+
+void NxDirViewer::opacityDown()
+{
+    changeOpacity(-0.3f);
+}
+
+void NxDirViewer::changeOpacity(float change)
+{
+    setOpacityClamped(static_cast<float>(windowOpacity()) + change);
+}
+
+void NxDirViewer::animateChangeOpacity()
+{
+    if (static_cast<float>(windowOpacity()) >= 1.0f)
+        animateOpacityDown();
+    else
+        animateOpacityUp();
+}
+
+void NxDirViewer::animateOpacityUp()
+{
+    const float x = static_cast<float>(windowOpacity()) + 0.03f;
+    if (x > 1.0f) {
+        setWindowOpacity(1.0);
+        return;
+    }
+    setWindowOpacity(x);
+    QTimer::singleShot(20, this, &NxDirViewer::animateOpacityUp);
+}
+
+void NxDirViewer::animateOpacityDown()
+{
+    const float x = static_cast<float>(windowOpacity()) - 0.03f;
+    if (x < 0.3f) {
+        setWindowOpacity(0.3);
+        return;
+    }
+    setWindowOpacity(x);
+    QTimer::singleShot(20, this, &NxDirViewer::animateOpacityDown);
+}
+
+} // namespace mrk
