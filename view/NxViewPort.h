@@ -1,2 +1,152 @@
 #pragma once
 
+#include <QFileInfo>
+#include <QGraphicsView>
+#include <QImage>
+#include <QPointer>
+#include <QRect>
+#include <QRectF>
+#include <QString>
+#include <QTransform>
+
+class QPainter;
+
+namespace mrk {
+
+class NxImageLoader;
+class NxInfoLabel;
+
+// Shows the current page image under the user's zoom and pan. The widget is a
+// QGraphicsView without a scene: it paints everything itself.
+//
+// Coordinates: image pixels go through imgMatrix (fit or centre the image)
+// into view coordinates, and through worldMatrix (zoom and pan) into widget
+// pixels. Both only scale uniformly and translate; the displayed zoom is
+// worldMatrix.m11() * imgMatrix.m11().
+class NxViewPort : public QGraphicsView
+{
+    Q_OBJECT
+
+public:
+    explicit NxViewPort(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    ~NxViewPort() override;
+
+    // The loader the view owns; the main window opens folders and saves through it.
+    NxImageLoader *getLoader() const { return loader; }
+
+    virtual void draw(QPainter *painter);
+    virtual void changeCursor();
+    virtual void updateRotationEnabled();
+
+    // factor: relative zoom step; center: widget pixels, (-1, -1) for the widget centre
+    void zoom(float factor, QPointF center = QPointF(-1, -1));
+    void updateImageMatrix();
+    // Places the whole image fitted and centred into the widget.
+    QTransform getScaledImageMatrix() const;
+    // lb, ub: widget pixels an edge of a larger image may not pass; -1 for the centre lines
+    void controlImagePosition(float lb = -1, float ub = -1);
+    void centerImage();
+    // delta: view units before the zoom
+    void moveView(QPointF delta);
+    void showZoom();
+    void readSettings();
+    void drawOverview(QPainter *painter);
+    // Paints the image at the largest size that fits the painter's viewport,
+    // anchored at its top-left corner; the print path uses it for the page.
+    void printPage(QPainter *painter) const;
+
+signals:
+    void sendTransformSignal(QTransform transform, QTransform imgTransform);
+    // attr: the image size as "width x height"
+    void windowTitleSignal(QString title, QString attr = QString());
+    // op: 1 next, -1 previous, -32768 first, 32767 last
+    void sendNewFileSignal(qint16 op, QString filename = QString());
+
+public slots:
+    virtual void setImage(QImage newImg);
+    virtual void saveXML();
+
+    void shiftLeft();
+    void shiftRight();
+    void shiftUp();
+    void shiftDown();
+    void zoomIn();
+    void zoomOut();
+    void rotateCW();
+    void rotateCCW();
+    void rotate180();
+    void resetView();
+    QRect initialWindow();
+    void fullView();
+    void printImage();
+    void resizeEvent(QResizeEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
+    void toggleResetMatrix();
+    void toggleShowOverview();
+
+    void tcpSetTransforms(QTransform worldMatrix, QTransform imgMatrix);
+    void tcpSetWindowRect(QRect rect);
+    void tcpSynchronize();
+    void tcpLoadFile(qint16 idx, QString filename);
+
+    // time is not used: the title stays until replaced or hidden
+    void setTitleLabel(QString title, int time = -1);
+    // time: milliseconds, -1 until replaced; location: 0 centre, 1 bottom left, 2 bottom right
+    void setInfo(QString msg, int time = 3000, int location = 0);
+
+    void loadFile(QFileInfo file, bool updateFolder = true);
+    void reloadFile();
+    void loadNextFile();
+    void loadPrevFile();
+    void loadFirst();
+    void loadLast();
+
+protected:
+    bool event(QEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void wheelEvent(QWheelEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void keyReleaseEvent(QKeyEvent *e) override;
+    void leaveEvent(QEvent *e) override;
+    void dragEnterEvent(QDragEnterEvent *e) override;
+    void dragMoveEvent(QDragMoveEvent *e) override;
+    void dragLeaveEvent(QDragLeaveEvent *e) override;
+    void dropEvent(QDropEvent *e) override;
+
+    // Takes ownership of newLoader (which may be null), deleting the previous
+    // one, and connects its image and info notes to the view.
+    void setLoader(NxImageLoader *newLoader);
+    // Whether the zoomed image lies completely inside the widget.
+    bool zoomedImageFits() const;
+
+    bool resetMatrix = true;     // true: every new image resets the zoom and pan
+    bool hideOverview = false;
+    bool altMod = false;         // Alt is held: zoom, pan and navigation are announced to peers
+    QImage img;
+    QTransform imgMatrix;        // image coordinates to view coordinates
+    QTransform worldMatrix;      // view coordinates to widget pixels (zoom and pan)
+    QRectF imgViewRect;          // imgRect in view coordinates
+    QRectF viewportRect;         // (0, 0, widget width, widget height)
+    QRectF imgRect;              // (0, 0, image width, image height)
+    NxImageLoader *loader = nullptr;
+    NxInfoLabel *infoLabel = nullptr;   // loader notes, centre
+    NxInfoLabel *zoomLabel = nullptr;   // zoom level, bottom left
+    NxInfoLabel *titleLabel = nullptr;  // title or hover text, bottom right
+    QPointF posGrab;             // widget pixels of the previous pan step
+    // 1 for a normal pan drag; another factor while a drag begun in the
+    // overview stays inside it; 0 once it has left it
+    float panControl = 0;
+    QRectF overviewRect;         // widget pixels, set while painting
+    QRectF overviewImgRect;      // widget pixels, set while painting
+    float overviewSize = 0.15f;  // relative to the widget
+
+private:
+    // Receives the double clicks; the base view is made without a parent, so
+    // the constructor's parent is kept here.
+    QPointer<QWidget> doubleClickTarget;
+};
+
+} // namespace mrk
