@@ -34,7 +34,7 @@ bool NxGT::equals(const std::string& name) const
 
 bool NxGT::isEmpty() const
 {
-    qDebug() << "formtype: " << formType;
+    qDebug().nospace() << "formtype: " << formType;
     return filename.empty() || (paperType == -1 && formType < 0 && regions.empty());
 }
 
