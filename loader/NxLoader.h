@@ -1,0 +1,57 @@
+#pragma once
+
+#include "gttool/NxGT.h"
+#include "loader/NxImageLoader.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QString>
+
+#include <memory>
+
+namespace mrk {
+
+// The loader of the annotation view: with every image it reads the image's
+// ground-truth file (<base name>_attributes.xml beside it), binds the page to
+// its reference text and hands image and page over in one signal. It also
+// stores the page the view hands back.
+class NxLoader : public NxImageLoader {
+    Q_OBJECT
+
+public:
+    explicit NxLoader(QFileInfo file = QFileInfo());
+    // Waits until every queued save has been written.
+    ~NxLoader() override;
+
+    // The ground-truth file of an image: its base name (up to the first dot)
+    // followed by "_attributes.xml", in the image's folder.
+    static QFileInfo xmlFileOf(const QFileInfo& imageFile);
+
+    // Reads the ground truth of imageFile into a new page (loader thread);
+    // *gt stays null when there is no ground-truth file. Failures of the
+    // reader go to newErrorDialog.
+    void loadXml(QFileInfo imageFile, NxGT** gt);
+
+    // Stores gt as the ground truth of the current file. Called from the
+    // interface thread: the page is copied at once and written in the loader
+    // thread, so the caller may delete gt as soon as this returns.
+    void saveXml(NxGT* gt);
+
+signals:
+    // A new image and the page read for it, or null when it has none. The
+    // receiver owns the page and deletes it when it is replaced.
+    void updateImageXmlSignal(QImage img, mrk::NxGT* gt);
+    // A save ended. xmlPath: the ground-truth file aimed at; written: whether
+    // it now holds the page (otherwise a recovery copy may, see newErrorDialog).
+    void xmlSavedSignal(QString xmlPath, bool written);
+
+public slots:
+    bool loadIntern(QFileInfo file) override;
+
+private:
+    void saveXmlIntern(const QFileInfo& target, std::shared_ptr<const NxGT> page);
+};
+
+} // namespace mrk
+
+Q_DECLARE_METATYPE(mrk::NxGT*)
