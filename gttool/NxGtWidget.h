@@ -1,2 +1,24 @@
 #pragma once
 
+// The attribute column beside the image: the page panel above the region panel.
+
+#include "gttool/NxGlobalAttrWidget.h"
+#include "gttool/NxListView.h"
+#include "gttool/NxLocalAttrWidget.h"
+
+#include <QWidget>
+
+namespace mrk {
+
+class NxGtWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit NxGtWidget(QWidget* parent = nullptr, Qt::WindowFlags f = Qt::WindowFlags());
+
+    NxGlobalAttrWidget* globalAttrWidget; // page panel, owned through the layout
+    NxLocalAttrWidget* localAttrWidget;   // region panel, owned through the layout
+};
+
+} // namespace mrk

@@ -1,0 +1,208 @@
+#include "gttool/NxGlobalAttrWidget.h"
+
+#include "gttool/NxGT.h"
+#include "gttool/NxListView.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+namespace mrk {
+
+namespace {
+
+// The page's own numbering of the paper types, by button id
+// (Undefined, Void, Checked, Lined); -1 also means "not chosen".
+const int paperTypeOfButton[] = { -1, 0, 2, 1 };
+
+const char* const groupStyle = "QGroupBox::enabled {color:black}";
+
+} // namespace
+
+NxGlobalAttrWidget::NxGlobalAttrWidget(QWidget* parent, Qt::WindowFlags f)
+    : QDockWidget(parent, f)
+    , globalAttr(nullptr)
+{
+    setObjectName("NxGlobalAttrWidget");
+
+    content = new QWidget;
+    QVBoxLayout* contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+
+    formGroup = new QGroupBox(tr("Form type"));
+    formGroup->setObjectName("formGroup");
+    formGroup->setStyleSheet(groupStyle);
+
+    formList = new NxListView;
+    formList->setObjectName("formList");
+    formList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Form names are German document kinds and stay untranslated.
+    formTypes << "Inhaltsverzeichnis" << "Treffbericht Detail" << "Treffbericht Short"
+              << "Suchauftrag" << "Archivanforderung" << "Info Suchauftrag" << "Index"
+              << "Beschluss" << "Quittung" << "Sonst";
+    formToolTips << "IM Personalakte Inhaltsverzeichnis/liniert oder gepunktet"
+                 << "Treffbericht detailiert" << "Treffbericht kurz" << "Suchauftrag"
+                 << "Archivanforderung" << "Information - Suchauftrag" << "Index" << "Beschluss"
+                 << "Quittung" << "Sonst";
+    formList->setItems(formTypes, formToolTips);
+    formList->setStyleSheet("QListView::item:!enabled{color:gray;}");
+
+    formBar = new QWidget;
+    formBar->setObjectName("formBar");
+    formBar->setStyleSheet("background-color:#dbdbdb;");
+    formBar->setContentsMargins(0, 0, 0, 0);
+    formBar->setMinimumHeight(30);
+
+    forgetButton = new QPushButton(QIcon(":/DirViewer/img/close.png"), QString());
+    forgetButton->setObjectName("forgetButton");
+    forgetButton->setFlat(true);
+    forgetButton->setStyleSheet("QPushButton:pressed {border:0px; margin:0px;}");
+    // Without its picture the button must still say what it does.
+    forgetButton->setToolTip(tr("Forget form type"));
+    if (forgetButton->icon().isNull())
+        forgetButton->setText("x");
+    formLabel = new QLabel;
+    formLabel->setObjectName("formLabel");
+
+    QHBoxLayout* barLayout = new QHBoxLayout(formBar);
+    barLayout->setContentsMargins(5, 10, 0, 10);
+    barLayout->addWidget(formLabel, 2000);
+    barLayout->addWidget(forgetButton, 0);
+
+    QVBoxLayout* formLayout = new QVBoxLayout(formGroup);
+    formLayout->addWidget(formBar, 1);
+    formLayout->addWidget(formList, 100);
+
+    const QStringList captions = { tr("&Undefined"), tr("&Void"), tr("&Checked"), tr("&Lined") };
+    buttonGroup = new QButtonGroup(content);
+    for (int id = 0; id < captions.size(); ++id) {
+        QRadioButton* button = new QRadioButton(captions[id]);
+        paperButtons << button;
+        buttonGroup->addButton(button, id);
+    }
+
+    paperGroup = new QGroupBox(tr("Paper Type"));
+    paperGroup->setObjectName("paperGroup");
+    paperGroup->setStyleSheet(groupStyle);
+    QVBoxLayout* paperLayout = new QVBoxLayout(paperGroup);
+    for (QRadioButton* button : qAsConst(paperButtons))
+        paperLayout->addWidget(button);
+
+    contentLayout->addWidget(paperGroup, 0);
+    contentLayout->addWidget(formGroup, 20);
+    setWidget(content);
+    setWindowTitle(tr("Global Attributes"));
+
+    setFeatures(QDockWidget::NoDockWidgetFeatures);
+    setEnabled(false);
+    forgetButton->hide();
+
+    connect(buttonGroup, &QButtonGroup::idClicked, this, &NxGlobalAttrWidget::radioButtonClicked);
+    connect(formList, &QAbstractItemView::activated, this,
+            &NxGlobalAttrWidget::listViewActivatedOrClicked);
+    connect(formList, &QAbstractItemView::clicked, this,
+            &NxGlobalAttrWidget::listViewActivatedOrClicked);
+    connect(forgetButton, &QPushButton::clicked, this, &NxGlobalAttrWidget::forgetFormClicked);
+}
+
+void NxGlobalAttrWidget::setGlobalAttr(NxGT* globalAttr)
+{
+    // The new page is stored before any control changes, so nothing shown for
+    // it can end up in the page shown before.
+    this->globalAttr = globalAttr;
+    if (globalAttr) {
+        setEnabled(true);
+        resetButtons();
+        showStoredChoices();
+    } else {
+        resetButtons();
+        formList->reset();
+        setEnabled(false);
+    }
+}
+
+void NxGlobalAttrWidget::showStoredChoices()
+{
+    for (int id = 0; id < paperButtons.size(); ++id) {
+        // -1 is "Undefined" and "unset" alike; an unset page shows no choice.
+        if (globalAttr->paperType != -1 && paperTypeOfButton[id] == globalAttr->paperType)
+            paperButtons[id]->setChecked(true);
+    }
+
+    const int row = globalAttr->formType;
+    if (row >= 0 && row < formTypes.size()) {
+        const QModelIndex index = formList->model()->index(row, 0);
+        formList->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        formList->setLastIndex(index);
+        setFormLabel(formTypes[row]);
+    } else {
+        formList->reset();
+        formList->setLastIndex(QModelIndex());
+    }
+}
+
+void NxGlobalAttrWidget::resetButtons()
+{
+    // An exclusive group cannot be left with no button checked.
+    buttonGroup->setExclusive(false);
+    for (QRadioButton* button : qAsConst(paperButtons))
+        button->setChecked(false);
+    buttonGroup->setExclusive(true);
+    setFormLabel(QString());
+}
+
+void NxGlobalAttrWidget::setFormLabel(const QString& text)
+{
+    // Pinning the bar's width keeps a long form name from widening the column.
+    formBar->setMinimumWidth(formBar->width());
+    if (text.isEmpty()) {
+        formLabel->clear();
+        forgetButton->hide();
+    } else {
+        formLabel->setText(text);
+        formBar->resize(formBar->size());
+        forgetButton->show();
+    }
+}
+
+void NxGlobalAttrWidget::radioButtonClicked(int id)
+{
+    if (globalAttr && id >= 0 && id < paperButtons.size())
+        globalAttr->paperType = paperTypeOfButton[id];
+}
+
+void NxGlobalAttrWidget::listViewActivatedOrClicked(const QModelIndex& index)
+{
+    const int row = index.row();
+    if (!globalAttr || row < 0 || row >= formTypes.size())
+        return;
+    globalAttr->formType = row;
+    setFormLabel(formTypes[row]);
+}
+
+void NxGlobalAttrWidget::forgetFormClicked()
+{
+    if (globalAttr)
+        globalAttr->formType = -1;
+    setFormLabel(QString());
+    formList->reset();
+    // A forgotten form must not come back as the grey "last choice".
+    formList->setLastIndex(QModelIndex());
+}
+
+void NxGlobalAttrWidget::resizeEvent(QResizeEvent* event)
+{
+    QDockWidget::resizeEvent(event);
+    const int w = event->size().width();
+    paperGroup->resize(w, paperGroup->height());
+    formGroup->resize(w, formGroup->height());
+}
+
+} // namespace mrk

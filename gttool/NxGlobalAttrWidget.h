@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QDockWidget>
+#include <QModelIndex>
+#include <QStringList>
+#include <QVector>
+
+class QButtonGroup;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QResizeEvent;
+
+namespace mrk {
+
+class NxGT;
+class NxListView;
+
+// The page panel: the paper type and form type of the page on screen. Choices
+// are written straight into the bound page.
+class NxGlobalAttrWidget : public QDockWidget
+{
+    Q_OBJECT
+
+public:
+    explicit NxGlobalAttrWidget(QWidget* parent = nullptr, Qt::WindowFlags f = Qt::WindowFlags());
+
+    // Binds the page now shown, or none (null), and shows its stored choices.
+    // The panel is enabled exactly while a page is bound.
+    void setGlobalAttr(NxGT* globalAttr);
+    NxGT* getGlobalAttr() const { return globalAttr; }
+
+    // Shows a form name with the forget button in the header bar; empty text clears it.
+    void setFormLabel(const QString& text);
+    // Unchecks every paper type and clears the form name.
+    void resetButtons();
+
+public slots:
+    // id: 0 Undefined, 1 Void, 2 Checked, 3 Lined.
+    void radioButtonClicked(int id);
+    void listViewActivatedOrClicked(const QModelIndex& index);
+    void forgetFormClicked();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void showStoredChoices();
+
+    NxGT* globalAttr;
+    QStringList formTypes;
+    QStringList formToolTips;
+    QWidget* content;
+    QButtonGroup* buttonGroup;
+    QGroupBox* paperGroup;
+    QGroupBox* formGroup;
+    NxListView* formList;
+    QVector<QRadioButton*> paperButtons;
+    QLabel* formLabel;
+    QWidget* formBar;
+    QPushButton* forgetButton;
+};
+
+} // namespace mrk
