@@ -1,0 +1,908 @@
+#include "view/NxViewPortGt.h"
+
+#include "view/NxWordWalk.h"
+#include "gttool/NxGtWidget.h"
+#include "gttool/NxReferenceTexts.h"
+#include "gttool/NxTrainData.h"
+#include "loader/NxLoader.h"
+#include "nxcore/NxDebugStream.h"
+#include "nxcore/NxLine.h"
+#include "nxcore/NxVector.h"
+#include "widgets/NxEditableRect.h"
+#include "widgets/NxInfoLabel.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPen>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QTextOption>
+#include <QVector2D>
+
+#include <algorithm>
+#include <cmath>
+
+namespace mrk {
+
+namespace {
+
+QPolygonF toPolygon(const std::vector<NxVector> &points)
+{
+    QPolygonF polygon;
+    polygon.reserve(int(points.size()));
+    for (const NxVector &v : points)
+        polygon.append(QPointF(v.x, v.y));
+    return polygon;
+}
+
+std::vector<NxVector> toVectors(const QPolygonF &polygon)
+{
+    std::vector<NxVector> points;
+    points.reserve(polygon.size());
+    for (const QPointF &p : polygon)
+        points.emplace_back(float(p.x()), float(p.y()));
+    return points;
+}
+
+bool leftDrag(const QMouseEvent *e)
+{
+    return e->buttons() == Qt::LeftButton;
+}
+
+bool exactlyAlt(const QInputEvent *e)
+{
+    return e->modifiers() == Qt::AltModifier;
+}
+
+const char *const mismatchText = "Text doesn't match the GT. Please contact Orlen...";
+const char *const selectedMismatchText = "The text doesn't match the GT. Please contact Orlen...";
+
+} // namespace
+
+NxViewPortGt::NxViewPortGt(NxGtWidget *gtWidget, QWidget *parent, Qt::WindowFlags flags)
+    : NxViewPort(parent, flags),
+      mode(0),
+      editState(0),
+      gtWidget(gtWidget),
+      gt(nullptr),
+      dragRect(0, 0, 0, 0),
+      editRect(nullptr),
+      mousePoint(0, 0)
+{
+    if (!this->gtWidget)
+        this->gtWidget = new NxGtWidget(this, flags);
+
+    setObjectName("NxViewPortGt");
+    polyCursor = QCursor(QPixmap(":/DirViewer/img/cursor-poly32.png"), 0, 0);
+    rectCursor = QCursor(QPixmap(":/DirViewer/img/cursor-rect32.png"), 0, 0);
+    panCursor = QCursor(QPixmap(":/DirViewer/img/cursor32.png"), 0, 0);
+    altMod = false;
+
+    typeColors = {QColor(200, 0, 0, 255),   QColor(51, 76, 96, 255),    QColor(102, 151, 191, 255),
+                  QColor(163, 193, 217, 255), QColor(99, 126, 79, 255), QColor(202, 173, 148, 255),
+                  QColor(0, 0, 0, 255)};
+    typeNames = {"Undefined", "Printed", "Manuscript", "Signature", "Image", "Other", "Registration Number"};
+
+    editRect = new NxEditableRect(QPolygonF(), this);
+    qDebug() << "world transform updated..." << static_cast<const void *>(&worldMatrix);
+    editRect->worldMatrix = &worldMatrix;
+    editRect->imgMatrix = &imgMatrix;
+    editRect->resize(size());
+    editRect->hide();
+    // The panels stay on top of the rectangle overlay, which spans the whole view.
+    this->gtWidget->raise();
+
+    NxLoader *gtLoader = new NxLoader(QFileInfo());
+    // Replaces the base's plain image loader; the image and info notes are connected there.
+    setLoader(gtLoader);
+    connect(gtLoader, &NxLoader::updateImageXmlSignal, this,
+            qOverload<QImage, NxGT *>(&NxViewPortGt::setImage));
+}
+
+NxViewPortGt::~NxViewPortGt()
+{
+    // The panels hold plain pointers into the page; unbind them before it goes.
+    gtWidget->localAttrWidget->setLocalAttr(nullptr);
+    gtWidget->globalAttrWidget->setGlobalAttr(nullptr);
+    delete gt;
+    gt = nullptr;
+}
+
+NxLoader *NxViewPortGt::gtLoader() const
+{
+    return static_cast<NxLoader *>(loader);
+}
+
+QColor NxViewPortGt::typeColor(int contentType) const
+{
+    return (contentType >= 0 && contentType < typeColors.size()) ? typeColors[contentType] : typeColors[0];
+}
+
+QString NxViewPortGt::typeName(int contentType) const
+{
+    return (contentType >= 0 && contentType < typeNames.size()) ? typeNames[contentType] : typeNames[0];
+}
+
+QPointF NxViewPortGt::toImage(const QPointF &widgetPos) const
+{
+    return imgMatrix.inverted().map(worldMatrix.inverted().map(widgetPos));
+}
+
+// ---------------------------------------------------------------- tools
+
+void NxViewPortGt::togglePanning()
+{
+    mode = 0;
+    changeCursor();
+}
+
+void NxViewPortGt::toggleRectangle()
+{
+    mode = 1;
+    changeCursor();
+}
+
+void NxViewPortGt::togglePolygon()
+{
+    mode = 2;
+    changeCursor();
+}
+
+void NxViewPortGt::changeCursor()
+{
+    const float m = worldMatrix.m11();
+    const bool panning = m > 1 && !viewportRect.contains(worldMatrix.mapRect(imgViewRect));
+
+    if (mode == 1 && !altMod)
+        setCursor(rectCursor);
+    else if (mode == 2 && !altMod)
+        setCursor(polyCursor);
+    else if ((mode == 0 || altMod) && panning)
+        setCursor(Qt::OpenHandCursor);
+    else if (mode == 0 || altMod)
+        setCursor(panCursor);
+}
+
+void NxViewPortGt::updateEditCursor(QPointF pos)
+{
+    const QCursor c = editPoly.cursorAt(pos);
+    if (c.shape() != Qt::ArrowCursor) {
+        setCursor(c);
+        editState = 2;
+    } else {
+        changeCursor();
+        editState = 0;
+    }
+}
+
+void NxViewPortGt::updateRotationEnabled()
+{
+    emit enableRotationSignal(gt && gt->regions.empty());
+}
+
+// ---------------------------------------------------------------- regions
+
+NxGtRegion *NxViewPortGt::selectRegion(int index)
+{
+    if (!gt || gt->regions.empty() || index < 0 || index >= int(gt->regions.size()))
+        return nullptr;
+
+    finishEditing();
+
+    NxGtRegion *r = &gt->regions[size_t(index)];
+    r->selected = true;
+    const QPolygonF polygon = toPolygon(r->polygon);
+    if (r->kind != 0) {
+        if (!polygon.isEmpty()) {
+            editRect->setPoly(polygon);
+            editRect->show();
+        }
+    } else {
+        editPoly = NxEditablePolygon(polygon, r);
+        // Handles are normally laid out while painting; doing it now lets a
+        // press that comes before the next paint already find them.
+        editPoly.viewPoints = worldMatrix.map(imgMatrix.map(editPoly.points));
+        editPoly.updateHandles(editPoly.handleSize);
+    }
+    gtWidget->globalAttrWidget->setEnabled(false);
+    update();
+    return r;
+}
+
+void NxViewPortGt::finishEditing()
+{
+    if (!gt || gt->regions.empty())
+        return;
+
+    gtWidget->globalAttrWidget->setEnabled(true);
+    for (NxGtRegion &r : gt->regions) {
+        if (!r.selected)
+            continue;
+        qDebug() << "pushing back poly";
+        if (r.kind == 1) {
+            r.polygon = toVectors(editRect->getPoly());
+            editRect->hide();
+        } else {
+            r.polygon = toVectors(editPoly.points);
+        }
+        r.selected = false;
+        editPoly = NxEditablePolygon();
+        gtWidget->localAttrWidget->setLocalAttr(nullptr);
+        changeCursor();
+    }
+}
+
+bool NxViewPortGt::closePolygon()
+{
+    if (!gt || newPoly.size() < 3) {
+        mode = 2;
+        return false;
+    }
+    gt->regions.push_back(NxGtRegion(newPoly, 0));
+    gtWidget->localAttrWidget->setLocalAttr(selectRegion(int(gt->regions.size()) - 1));
+    newPoly.clear();
+    updateRotationEnabled();
+    mousePoint = QPointF(0, 0);
+    mode = 2;
+    return true;
+}
+
+int NxViewPortGt::selectedIndex() const
+{
+    if (!gt)
+        return -1;
+    for (size_t i = 0; i < gt->regions.size(); ++i) {
+        if (gt->regions[i].selected)
+            return int(i);
+    }
+    return -1;
+}
+
+NxGtRegion *NxViewPortGt::regionAt(QPoint pos) const
+{
+    if (!gt || gt->regions.empty())
+        return nullptr;
+    const QPointF p = toImage(QPointF(pos));
+    for (auto it = gt->regions.rbegin(); it != gt->regions.rend(); ++it) {
+        if (toPolygon(it->polygon).containsPoint(p, Qt::OddEvenFill))
+            return &*it;
+    }
+    return nullptr;
+}
+
+void NxViewPortGt::deleteRegion()
+{
+    if (!gt)
+        return;
+    if (mode == 3) {
+        mode = 1;
+        return;
+    }
+    if (mode == 4 && newPoly.size() > 1) {
+        newPoly.removeLast();
+        return;
+    }
+    const int index = selectedIndex();
+    if (index < 0)
+        return;
+    finishEditing();
+    gtWidget->localAttrWidget->setLocalAttr(nullptr);
+    gt->regions.erase(gt->regions.begin() + index);
+    updateRotationEnabled();
+}
+
+void NxViewPortGt::regionToLine()
+{
+    if (!gt)
+        return;
+    if (mode == 3) {
+        mode = 1;
+        return;
+    }
+    if (mode == 4 && newPoly.size() > 1) {
+        newPoly.removeLast();
+        return;
+    }
+    const int index = selectedIndex();
+    if (index < 0)
+        return;
+    // Written back first, so that the line follows the outline the user sees
+    // and not the one the region had before it was moved.
+    finishEditing();
+    gtWidget->localAttrWidget->setLocalAttr(nullptr);
+
+    const std::vector<NxVector> &polygon = gt->regions[size_t(index)].polygon;
+    if (!polygon.empty()) {
+        // Vertices 0 and 2 are opposite corners of a box, so the larger y is its lower edge.
+        float y = polygon[0].y;
+        if (polygon.size() > 2) {
+            if (polygon[2].y >= y)
+                y = polygon[2].y;
+        } else {
+            for (const NxVector &v : polygon)
+                y = std::max(y, v.y);
+        }
+        gt->textLines.push_back(NxLine(0.0f, y, float(gt->imageWidth), y));
+    }
+    gt->regions.erase(gt->regions.begin() + index);
+    updateRotationEnabled();
+}
+
+// ---------------------------------------------------------------- images
+
+void NxViewPortGt::abandonDrawing()
+{
+    finishEditing();
+    newPoly.clear();
+    mousePoint = QPointF(0, 0);
+    if (mode == 4)
+        mode = 2;
+    else if (mode == 3)
+        mode = 1;
+}
+
+void NxViewPortGt::resetGtForImage(const QImage &image, NxGT *given)
+{
+    NxGT *next = given;
+    if (!next) {
+        next = new NxGT(gtLoader() ? gtLoader()->getFileName().toStdString() : std::string());
+        next->imageWidth = image.width();
+        next->imageHeight = image.height();
+    }
+    // Bind the new page before the old one goes, so the panel never holds a dangling page.
+    gtWidget->localAttrWidget->setLocalAttr(nullptr);
+    gtWidget->globalAttrWidget->setGlobalAttr(next);
+    delete gt;
+    gt = next;
+    updateRotationEnabled();
+}
+
+void NxViewPortGt::setImage(QImage newImg)
+{
+    editedTexts.clear();
+    abandonDrawing();
+    NxViewPort::setImage(newImg);
+    resetGtForImage(newImg, nullptr);
+}
+
+void NxViewPortGt::setImage(QImage newImg, NxGT *globalAttr)
+{
+    editedTexts.clear();
+    abandonDrawing();
+    NxViewPort::setImage(newImg);
+    resetGtForImage(newImg, globalAttr);
+}
+
+bool NxViewPortGt::hasStoredGt() const
+{
+    const QFileInfo image = gtLoader()->getFile();
+    // The ground truth of scan.old.tif is scan_attributes.xml: the name runs to the first dot.
+    return QFileInfo::exists(image.absoluteDir().filePath(image.baseName() + "_attributes.xml"));
+}
+
+void NxViewPortGt::saveXML()
+{
+    qDebug() << "attempting to save xml...";
+    if (!gt || !gtLoader())
+        return;
+    const QString name = QString::fromStdString(gt->filename);
+    if (name.isEmpty() || gtLoader()->getFileName() != name)
+        return;
+    // An empty page is worth a file only when it replaces one: otherwise the
+    // regions the user deleted would come back with the next visit.
+    if (gt->isEmpty() && !hasStoredGt())
+        return;
+    finishEditing();
+    printDebug(2, "global attr filename: %s\n", gt->filename.c_str());
+    gtLoader()->saveXml(gt);
+}
+
+// ---------------------------------------------------------------- mouse
+
+void NxViewPortGt::mousePressEvent(QMouseEvent *e)
+{
+    e->accept();
+    const QPointF pos = e->position();
+    if (editState == 0) {
+        editState = editPoly.pickHandle(pos);
+        if (editState != 0) {
+            qDebug() << "editing polygon...";
+            return;
+        }
+    }
+
+    if (mode == 0 || exactlyAlt(e) || editState != 0) {
+        NxViewPort::mousePressEvent(e);
+        // Handled here; passed on, the event would reach this view a second
+        // time through the viewport's parent chain.
+        e->accept();
+        return;
+    }
+
+    if (!gt)
+        return;
+
+    if (mode == 1 && leftDrag(e)) {
+        qDebug() << "selection mode... switching to acitve";
+        finishEditing();
+        const QPointF p = toImage(pos);
+        dragRect = QRectF(p, QSizeF(0, 0));
+        mode = 3;
+        return;
+    }
+
+    if (mode == 2 && leftDrag(e)) {
+        finishEditing();
+        newPoly.clear();
+        mousePoint = QPointF(0, 0);
+        mode = 4;
+    }
+
+    if (mode == 4 && leftDrag(e)) {
+        if (newPoly.size() >= 3) {
+            const QPointF s = worldMatrix.map(imgMatrix.map(newPoly[0]));
+            if (QVector2D(s - pos).length() < 20.0f) {
+                closePolygon();
+                update();
+                return;
+            }
+        }
+        newPoly.append(toImage(pos));
+        update();
+    }
+}
+
+void NxViewPortGt::mouseMoveEvent(QMouseEvent *e)
+{
+    e->accept();
+    const QPointF pos = e->position();
+    if (editState == 2 && leftDrag(e)) {
+        editPoly.moveTo(pos, imgMatrix, worldMatrix);
+        update();
+        return;
+    }
+
+    if (!leftDrag(e))
+        updateEditCursor(pos);
+
+    if (editState == 0) {
+        if (const NxGtRegion *r = regionAt(pos.toPoint())) {
+            const QString text = (r->tableFlag > 0 ? QStringLiteral("Table: ") : QString())
+                    + typeName(r->contentType);
+            titleLabel->setText(text, -1);
+            update();
+        } else if (!titleLabel->isHidden()) {
+            titleLabel->stop();
+            update();
+        }
+    }
+
+    if (mode == 0 || (leftDrag(e) && exactlyAlt(e))) {
+        NxViewPort::mouseMoveEvent(e);
+        e->accept();
+        return;
+    }
+
+    if (mode == 3 && leftDrag(e)) {
+        const QPoint q = imgMatrix.inverted().map(worldMatrix.inverted().map(pos.toPoint()));
+        dragRect.setWidth(q.x() - dragRect.x());
+        dragRect.setHeight(q.y() - dragRect.y());
+        update();
+    }
+
+    if (mode == 4) {
+        mousePoint = toImage(pos);
+        update();
+    }
+}
+
+void NxViewPortGt::mouseReleaseEvent(QMouseEvent *e)
+{
+    e->accept();
+    if (editState != 0) {
+        editPoly.lastPos = QPointF(0, 0);
+        editPoly.grabbed = -1;
+    }
+
+    if (mode == 0) {
+        NxViewPort::mouseReleaseEvent(e);
+        e->accept();
+        return;
+    }
+
+    if (mode == 3) {
+        mode = 1;
+        const QRectF r = dragRect.normalized();
+        if (gt && r.width() > 0 && r.height() > 0) {
+            QPolygonF corners;
+            corners << r.topLeft() << r.topRight() << r.bottomRight() << r.bottomLeft();
+            gt->regions.push_back(NxGtRegion(corners, 1));
+            gtWidget->localAttrWidget->setLocalAttr(selectRegion(int(gt->regions.size()) - 1));
+            updateRotationEnabled();
+        }
+        dragRect = QRectF(0, 0, 0, 0);
+        update();
+    }
+
+    updateEditCursor(e->position());
+}
+
+void NxViewPortGt::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    e->accept();
+    if (!gt || e->button() != Qt::LeftButton)
+        return;
+
+    if (mode == 4) {
+        // The presses of this double click have just started a polygon (one
+        // or two vertices on the spot); anything else is a polygon in the
+        // making that a double click must not disturb.
+        const QPointF pos = e->position();
+        bool startedHere = newPoly.size() <= 2;
+        for (const QPointF &p : std::as_const(newPoly)) {
+            if (QVector2D(worldMatrix.map(imgMatrix.map(p)) - pos).length() > 4.0f)
+                startedHere = false;
+        }
+        if (!startedHere)
+            return;
+        newPoly.clear();
+        mousePoint = QPointF(0, 0);
+        mode = 2;
+    } else if (mode == 3) {
+        mode = 1;
+        dragRect = QRectF(0, 0, 0, 0);
+    }
+
+    int index = -1;
+    if (const NxGtRegion *r = regionAt(e->position().toPoint()))
+        index = int(r - gt->regions.data());
+
+    if (index >= 0)
+        gtWidget->localAttrWidget->setLocalAttr(selectRegion(index));
+    else
+        finishEditing();
+    updateEditCursor(e->position());
+    update();
+}
+
+// ---------------------------------------------------------------- keys
+
+void NxViewPortGt::keyPressEvent(QKeyEvent *e)
+{
+    const bool onlyShift = e->modifiers() == Qt::ShiftModifier;
+    switch (e->key()) {
+    case Qt::Key_Alt:
+        altMod = true;
+        changeCursor();
+        break;
+    case Qt::Key_Escape:
+        if (mode == 3) {
+            mode = 1;
+        } else if (mode == 4) {
+            mode = 2;
+            newPoly.clear();
+            mousePoint = QPointF(0, 0);
+        } else {
+            finishEditing();
+        }
+        break;
+    case Qt::Key_Delete:
+        if (onlyShift)
+            removeWord();
+        else
+            deleteRegion();
+        break;
+    case Qt::Key_Insert:
+        if (onlyShift)
+            joinWord();
+        else
+            hyphenateWord();
+        break;
+    case Qt::Key_L:
+        regionToLine();
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        editTranscription();
+        break;
+    default:
+        break;
+    }
+    update();
+}
+
+void NxViewPortGt::keyReleaseEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Alt) {
+        altMod = false;
+        changeCursor();
+    }
+    update();
+}
+
+// ---------------------------------------------------------------- words
+
+bool NxViewPortGt::referenceCheck(NxWordWalk &walk, int &textNumberOut) const
+{
+    if (!gt)
+        return false;
+    textNumberOut = textNumber(QFileInfo(QString::fromStdString(gt->filename)));
+    walk = NxWordWalk::run(pageWords(textNumberOut), gt->regions);
+    return true;
+}
+
+QStringList NxViewPortGt::pageWords(int number) const
+{
+    const auto edited = editedTexts.constFind(number);
+    if (edited == editedTexts.constEnd())
+        return referenceWords(number);
+    return edited->split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+void NxViewPortGt::warnMismatch(const QString &text)
+{
+    QMessageBox::warning(this, "Glyphmark", text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void NxViewPortGt::storeReferenceWords(int number, const QStringList &words)
+{
+    if (number >= 0 && number < referenceTextCount)
+        editedTexts.insert(number, words.join(QLatin1Char(' ')));
+    finishEditing();
+}
+
+void NxViewPortGt::hyphenateWord()
+{
+    NxWordWalk walk;
+    int t = -1;
+    if (!referenceCheck(walk, t) || walk.passed())
+        return;
+    if (!walk.atSelected) {
+        warnMismatch(mismatchText);
+        return;
+    }
+    const NxGtRegion &r = gt->regions[size_t(walk.stopped)];
+    if (!walk.expects(QString::fromStdString(r.text))) {
+        warnMismatch(selectedMismatchText);
+        return;
+    }
+    QStringList list = pageWords(t);
+    const int i = walk.referenceIndex();
+    if (i < 0 || i >= list.size())
+        return;
+
+    bool ok = false;
+    const QString answer = QInputDialog::getText(this, "Hyphenation", "Split word using /-",
+                                                 QLineEdit::Normal, list[i], &ok);
+    if (!ok)
+        return;
+    const QStringList pieces = answer.split(QStringLiteral("/-"), Qt::KeepEmptyParts);
+    if (pieces.size() >= 3) {
+        warnMismatch("Just one split allowed.");
+    } else if (pieces.size() == 2 && (pieces[0].isEmpty() || pieces[1].isEmpty())) {
+        warnMismatch("You need to use /- to split a word.");
+    } else if (QString(answer).remove(QStringLiteral("/-")) == QString(list[i]).remove(QStringLiteral("/-"))) {
+        list[i] = answer;
+        storeReferenceWords(t, list);
+    } else {
+        warnMismatch("You must not change the word.");
+    }
+    update();
+}
+
+void NxViewPortGt::joinWord()
+{
+    NxWordWalk walk;
+    int t = -1;
+    if (!referenceCheck(walk, t) || walk.passed())
+        return;
+    if (!walk.atSelected) {
+        warnMismatch(mismatchText);
+        return;
+    }
+    const QString text = QString::fromStdString(gt->regions[size_t(walk.stopped)].text);
+    if (!walk.expects(text)) {
+        warnMismatch(selectedMismatchText);
+        return;
+    }
+    if (!text.endsWith(QLatin1Char('-')))
+        return;
+    QStringList list = pageWords(t);
+    const int i = walk.referenceIndex();
+    if (i < 0 || i >= list.size())
+        return;
+    list[i].remove(QStringLiteral("/-"));
+    storeReferenceWords(t, list);
+    update();
+}
+
+void NxViewPortGt::removeWord()
+{
+    NxWordWalk walk;
+    int t = -1;
+    if (!referenceCheck(walk, t) || walk.passed())
+        return;
+    if (!walk.atSelected) {
+        warnMismatch(mismatchText);
+        return;
+    }
+    if (!walk.expects(QString::fromStdString(gt->regions[size_t(walk.stopped)].text))) {
+        warnMismatch(selectedMismatchText);
+        return;
+    }
+    QStringList list = pageWords(t);
+    const int i = walk.referenceIndex();
+    if (i < 0 || i >= list.size())
+        return;
+    list.removeAt(i);
+    storeReferenceWords(t, list);
+    update();
+}
+
+void NxViewPortGt::editTranscription()
+{
+    const int index = selectedIndex();
+    if (index < 0)
+        return;
+    bool ok = false;
+    const QString current = QString::fromStdString(gt->regions[size_t(index)].text);
+    const QString answer = QInputDialog::getText(this, "Transcription", "Word text",
+                                                 QLineEdit::Normal, current, &ok);
+    if (!ok)
+        return;
+    // The file keeps only the first word of a text, so a second one would be lost silently.
+    if (answer.contains(QRegularExpression(QStringLiteral("\\s")))) {
+        warnMismatch("A word must not contain spaces.");
+        return;
+    }
+    // The dialog is modal, but the page may have been replaced while it was open.
+    if (index < int(gt->regions.size()) && gt->regions[size_t(index)].selected)
+        gt->regions[size_t(index)].text = answer.toStdString();
+    update();
+}
+
+// ---------------------------------------------------------------- painting
+
+void NxViewPortGt::paintEvent(QPaintEvent *e)
+{
+    if (img.isNull())
+        return;
+    NxViewPort::paintEvent(e);
+}
+
+void NxViewPortGt::draw(QPainter *painter)
+{
+    if (!painter)
+        return;
+    NxViewPort::draw(painter);
+    drawRegions(painter);
+    editPoly.draw(painter, imgMatrix, typeColors);
+}
+
+void NxViewPortGt::drawRegions(QPainter *painter)
+{
+    if (img.isNull() || !gt)
+        return;
+
+    // Regions off screen cost a polygon mapping, not a draw.
+    const QRectF visible = worldMatrix.inverted().mapRect(viewportRect);
+    for (const NxGtRegion &r : gt->regions) {
+        if (r.selected && r.kind == 1) {
+            QPen pen(typeColor(r.contentType), 2);
+            pen.setCosmetic(true);
+            editRect->pen = pen;
+        } else if (!r.selected) {
+            const QPolygonF polygon = toPolygon(r.polygon);
+            QRectF reach = imgMatrix.mapRect(polygon.boundingRect());
+            // The word text sits above the box and may be wider than it.
+            reach.adjust(0, -qMax(reach.height(), 50.0), qMax(0.0, 150.0 - reach.width()), 0);
+            if (reach.intersects(visible) || reach.isEmpty())
+                drawRegion(painter, polygon, &r);
+        }
+    }
+
+    if (mode == 3)
+        drawRect(painter, dragRect);
+    if (mode == 4)
+        drawNewPolygon(painter, newPoly);
+}
+
+void NxViewPortGt::drawRegion(QPainter *painter, const QPolygonF &polygon, const NxGtRegion *region)
+{
+    QColor c = typeColor(region ? region->contentType : 0);
+    painter->save();
+    QPen pen(c);
+    pen.setCosmetic(true);
+    painter->setPen(pen);
+    c.setAlpha(70);
+    painter->setBrush(QBrush(c, Qt::SolidPattern));
+    painter->setRenderHint(QPainter::Antialiasing, true);
+
+    const QPolygonF p = imgMatrix.map(polygon);
+    painter->drawPolygon(p, Qt::OddEvenFill);
+
+    if (region && !region->text.empty() && !p.isEmpty()) {
+        // The box of all vertices; for the usual four corners this is the
+        // box of the rotated rectangle.
+        const QRectF box = p.boundingRect();
+        const int left = int(std::lround(qMax(box.left(), 0.0)));
+        const int top = int(std::lround(qMax(box.top(), 0.0)));
+        const int width = int(std::lround(box.right() - left));
+        const int height = int(std::lround(box.bottom() - top));
+
+        QRectF textRect(left, top - height, width, height);
+        if (width < 120)
+            textRect.setWidth(150);
+        if (height < 50)
+            textRect.setTop(top - 50);
+
+        const float m = qMax(1.0f, float(worldMatrix.m11()));
+        QFont font("Segoe UI");
+        font.setPointSize(int(std::ceil(8.0f / m)) + 1);
+        font.setWeight(QFont::Normal);
+        font.setItalic(false);
+        painter->setFont(font);
+
+        QTextOption option(Qt::AlignLeft | Qt::AlignBottom);
+        option.setUseDesignMetrics(true);
+        painter->setPen(QColor(0, 0, 0, 255));
+        painter->setBrush(QColor(0, 0, 0, 255));
+        painter->drawText(textRect, QString::fromStdString(region->text), option);
+    }
+    painter->restore();
+}
+
+void NxViewPortGt::drawRect(QPainter *painter, const QRectF &rect)
+{
+    QColor c = typeColors[0];
+    painter->save();
+    QPen pen(c);
+    pen.setCosmetic(true);
+    painter->setPen(pen);
+    c.setAlpha(70);
+    painter->setBrush(QBrush(c, Qt::SolidPattern));
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->drawRect(imgMatrix.mapRect(rect.normalized()));
+    painter->restore();
+}
+
+void NxViewPortGt::drawNewPolygon(QPainter *painter, const QPolygonF &points)
+{
+    if (points.isEmpty())
+        return;
+    painter->save();
+    QPen pen(typeColors[0], 1);
+    pen.setCosmetic(true);
+    painter->setPen(pen);
+    painter->setRenderHint(QPainter::Antialiasing, true);
+
+    const QPolygonF p = imgMatrix.map(points);
+    for (int i = 1; i < p.size(); ++i)
+        painter->drawLine(p[i], p[i - 1]);
+
+    if (!mousePoint.isNull()) {
+        pen.setDashPattern({5, 5});
+        painter->setPen(pen);
+        painter->drawLine(p.last(), imgMatrix.map(mousePoint));
+    }
+    painter->restore();
+}
+
+// ---------------------------------------------------------------- layout
+
+void NxViewPortGt::resizeEvent(QResizeEvent *e)
+{
+    editRect->resize(size());
+    // The panels run down the left edge over the whole height of the view.
+    gtWidget->setGeometry(0, 0, qMin(gtWidget->maximumWidth(), gtWidget->sizeHint().width()), height());
+    NxViewPort::resizeEvent(e);
+}
+
+} // namespace mrk

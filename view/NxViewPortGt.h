@@ -1,0 +1,146 @@
+#pragma once
+
+#include "view/NxEditablePolygon.h"
+#include "view/NxViewPort.h"
+
+#include <QColor>
+#include <QCursor>
+#include <QHash>
+#include <QImage>
+#include <QPointF>
+#include <QPolygonF>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class QKeyEvent;
+class QMouseEvent;
+class QPaintEvent;
+class QPainter;
+class QResizeEvent;
+
+namespace mrk {
+
+class NxEditableRect;
+class NxGT;
+class NxGtRegion;
+class NxGtWidget;
+class NxLoader;
+struct NxWordWalk;
+
+// The annotation view: the page image with its ground truth, the tools that
+// draw new regions, the editing of one region at a time, the word check
+// against the reference text, and saving the page through the loader.
+class NxViewPortGt : public NxViewPort
+{
+    Q_OBJECT
+
+public:
+    explicit NxViewPortGt(NxGtWidget *gtWidget = nullptr, QWidget *parent = nullptr,
+                          Qt::WindowFlags flags = Qt::WindowFlags());
+    ~NxViewPortGt() override;
+
+    // The page ground truth on screen (owned by the view), or null before the first image.
+    NxGT *groundTruth() const { return gt; }
+    NxGtWidget *attributeWidget() const { return gtWidget; }
+    NxEditableRect *editableRect() const { return editRect; }
+    // 0 panning, 1 rectangle tool, 2 polygon tool, 3 dragging a rectangle, 4 drawing a polygon.
+    int toolMode() const { return mode; }
+
+    // Colours and names of the content types 0 to 6; other values use entry 0.
+    QColor typeColor(int contentType) const;
+    QString typeName(int contentType) const;
+
+    NxGtRegion *selectRegion(int index);
+    bool closePolygon();
+    void finishEditing();
+    // The region under pos (widget pixels); the later one where regions overlap.
+    NxGtRegion *regionAt(QPoint pos) const;
+    void updateEditCursor(QPointF pos);
+    void deleteRegion();
+    void regionToLine();
+
+    void draw(QPainter *painter) override;
+    void drawRegions(QPainter *painter);
+    void drawRegion(QPainter *painter, const QPolygonF &polygon, const NxGtRegion *region);
+    void drawRect(QPainter *painter, const QRectF &rect);
+    void drawNewPolygon(QPainter *painter, const QPolygonF &points);
+
+signals:
+    // Whether the image may be rotated: only while the page has no regions.
+    void enableRotationSignal(bool enable = true);
+
+public slots:
+    void togglePanning();
+    void toggleRectangle();
+    void togglePolygon();
+    void setImage(QImage newImg) override;
+    void setImage(QImage newImg, NxGT *globalAttr);
+    void saveXML() override;
+
+    void hyphenateWord();
+    void joinWord();
+    void removeWord();
+    // Lets the user type the transcription of the selected region.
+    void editTranscription();
+
+    void paintEvent(QPaintEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+
+protected:
+    void changeCursor() override;
+    void updateRotationEnabled() override;
+
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void keyReleaseEvent(QKeyEvent *e) override;
+
+private:
+    NxLoader *gtLoader() const;
+    // Whether the image on screen already has a ground-truth file beside it.
+    bool hasStoredGt() const;
+    // A widget point taken through the inverse world and image transforms.
+    QPointF toImage(const QPointF &widgetPos) const;
+    void resetGtForImage(const QImage &image, NxGT *given);
+    void abandonDrawing();
+    // The walk over the page's word regions; false when there is no page.
+    bool referenceCheck(NxWordWalk &walk, int &textNumber) const;
+    void warnMismatch(const QString &text);
+    void storeReferenceWords(int textNumber, const QStringList &words);
+    // The reference words of a text as the user has corrected them for this page.
+    QStringList pageWords(int textNumber) const;
+    // Index of the selected region, or -1.
+    int selectedIndex() const;
+
+    // 0 panning, 1 rectangle tool, 2 polygon tool, 3 a rectangle is dragged, 4 a polygon is drawn.
+    int mode;
+    // 0 nothing; 2 the mouse holds a vertex of the edited polygon or hovers inside it.
+    int editState;
+    NxGtWidget *gtWidget;
+    // Ground truth of the image shown; owned.
+    NxGT *gt;
+    // Rectangle being dragged, image coordinates (width and height negative when dragged up or left).
+    QRectF dragRect;
+    // Overlay that edits a rectangle region; child of the view.
+    NxEditableRect *editRect;
+    NxEditablePolygon editPoly;
+    // Polygon being drawn, image coordinates.
+    QPolygonF newPoly;
+    // Mouse position while a polygon is drawn, image coordinates; (0, 0) = none.
+    QPointF mousePoint;
+    QCursor polyCursor;
+    QCursor rectCursor;
+    QCursor panCursor;
+    QVector<QColor> typeColors;
+    QVector<QString> typeNames;
+    // Reference texts the word operations changed, by text number. The shared
+    // store offers no way to write a text back, so the changes live here
+    // until the next page, which rebuilds the texts anyway.
+    QHash<int, QString> editedTexts;
+};
+
+} // namespace mrk
