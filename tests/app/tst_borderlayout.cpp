@@ -102,6 +102,7 @@ void TestBorderLayout::addItemLandsInLeftColumn()
     host.setLayout(layout);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* side = new FixedHintWidget(QSize(60, 10), QSize(1, 1));
+    side->setParent(&host);
     auto* center = new FixedHintWidget(QSize(10, 10), QSize(1, 1));
     layout->addItem(new QWidgetItem(side));
     layout->addWidget(center, BorderLayout::Center);
