@@ -125,7 +125,12 @@ void NxDirViewer::createActions()
     fileActions[file_save] = make(tr("&Save"), tr("Save an image"));
     fileActions[file_save]->setShortcuts(QKeySequence::Save);
     fileActions[file_reload] = make(tr("&Reload File"), tr("Reload File"));
-    fileActions[file_reload]->setShortcuts(QKeySequence::Refresh);
+    // Some desktops bind Ctrl+R to Refresh as well; it belongs to the rotation
+    // here, and a key bound twice would do nothing at all.
+    QList<QKeySequence> reloadKeys = QKeySequence::keyBindings(QKeySequence::Refresh);
+    reloadKeys.removeAll(QKeySequence(Qt::CTRL | Qt::Key_R));
+    reloadKeys.removeAll(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    fileActions[file_reload]->setShortcuts(reloadKeys);
     fileActions[file_next] = make(tr("N&ext File"), tr("Load next image"));
     fileActions[file_next]->setIcon(fileIcons[1]);
     fileActions[file_next]->setShortcut(QKeySequence(Qt::Key_Right));

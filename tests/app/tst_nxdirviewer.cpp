@@ -86,6 +86,7 @@ private slots:
     void actionKeys_data();
     void actionKeys();
     void windowShortcuts();
+    void noKeyBoundTwice();
     void hiddenBarPersists_data();
     void hiddenBarPersists();
     void altShowsHiddenMenu();
@@ -213,7 +214,9 @@ void TestNxDirViewer::actionKeys_data()
     QTest::newRow("open") << "&Open" << standard(QKeySequence::Open);
     QTest::newRow("open directory") << "Open &Directory" << one(QKeySequence("Ctrl+Shift+O"));
     QTest::newRow("save") << "&Save" << standard(QKeySequence::Save);
-    QTest::newRow("reload") << "&Reload File" << standard(QKeySequence::Refresh);
+    QList<QKeySequence> reload = standard(QKeySequence::Refresh);
+    reload.removeAll(QKeySequence("Ctrl+R"));   // the rotation's key on every desktop
+    QTest::newRow("reload") << "&Reload File" << reload;
     QTest::newRow("next") << "N&ext File" << one(QKeySequence(Qt::Key_Right));
     QTest::newRow("previous") << "P&revious File" << one(QKeySequence(Qt::Key_Left));
     QTest::newRow("exit") << "Exit" << standard(QKeySequence::Close);
@@ -257,6 +260,24 @@ void TestNxDirViewer::windowShortcuts()
         QKeySequence("Ctrl+Right"), QKeySequence(Qt::Key_Home), QKeySequence(Qt::Key_End),
         QKeySequence("Ctrl+Shift+Alt+R"), QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Minus)};
     QCOMPARE(keys, expected);
+}
+
+void TestNxDirViewer::noKeyBoundTwice()
+{
+    // A key bound twice in one window triggers neither binding.
+    auto window = startWindow();
+    QMap<QKeySequence, QString> owners;
+    auto claim = [&](const QKeySequence &key, const QString &owner) {
+        QVERIFY2(!owners.contains(key), qPrintable(key.toString() + ": " + owners.value(key) + " and " + owner));
+        owners.insert(key, owner);
+    };
+    const QList<QAction *> actions = window->actions();
+    for (const QAction *a : actions) {
+        for (const QKeySequence &key : a->shortcuts())
+            claim(key, a->text());
+    }
+    for (const QShortcut *s : window->findChildren<QShortcut *>())
+        claim(s->key(), "shortcut");
 }
 
 void TestNxDirViewer::hiddenBarPersists_data()
