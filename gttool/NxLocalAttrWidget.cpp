@@ -132,7 +132,7 @@ void NxLocalAttrWidget::tableCheckBoxChanged(int state)
 void NxLocalAttrWidget::resizeEvent(QResizeEvent* event)
 {
     QDockWidget::resizeEvent(event);
-    const int w = event->size().width() - groupInset;
+    const int w = qMax(0, event->size().width() - groupInset);
     contentGroup->setMaximumWidth(w);
     contentGroup->resize(w, contentGroup->height());
 }

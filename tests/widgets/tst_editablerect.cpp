@@ -342,6 +342,7 @@ void TestEditableRect::maskReachesBeyondCorners()
     QTRY_COMPARE(view->mouseEvents.size(), 2);
     QVERIFY(samePoly(edit->getPoly(), box(0, 0, 100, 100)));
     // Inside it the rectangle does: a click inside starts and ends a move.
+    qDeleteAll(view->mouseEvents);
     view->mouseEvents.clear();
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(20 + 50, 20 + 50));
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(20 + 104, 20 + 104));
