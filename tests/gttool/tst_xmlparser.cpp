@@ -66,6 +66,13 @@ QByteArray withoutDates(QByteArray bytes)
     return text.toUtf8();
 }
 
+// Bytes of a literal that may hold NUL characters.
+template <size_t N>
+QByteArray literal(const char (&bytes)[N])
+{
+    return QByteArray(bytes, qsizetype(N - 1));
+}
+
 QByteArray nested(int levels, const QByteArray& open, const QByteArray& close)
 {
     QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<PcGts><Page>";
@@ -265,10 +272,10 @@ private slots:
         QTest::newRow("empty file") << QByteArray() << QString();
         QTest::newRow("cut off") << QByteArray("<?xml version=\"1.0\"?>\n<PcGts><Page><AttrRegion attrType=\"1\" fon") << QString();
         QTest::newRow("unclosed element") << QByteArray("<PcGts><Page><AttrRegion fontType=\"1\">") << QString();
-        QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 24) << QString();
-        QTest::newRow("nul inside") << QByteArray("<PcGts><Page>\0</Page></PcGts>", 29) << QString();
+        QTest::newRow("binary") << literal("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10") << QString();
+        QTest::newRow("nul inside") << literal("<PcGts><Page>\0</Page></PcGts>") << QString();
         QTest::newRow("byte order mark only") << QByteArray("\xEF\xBB\xBF") << QString();
-        QTest::newRow("utf-16 garbage") << QByteArray("\xFF\xFE<\0P\0\xD8\0", 8) << QString();
+        QTest::newRow("utf-16 garbage") << literal("\xFF\xFE<\0P\0\xD8\0") << QString();
         QTest::newRow("mismatched end") << QByteArray("<PcGts><Page></PcGts></Page>") << QString();
         QTest::newRow("unterminated quote") << QByteArray("<PcGts><Page imageFilename=\"x></Page></PcGts>") << QString();
     }
@@ -364,7 +371,8 @@ private slots:
         }
         if (!refused && xml.contains("AttrRegion")) {
             // The whole chain was read: each region is its parent's only child.
-            const NxFontAttr* r = &parser.getData().at(0);
+            const std::vector<NxFontAttr> records = parser.getData();
+            const NxFontAttr* r = &records.at(0);
             int depth = 1;
             while (!r->children.empty()) {
                 r = &r->children.front();
