@@ -1,0 +1,438 @@
+#include "TestSupport.h"
+
+#include "app/NxDirViewerGt.h"
+#include "gttool/NxGtWidget.h"
+#include "gttool/NxTrainData.h"
+#include "view/NxViewPortGt.h"
+#include "widgets/NxEditableRect.h"
+
+#include <QAction>
+#include <QFile>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+#include <cmath>
+#include <memory>
+
+using namespace mrk;
+
+namespace {
+
+QStringList savingTraces;
+
+void collectSaves(QtMsgType type, const QMessageLogContext &, const QString &msg)
+{
+    if (type == QtDebugMsg && msg.contains("saving xml file"))
+        savingTraces << msg;
+}
+
+void sendMouse(QWidget *w, QEvent::Type type, QPointF pos, Qt::MouseButton button, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QMouseEvent e(type, pos, w->mapToGlobal(pos), button, buttons, modifiers);
+    QApplication::sendEvent(w, &e);
+}
+
+void click(QWidget *w, QPointF pos)
+{
+    sendMouse(w, QEvent::MouseButtonPress, pos, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(w, QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoButton);
+}
+
+void doubleClick(QWidget *w, QPointF pos)
+{
+    click(w, pos);
+    sendMouse(w, QEvent::MouseButtonPress, pos, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(w, QEvent::MouseButtonDblClick, pos, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(w, QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoButton);
+}
+
+// A drag in several steps, as a hand would make it.
+void drag(QWidget *w, const QList<QPointF> &path, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    sendMouse(w, QEvent::MouseButtonPress, path.first(), Qt::LeftButton, Qt::LeftButton, modifiers);
+    for (int i = 1; i < path.size(); ++i)
+        sendMouse(w, QEvent::MouseMove, path[i], Qt::NoButton, Qt::LeftButton, modifiers);
+    sendMouse(w, QEvent::MouseButtonRelease, path.last(), Qt::LeftButton, Qt::NoButton, modifiers);
+}
+
+QPolygonF polygonOf(const NxGtRegion &r)
+{
+    QPolygonF p;
+    for (const NxVector &v : r.polygon)
+        p << QPointF(v.x, v.y);
+    return p;
+}
+
+// Same corners in any order and starting point, within rounding.
+bool sameCorners(QPolygonF a, QPolygonF b, qreal tolerance = 0.05)
+{
+    if (a.size() != b.size())
+        return false;
+    for (const QPointF &p : a) {
+        int found = -1;
+        for (int i = 0; i < b.size(); ++i) {
+            if (std::abs(b[i].x() - p.x()) <= tolerance && std::abs(b[i].y() - p.y()) <= tolerance)
+                found = i;
+        }
+        if (found < 0)
+            return false;
+        b.remove(found);
+    }
+    return true;
+}
+
+// Word regions of a ground-truth file: fontType and the points of its outline.
+struct StoredRegion
+{
+    QString fontType;
+    QString outline; // "Polygon" or "minAreaRect"
+    QPolygonF points;
+};
+
+QList<StoredRegion> storedRegions(const QString &path)
+{
+    QList<StoredRegion> regions;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return regions;
+    QXmlStreamReader xml(&file);
+    QList<StoredRegion> open;
+    QString outline;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            if (xml.name() == QLatin1String("AttrRegion")) {
+                StoredRegion r;
+                r.fontType = xml.attributes().value("fontType").toString();
+                if (xml.attributes().value("attrType") == QLatin1String("1"))
+                    open << r;
+                else
+                    open << StoredRegion{QStringLiteral("page"), QString(), {}};
+            } else if (xml.name() == QLatin1String("Polygon") || xml.name() == QLatin1String("minAreaRect")) {
+                outline = xml.name().toString();
+                if (!open.isEmpty())
+                    open.last().outline = outline;
+            } else if (xml.name() == QLatin1String("Point") && !outline.isEmpty() && !open.isEmpty()) {
+                open.last().points << QPointF(xml.attributes().value("x").toDouble(),
+                                              xml.attributes().value("y").toDouble());
+            }
+        } else if (xml.isEndElement()) {
+            if (xml.name() == QLatin1String("Polygon") || xml.name() == QLatin1String("minAreaRect"))
+                outline.clear();
+            if (xml.name() == QLatin1String("AttrRegion") && !open.isEmpty()) {
+                const StoredRegion r = open.takeLast();
+                if (r.fontType != QLatin1String("page"))
+                    regions << r;
+            }
+        }
+    }
+    return regions;
+}
+
+} // namespace
+
+// Helpers report failures through QTest; the test function stops with them.
+#define CHECKED(call)                                                                          \
+    do {                                                                                       \
+        call;                                                                                  \
+        if (QTest::currentTestFailed())                                                        \
+            return;                                                                            \
+    } while (false)
+
+// The annotation window end to end: real files in a temporary folder, the
+// real loader thread, and only keys and mouse events to drive it.
+class TestAnnotation : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+    QPointer<NxDirViewerGt> win;
+    const QSize pageSize{600, 400};
+    std::unique_ptr<QSignalSpy> titles;
+
+    QString path(const QString &name) const { return dir.filePath(name); }
+    NxViewPortGt *view() const { return win->gtView(); }
+    QWidget *canvas() const { return view()->viewport(); }
+    NxGT *gt() const { return view()->groundTruth(); }
+
+    // Pages small enough for the view are shown at 100%, centred.
+    QPointF toWidget(QPointF image) const
+    {
+        return image + QPointF((view()->width() - pageSize.width()) * 0.5,
+                               (view()->height() - pageSize.height()) * 0.5);
+    }
+
+    void writePage(const QString &name, QColor ink)
+    {
+        QImage img(pageSize, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.setPen(ink);
+        p.drawText(QRect(40, 40, 400, 40), Qt::AlignLeft, "Scanned page " + name);
+        p.end();
+        QVERIFY(img.save(path(name)));
+    }
+
+    void openWindow(const QString &file)
+    {
+        win = new NxDirViewerGt();
+        win->resize(1000, 800);
+        win->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(win));
+        titles.reset(new QSignalSpy(win.data(), &NxDirViewer::sendTitleSignal));
+        // What the program does with the path on its command line.
+        view()->loadFile(QFileInfo(path(file)), true);
+        CHECKED(waitForPage(file));
+    }
+
+    // The loader's title follows its page through the same queue, so a title
+    // naming the file means that the page is on screen.
+    void waitForPage(const QString &file)
+    {
+        QTRY_VERIFY(!titles->isEmpty() && titles->last().at(0).toString().startsWith(file + " - "));
+        titles->clear();
+        QCOMPARE(QString::fromStdString(gt()->filename), file);
+        QTRY_VERIFY(view()->width() >= pageSize.width());
+    }
+
+    QAction *action(const QString &text) const
+    {
+        for (QAction *a : win->findChildren<QAction *>()) {
+            if (a->text() == text)
+                return a;
+        }
+        return nullptr;
+    }
+
+    void key(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(win, Qt::Key(k), modifiers);
+    }
+
+    void drawTriangle()
+    {
+        key(Qt::Key_3);
+        QCOMPARE(view()->toolMode(), 2);
+        click(canvas(), toWidget(QPointF(300, 100)));
+        click(canvas(), toWidget(QPointF(500, 150)));
+        click(canvas(), toWidget(QPointF(350, 300)));
+        click(canvas(), toWidget(QPointF(310, 108)));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        writePage("page-1.png", Qt::darkBlue);
+        writePage("page-2.png", Qt::darkGreen);
+        writePage("words-1.png", Qt::black);
+        writePage("lines-1.png", Qt::black);
+        writePage("lines-2.png", Qt::black);
+
+        // One word, as the tool stores them: a word region under the page's root region.
+        QFile xml(path("words-1_attributes.xml"));
+        QVERIFY(xml.open(QIODevice::WriteOnly));
+        xml.write("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"
+                  "<PcGts>\n"
+                  "    <Page imageFilename=\"words-1.png\" imageHeight=\"400\" imageWidth=\"600\">\n"
+                  "        <AttrRegion attrType=\"4\" fontType=\"0\">\n"
+                  "            <AttrRegion attrType=\"1\" fontType=\"1\" text=\"Word\">\n"
+                  "                <minAreaRect>\n"
+                  "                    <Point x=\"200\" y=\"100\" />\n"
+                  "                    <Point x=\"320\" y=\"100\" />\n"
+                  "                    <Point x=\"320\" y=\"160\" />\n"
+                  "                    <Point x=\"200\" y=\"160\" />\n"
+                  "                </minAreaRect>\n"
+                  "            </AttrRegion>\n"
+                  "        </AttrRegion>\n"
+                  "    </Page>\n"
+                  "</PcGts>\n");
+        xml.close();
+    }
+
+    void cleanup()
+    {
+        delete win;
+        for (const char *name : {"page-1", "page-2", "lines-1", "lines-2"})
+            QFile::remove(path(QString(name) + "_attributes.xml"));
+    }
+
+    void drawnPolygonIsSavedAndComesBack()
+    {
+        CHECKED(openWindow("page-1.png"));
+        QAction *rotate = action(QString::fromUtf8("9&0° Clockwise"));
+        QVERIFY(rotate);
+        QVERIFY(rotate->isEnabled());
+
+        CHECKED(drawTriangle());
+        QCOMPARE(int(gt()->regions.size()), 1);
+        const NxGtRegion &drawn = gt()->regions[0];
+        QCOMPARE(int(drawn.polygon.size()), 3);
+        QVERIFY(drawn.selected);
+        QVERIFY(view()->attributeWidget()->localAttrWidget->isEnabled());
+        QVERIFY(!view()->attributeWidget()->globalAttrWidget->isEnabled());
+        QVERIFY(!rotate->isEnabled());
+
+        key(Qt::Key_M);
+        // The button's shortcut clicks it with a short animation.
+        QTRY_COMPARE(gt()->regions[0].contentType, 2);
+
+        key(Qt::Key_Right);
+        CHECKED(waitForPage("page-2.png"));
+        const QList<StoredRegion> stored = storedRegions(path("page-1_attributes.xml"));
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored[0].fontType, QString("2"));
+        QCOMPARE(stored[0].outline, QString("Polygon"));
+        const QPolygonF triangle = QPolygonF() << QPointF(300, 100) << QPointF(500, 150) << QPointF(350, 300);
+        QCOMPARE(stored[0].points, triangle);
+        QVERIFY(rotate->isEnabled());
+
+        key(Qt::Key_Left);
+        CHECKED(waitForPage("page-1.png"));
+        QCOMPARE(int(gt()->regions.size()), 1);
+        QCOMPARE(gt()->regions[0].kind, 0);
+        QCOMPARE(gt()->regions[0].contentType, 2);
+        QCOMPARE(polygonOf(gt()->regions[0]), triangle);
+        QVERIFY(!rotate->isEnabled());
+    }
+
+    void drawnRectangleRotatedWithShiftComesBack()
+    {
+        CHECKED(openWindow("page-1.png"));
+        key(Qt::Key_2);
+        QCOMPARE(view()->toolMode(), 1);
+        drag(canvas(), {toWidget(QPointF(200, 150)), toWidget(QPointF(300, 200)), toWidget(QPointF(400, 250))});
+        QCOMPARE(int(gt()->regions.size()), 1);
+        QCOMPARE(gt()->regions[0].kind, 1);
+        NxEditableRect *overlay = view()->editableRect();
+        QVERIFY(overlay->isVisible());
+
+        // Just above the top edge: outside the rectangle, inside the overlay's
+        // reach, so the drag turns the rectangle about its centre.
+        const QPointF centre = toWidget(QPointF(300, 200));
+        const QPointF start = toWidget(QPointF(360, 146));
+        const qreal r = std::hypot(start.x() - centre.x(), start.y() - centre.y());
+        const qreal a0 = std::atan2(start.y() - centre.y(), start.x() - centre.x());
+        const auto onArc = [&](qreal a) { return centre + QPointF(r * std::cos(a), r * std::sin(a)); };
+        QList<QPointF> arc;
+        for (int i = 0; i <= 8; ++i)
+            arc << onArc(a0 + i * (0.7 / 8));
+        drag(overlay, arc);
+        // The grip turned with the rectangle; a nudge with Shift snaps it to 45 degrees.
+        drag(overlay, {arc.last(), onArc(a0 + 0.72), onArc(a0 + 0.74)}, Qt::ShiftModifier);
+
+        const QPolygonF turned = overlay->getPoly();
+        const QPointF edge = turned[3] - turned[0];
+        const qreal degrees = std::atan2(edge.y(), edge.x()) * 180 / M_PI;
+        const qreal toGrid = std::fmod(std::abs(degrees) + 0.001, 45.0);
+        QVERIFY2(toGrid < 0.01, qPrintable(QString("edge at %1 degrees").arg(degrees)));
+        QVERIFY2(!sameCorners(turned, polygonOf(gt()->regions[0])), "the rectangle turned");
+
+        key(Qt::Key_Right);
+        CHECKED(waitForPage("page-2.png"));
+        key(Qt::Key_Left);
+        CHECKED(waitForPage("page-1.png"));
+        QCOMPARE(int(gt()->regions.size()), 1);
+        QVERIFY2(sameCorners(polygonOf(gt()->regions[0]), turned), "the turned corners were stored");
+    }
+
+    void fileWordPickedByDoubleClickAndMoved()
+    {
+        CHECKED(openWindow("words-1.png"));
+        QCOMPARE(int(gt()->regions.size()), 1);
+        const QPolygonF before = polygonOf(gt()->regions[0]);
+
+        doubleClick(canvas(), toWidget(QPointF(260, 130)));
+        QVERIFY(gt()->regions[0].selected);
+        NxEditableRect *overlay = view()->editableRect();
+        QVERIFY(overlay->isVisible());
+        QVERIFY(view()->attributeWidget()->localAttrWidget->isEnabled());
+
+        drag(overlay, {toWidget(QPointF(260, 130)), toWidget(QPointF(275, 140)), toWidget(QPointF(290, 150))});
+
+        key(Qt::Key_Right);
+        CHECKED(waitForPage("page-1.png"));
+        key(Qt::Key_Left);
+        CHECKED(waitForPage("words-1.png"));
+        QCOMPARE(int(gt()->regions.size()), 1);
+        QVERIFY2(sameCorners(polygonOf(gt()->regions[0]), before.translated(30, 20)),
+                 "the moved corners were stored");
+        QCOMPARE(gt()->regions[0].text, std::string("Word"));
+    }
+
+    void doubleClickOffRegionsEndsTheEdit()
+    {
+        CHECKED(openWindow("words-1.png"));
+        doubleClick(canvas(), toWidget(QPointF(260, 130)));
+        QVERIFY(gt()->regions[0].selected);
+        doubleClick(canvas(), toWidget(QPointF(500, 350)));
+        QVERIFY(!gt()->regions[0].selected);
+        QVERIFY(!view()->editableRect()->isVisible());
+        QVERIFY(!view()->attributeWidget()->localAttrWidget->isEnabled());
+    }
+
+    void emptyPagesAreNotSaved()
+    {
+        CHECKED(openWindow("lines-1.png"));
+        key(Qt::Key_Right);
+        CHECKED(waitForPage("lines-2.png"));
+        QVERIFY(!QFile::exists(path("lines-1_attributes.xml")));
+
+        // Turned into a text line, the only region leaves a page without regions or attributes.
+        CHECKED(drawTriangle());
+        QCOMPARE(int(gt()->regions.size()), 1);
+        key(Qt::Key_L);
+        QVERIFY(gt()->regions.empty());
+        QCOMPARE(int(gt()->textLines.size()), 1);
+        key(Qt::Key_Left);
+        CHECKED(waitForPage("lines-1.png"));
+        QVERIFY(!QFile::exists(path("lines-2_attributes.xml")));
+    }
+
+    void closingSavesOnce()
+    {
+        CHECKED(openWindow("page-2.png"));
+        CHECKED(drawTriangle());
+        savingTraces.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(collectSaves);
+        win->close();
+        qInstallMessageHandler(previous);
+        QCOMPARE(savingTraces.size(), 1);
+        const QList<StoredRegion> stored = storedRegions(path("page-2_attributes.xml"));
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored[0].points.size(), 3);
+    }
+
+    void windowHasToolsAndPrinting()
+    {
+        CHECKED(openWindow("page-1.png"));
+        QCOMPARE(win->objectName(), QString("NxDirViewerGt"));
+        QAction *rectangle = action("&Rectangle");
+        QAction *polygon = action("P&olygon");
+        QAction *print = action("&Print...");
+        QVERIFY(rectangle && polygon && print);
+        QCOMPARE(rectangle->shortcut(), QKeySequence(Qt::Key_2));
+        QCOMPARE(polygon->shortcut(), QKeySequence(Qt::Key_3));
+        QCOMPARE(print->shortcut(), QKeySequence(QKeySequence::Print));
+        QCOMPARE(rectangle->statusTip(), QString("select rectangle tool"));
+        QCOMPARE(polygon->statusTip(), QString("select polygon tool"));
+
+        key(Qt::Key_2);
+        QCOMPARE(view()->toolMode(), 1);
+        key(Qt::Key_3);
+        QCOMPARE(view()->toolMode(), 2);
+        key(Qt::Key_1);
+        QCOMPARE(view()->toolMode(), 0);
+    }
+};
+
+GLYPHMARK_TEST_MAIN(TestAnnotation)
+#include "tst_annotation.moc"
