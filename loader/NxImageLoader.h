@@ -83,7 +83,9 @@ public:
     // Rotates the current image (degrees, clockwise on screen) and queues
     // writing it back over its own file.
     void rotateImage(double angle);
-    // Queues saveFileIntern(file) into the loader thread and returns at once.
+    // Queues writing the current image over file into the loader thread and
+    // returns at once. The image of this moment is written, even if a load
+    // queued before it replaces the current image first.
     void saveFile(QFileInfo file);
 
 signals:

@@ -488,8 +488,10 @@ void TestNxImageLoader::navigationWaitsForLongLoad()
     // below has to wait for it and then step on from the big scan.
     QTRY_VERIFY_WITH_TIMEOUT(rec.countInfo("loading...", -1) == 1, 60000);
     loader->nextFile();
-    QCOMPARE(loader->getImageInfo(), sizeText(kBig));
-    QCOMPARE(loader->getFileName(), QString("a-big.jpg"));
+    // The key waited for the lock, so the big scan was handed over before it returned.
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(!rec.images.isEmpty());
+    QCOMPARE(rec.images.first().size(), kBig);
 
     QTRY_COMPARE_WITH_TIMEOUT(rec.titles.size(), 2, 60000);
     QCOMPARE(rec.titles, QList<QString>({"a-big.jpg" + sizeText(kBig), "b-small.png" + sizeText(kFirst)}));
