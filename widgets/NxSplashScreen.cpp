@@ -24,13 +24,13 @@ NxSplashScreen::NxSplashScreen(QWidget * /*parent*/, Qt::WindowFlags flags)
     escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, this, &QDialog::close);
 
-    text = QString("Glyphmark %1\n").arg(QStringLiteral("0.1"))
-         + "Ground truth for scanned document pages\n"
-         + "\n"
-         + "Made with Qt, TinyXML and OpenCV\n"
-         + "by the Glyphmark developers\n"
-         + "\n"
-         + "Press [ESC] to exit\n";
+    text = QStringLiteral("Glyphmark 0.1\n"
+                          "Word and region ground truth\n"
+                          "for scanned document pages\n"
+                          "\n"
+                          "Built with Qt, TinyXML and OpenCV\n"
+                          "\n"
+                          "Press [ESC] to exit\n");
 
     textLabel = new QLabel(text, this);
     // The picture behind the text is light whatever the desktop's colours are.
