@@ -45,6 +45,9 @@ NxFontAttr::NxFontAttr(const NxFontAttr& other)
     , isMinAreaRect(other.isMinAreaRect)
     , children(other.children)
     , lineFreq(other.lineFreq)
+    , formType(other.formType)
+    , tableFlag(other.tableFlag)
+    , polygon(other.polygon)
 {
 }
 
@@ -71,6 +74,9 @@ NxFontAttr& NxFontAttr::operator=(const NxFontAttr& other)
     medianWordHeight = other.medianWordHeight;
     isMinAreaRect = other.isMinAreaRect;
     lineFreq = other.lineFreq;
+    formType = other.formType;
+    tableFlag = other.tableFlag;
+    polygon = other.polygon;
     children.swap(newChildren);
     return *this;
 }
@@ -114,6 +120,8 @@ NxAttributeMap NxFontAttr::attributes() const
         attrs["fontType"] = toText(fontType);
     if (formAcc != 0)
         attrs["formAcc"] = toText(formAcc);
+    if (formType != -1)
+        attrs["formType"] = toText(formType);
     if (formatting != 0)
         attrs["formatting"] = toText(formatting);
     if (!isMinAreaRect)
@@ -124,9 +132,19 @@ NxAttributeMap NxFontAttr::attributes() const
         attrs["orientation"] = toText(orientation);
     if (paperType != -1)
         attrs["paperType"] = toText(paperType);
+    if (tableFlag != -1)
+        attrs["tableFlag"] = toText(tableFlag);
     if (!text.empty())
         attrs["text"] = text;
     return attrs;
+}
+
+void NxFontAttr::startPolygonOrChildren()
+{
+    if (polygon.empty())
+        startChildren();
+    else
+        iterState = 7;
 }
 
 void NxFontAttr::startChildren()
@@ -148,7 +166,7 @@ NxFontAttr* NxFontAttr::nextElement(std::string& name, NxAttributeMap& attrs, in
         else if (bbRect)
             iterState = 3;
         else
-            startChildren();
+            startPolygonOrChildren();
         return nullptr;
 
     case 1:
@@ -176,7 +194,7 @@ NxFontAttr* NxFontAttr::nextElement(std::string& name, NxAttributeMap& attrs, in
         if (bbRect)
             iterState = 3;
         else
-            startChildren();
+            startPolygonOrChildren();
         return nullptr;
 
     case 3:
@@ -201,7 +219,7 @@ NxFontAttr* NxFontAttr::nextElement(std::string& name, NxAttributeMap& attrs, in
         level = -1;
         if (!counterStack.empty())
             counterStack.pop_back();
-        startChildren();
+        startPolygonOrChildren();
         return nullptr;
 
     case 5:
@@ -221,6 +239,31 @@ NxFontAttr* NxFontAttr::nextElement(std::string& name, NxAttributeMap& attrs, in
         if (!counterStack.empty())
             counterStack.pop_back();
         iterState = 6;
+        return nullptr;
+
+    case 7:
+        name = "Polygon";
+        attrs.clear();
+        level = 1;
+        childTotal = int(polygon.size());
+        counterStack.push_back(childTotal);
+        iterState = 8;
+        return nullptr;
+
+    case 8:
+        if (!counterStack.empty() && counterStack.back() > 0) {
+            const size_t index = size_t(childTotal - counterStack.back());
+            name = "Point";
+            attrs = pointAttributes(index < polygon.size() ? polygon[index] : NxVector());
+            level = 0;
+            --counterStack.back();
+            return nullptr;
+        }
+        name.clear();
+        level = -1;
+        if (!counterStack.empty())
+            counterStack.pop_back();
+        startChildren();
         return nullptr;
 
     default:
@@ -246,6 +289,10 @@ void NxFontAttr::readAttributes(const NxAttributeMap& attrs)
             read(value, formatting);
         else if (key == "formAcc")
             read(value, formAcc);
+        else if (key == "formType")
+            read(value, formType);
+        else if (key == "tableFlag")
+            read(value, tableFlag);
         else if (key == "paperType")
             read(value, paperType);
         else if (key == "orientation")
@@ -308,6 +355,8 @@ void NxFontAttr::readPoint(const NxAttributeMap& attrs)
             cornerCache.reset();
             counterStack.clear();
         }
+    } else if (expected == 0) {
+        polygon.emplace_back(x, y);
     } else if (expected == 2) {
         if (!bbRect)
             bbRect.reset(new NxRect());
@@ -320,6 +369,12 @@ void NxFontAttr::readPoint(const NxAttributeMap& attrs)
             counterStack.clear();
         }
     }
+}
+
+void NxFontAttr::closeOpenPolygon()
+{
+    if (counterStack.size() == 2 && counterStack[1] == 0)
+        counterStack.clear();
 }
 
 NxFontAttr* NxFontAttr::fromAttributeMap(std::string name, const NxAttributeMap& attrs, bool& descend)
@@ -336,6 +391,7 @@ NxFontAttr* NxFontAttr::fromAttributeMap(std::string name, const NxAttributeMap&
         return target;
     }
     if (name == "minAreaRect") {
+        closeOpenPolygon();
         descend = true;
         minAreaRect.reset();
         cornerCache.reset(new NxCorners());
@@ -344,10 +400,21 @@ NxFontAttr* NxFontAttr::fromAttributeMap(std::string name, const NxAttributeMap&
         return this;
     }
     if (name == "BBRect") {
+        closeOpenPolygon();
         descend = true;
         bbRect.reset(new NxRect());
         counterStack.push_back(0);
         counterStack.push_back(2);
+        return this;
+    }
+    if (name == "Polygon") {
+        // An outline has as many points as it has; its list stays open
+        // until another list starts.
+        closeOpenPolygon();
+        descend = true;
+        polygon.clear();
+        counterStack.push_back(0);
+        counterStack.push_back(0);
         return this;
     }
     if (name == "Point") {

@@ -55,10 +55,17 @@ public:
     bool isMinAreaRect = true;
     std::vector<NxFontAttr> children;       // sub-regions in document order
     float lineFreq = -1;                    // read only; -1 = unset
+    int formType = -1;                      // form type of the page, on its root region; -1 = unset
+    int tableFlag = -1;                     // check-box state: 0 unchecked, 2 checked; -1 = unset
+    std::vector<NxVector> polygon;          // outline of a region drawn as a polygon, in order; empty otherwise
 
 private:
     NxAttributeMap attributes() const;
     void readAttributes(const NxAttributeMap& attrs);
     void readPoint(const NxAttributeMap& attrs);
     void startChildren();
+    // After the rectangles: the outline, if any, then the sub-regions.
+    void startPolygonOrChildren();
+    // Ends a point list of an outline, which has no fixed length.
+    void closeOpenPolygon();
 };

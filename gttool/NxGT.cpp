@@ -79,6 +79,35 @@ std::vector<NxFontAttr> collectByType(const std::vector<NxFontAttr>& list, int a
     return found;
 }
 
+NxGtRegion createRegion(const NxFontAttr& word)
+{
+    if (!word.polygon.empty()) {
+        NxGtRegion region(word.polygon, 0);
+        region.contentType = word.fontType;
+        region.tableFlag = word.tableFlag;
+        region.text = word.text;
+        region.attrType = word.attrType;
+        region.area = word.area;
+        return region;
+    }
+
+    std::vector<NxVector> corners;
+    if (word.cornerCache)
+        corners = word.cornerCache->toVector();
+    else if (word.minAreaRect)
+        corners = NxCorners(*word.minAreaRect).toVector();
+    else
+        corners.assign(4, NxVector(0, 0));
+
+    NxGtRegion region(corners, 1);
+    region.contentType = word.fontType;
+    region.tableFlag = word.tableFlag;
+    region.text = word.text;
+    region.attrType = word.attrType;
+    region.area = word.area;
+    return region;
+}
+
 NxGT* createGT(const NxFontAttr& root)
 {
     const std::vector<NxFontAttr> words = collectByType(root.children, 1);
@@ -87,21 +116,14 @@ NxGT* createGT(const NxFontAttr& root)
     gt->setFilename(root.getFilename());
     gt->setImageWidth(root.getImageWidth());
     gt->setImageHeight(root.getImageHeight());
+    // The page attributes are stored on the root region.
+    gt->paperType = root.paperType;
+    gt->formType = root.formType;
+    gt->source = std::make_shared<const NxFontAttr>(root);
 
-    for (const NxFontAttr& word : words) {
-        std::vector<NxVector> corners;
-        if (word.cornerCache)
-            corners = word.cornerCache->toVector();
-        else if (word.minAreaRect)
-            corners = NxCorners(*word.minAreaRect).toVector();
-        else
-            corners.assign(4, NxVector(0, 0));
-
-        NxGtRegion region(corners, 1);
-        region.contentType = word.fontType;
-        region.text = word.text;
-        region.attrType = word.attrType;
-        region.area = word.area;
+    for (size_t k = 0; k < words.size(); ++k) {
+        NxGtRegion region = createRegion(words[k]);
+        region.sourceWord = int(k);
         gt->regions.push_back(region);
     }
     return gt.release();

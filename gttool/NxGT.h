@@ -3,6 +3,7 @@
 #include "gttool/NxGtRegion.h"
 #include "nxcore/NxLine.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,11 +48,19 @@ public:
     int formType = -1;             // row of the form-type list; -1 = unset
     std::vector<NxGtRegion> regions; // drawing and reading order
     std::vector<NxLine> textLines;   // image coordinates
+    // The region tree the page was built from, shared by copies and never
+    // changed; saving finds the page's words in the file through it. Null for
+    // a page that had no ground truth.
+    std::shared_ptr<const NxFontAttr> source;
 };
 
 // The page ground truth of a region tree: one region per word. The caller
 // owns the result.
 NxGT* createGT(const NxFontAttr& root);
+
+// The region of one word: kind 1 with the corners of its rotated rectangle,
+// or kind 0 with its outline when it was stored as a polygon.
+NxGtRegion createRegion(const NxFontAttr& word);
 
 // Depth first, in document order: regions of the wanted level, without
 // searching below a match.

@@ -24,6 +24,9 @@ public:
     int attrType = 0;             // region level as in NxAttr; 1 word
     int area = 0;
     std::vector<NxVector> polygon; // outline, image coordinates
+    // Position of the word this region was read from among the words of the
+    // page's region tree (NxGT::source); -1 for a region that has no word yet.
+    int sourceWord = -1;
 };
 
 } // namespace mrk
