@@ -404,6 +404,7 @@ bool NxGtWriter::keepBackup(const QString& reason)
         return false;
     }
     backup = candidate;
+    backupWhy = reason;
     qDebug().noquote() << "ground truth file" << path << reason << "- kept as" << candidate;
     return true;
 }

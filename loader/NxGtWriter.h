@@ -37,6 +37,8 @@ public:
     // Where an unreadable target, or one changed by someone else since the
     // page was loaded, was kept before being replaced; empty when none was.
     QString backupPath() const { return backup; }
+    // Why the backup was made: "could not be read" or "changed since the page was loaded".
+    QString backupReason() const { return backupWhy; }
     // The copy written because the target could not be; empty when none was.
     QString recoveryPath() const { return recovery; }
     // Why the target could not be written; empty after success.
@@ -55,6 +57,7 @@ private:
     const NxGT& page;
     QString path;
     QString backup;
+    QString backupWhy;
     QString recovery;
     QString error;
 };

@@ -90,15 +90,17 @@ bool NxLoader::loadIntern(QFileInfo target)
         }
     }
 
+    // Current before the signal goes out: the view asks for the current file
+    // name when the page arrives, possibly before this thread gets further.
+    setCurrentFile(target);
+    setDir(target.absoluteDir());
+
     // Without a receiver nobody would ever own the page.
     const bool received = isSignalConnected(QMetaMethod::fromSignal(&NxLoader::updateImageXmlSignal));
     emit updateImageXmlSignal(loaded, gt);
     if (!received)
         delete gt;
     emit updateTitleSignal(name, getImageInfo());
-
-    setCurrentFile(target);
-    setDir(target.absoluteDir());
     return true;
 }
 
@@ -158,7 +160,7 @@ void NxLoader::saveXmlIntern(const QFileInfo& target, std::shared_ptr<const NxGT
     const bool written = writer.write();
 
     if (!writer.backupPath().isEmpty()) {
-        emit updateInfoSignal("The unreadable ground truth file was kept as "
+        emit updateInfoSignal("The ground truth file " + writer.backupReason() + "; it was kept as "
                                   + QFileInfo(writer.backupPath()).fileName(),
                               4000, 0);
     }

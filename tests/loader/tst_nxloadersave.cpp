@@ -511,7 +511,9 @@ private slots:
 
         QVERIFY(rec.savedOk.back());
         QCOMPARE(readBytes(xml + ".bak"), bytes);
-        QVERIFY(rec.infos.filter(QFileInfo(xml).fileName() + ".bak").size() == 1);
+        QCOMPARE(rec.infos.filter(QFileInfo(xml).fileName() + ".bak"),
+                 QStringList{"The ground truth file could not be read; it was kept as " + QFileInfo(xml).fileName()
+                             + ".bak"});
         QCOMPARE(pageDifference(expectedAfterSave(page), *readPage(xml)), QString());
 
         // A second unreadable file does not overwrite the first backup.
@@ -539,6 +541,8 @@ private slots:
         QVERIFY(saveAndWait(loader, rec, &page));
 
         QCOMPARE(readBytes(xml + ".bak"), theirs);
+        QCOMPARE(rec.infos.filter(".bak"), QStringList{"The ground truth file changed since the page was loaded; "
+                                                       "it was kept as changed-1_attributes.xml.bak"});
         QCOMPARE(pageDifference(expectedAfterSave(page), *readPage(xml)), QString());
     }
 
