@@ -212,9 +212,11 @@ private:
         return nullptr;
     }
 
+    // Keys go where the user's clicks put the focus, the view; the window's
+    // shortcuts see them first.
     void key(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QTest::keyClick(win, Qt::Key(k), modifiers);
+        QTest::keyClick(view(), Qt::Key(k), modifiers);
     }
 
     void drawTriangle()
@@ -358,9 +360,9 @@ private slots:
 
         drag(overlay, {toWidget(QPointF(260, 130)), toWidget(QPointF(275, 140)), toWidget(QPointF(290, 150))});
 
-        key(Qt::Key_Right);
-        CHECKED(waitForPage("page-1.png"));
         key(Qt::Key_Left);
+        CHECKED(waitForPage("page-2.png"));
+        key(Qt::Key_Right);
         CHECKED(waitForPage("words-1.png"));
         QCOMPARE(int(gt()->regions.size()), 1);
         QVERIFY2(sameCorners(polygonOf(gt()->regions[0]), before.translated(30, 20)),
