@@ -1,6 +1,7 @@
 #include "NxDirViewer.h"
 
 #include "loader/NxImageLoader.h"
+#include "view/NxViewPort.h"
 #include "widgets/NxMenuBar.h"
 #include "widgets/NxSplashScreen.h"
 
@@ -67,11 +68,20 @@ NxDirViewer::NxDirViewer(QWidget *parent, Qt::WindowFlags flags)
     setAcceptDrops(true);
 }
 
-NxDirViewer::~NxDirViewer() = default;
+NxDirViewer::~NxDirViewer()
+{
+    // The save dialog has no parent, so it does not die with the window.
+    delete saveDialog;
+}
 
 QWidget *NxDirViewer::viewport()
 {
     return centralWidget();
+}
+
+NxViewPort *NxDirViewer::imageView()
+{
+    return qobject_cast<NxViewPort *>(viewport());
 }
 
 void NxDirViewer::init()
@@ -133,10 +143,12 @@ void NxDirViewer::createActions()
     fileActions[file_reload]->setShortcuts(reloadKeys);
     fileActions[file_next] = make(tr("N&ext File"), tr("Load next image"));
     fileActions[file_next]->setIcon(fileIcons[1]);
-    fileActions[file_next]->setShortcut(QKeySequence(Qt::Key_Right));
+    // With Alt held the view announces the step to a following view; the key
+    // with Alt is a sequence of its own, so it is bound as well.
+    fileActions[file_next]->setShortcuts({QKeySequence(Qt::Key_Right), QKeySequence(Qt::ALT | Qt::Key_Right)});
     fileActions[file_prev] = make(tr("P&revious File"), tr("Load previous file"));
     fileActions[file_prev]->setIcon(fileIcons[0]);
-    fileActions[file_prev]->setShortcut(QKeySequence(Qt::Key_Left));
+    fileActions[file_prev]->setShortcuts({QKeySequence(Qt::Key_Left), QKeySequence(Qt::ALT | Qt::Key_Left)});
     fileActions[file_exit] = make(tr("Exit"), tr("Exit"));
     fileActions[file_exit]->setShortcuts(QKeySequence::Close);
 
@@ -212,13 +224,44 @@ void NxDirViewer::createShortcuts()
         shortcuts.push_back(shortcut);
     }
 
+    // First and last also with Alt held, like next and previous.
+    shortcuts[sc_first]->setKeys({QKeySequence(Qt::Key_Home), QKeySequence(Qt::ALT | Qt::Key_Home)});
+    shortcuts[sc_last]->setKeys({QKeySequence(Qt::Key_End), QKeySequence(Qt::ALT | Qt::Key_End)});
+
     connect(shortcuts[sc_recursion], &QShortcut::activated, this, &NxDirViewer::loadRecursion);
 }
 
 void NxDirViewer::connectView()
 {
-    // The plain window has no image view, so the actions and shortcuts that
-    // reach the view or its loader stay unconnected here.
+    // Without an image view the actions and shortcuts that reach the view or
+    // its loader stay unconnected.
+    NxViewPort *view = imageView();
+    if (!view)
+        return;
+
+    connect(fileActions[file_reload], &QAction::triggered, view, &NxViewPort::reloadFile);
+    connect(fileActions[file_next], &QAction::triggered, view, &NxViewPort::loadNextFile);
+    connect(fileActions[file_prev], &QAction::triggered, view, &NxViewPort::loadPrevFile);
+
+    connect(editActions[edit_rotate_cw], &QAction::triggered, view, &NxViewPort::rotateCW);
+    connect(editActions[edit_rotate_ccw], &QAction::triggered, view, &NxViewPort::rotateCCW);
+    connect(editActions[edit_rotate_180], &QAction::triggered, view, &NxViewPort::rotate180);
+
+    connect(viewActions[view_reset], &QAction::triggered, view, &NxViewPort::resetView);
+    connect(viewActions[view_100], &QAction::triggered, view, &NxViewPort::fullView);
+    connect(viewActions[view_zoom_in], &QAction::triggered, view, &NxViewPort::zoomIn);
+    connect(viewActions[view_zoom_out], &QAction::triggered, view, &NxViewPort::zoomOut);
+    connect(viewActions[view_overview], &QAction::triggered, view, &NxViewPort::toggleShowOverview);
+    connect(viewActions[view_keep_zoom], &QAction::triggered, view, &NxViewPort::toggleResetMatrix);
+
+    connect(shortcuts[sc_shift_up], &QShortcut::activated, view, &NxViewPort::shiftUp);
+    connect(shortcuts[sc_shift_down], &QShortcut::activated, view, &NxViewPort::shiftDown);
+    connect(shortcuts[sc_shift_left], &QShortcut::activated, view, &NxViewPort::shiftLeft);
+    connect(shortcuts[sc_shift_right], &QShortcut::activated, view, &NxViewPort::shiftRight);
+    connect(shortcuts[sc_first], &QShortcut::activated, view, &NxViewPort::loadFirst);
+    connect(shortcuts[sc_last], &QShortcut::activated, view, &NxViewPort::loadLast);
+    connect(shortcuts[sc_zoom_in], &QShortcut::activated, view, &NxViewPort::zoomIn);
+    connect(shortcuts[sc_zoom_out], &QShortcut::activated, view, &NxViewPort::zoomOut);
 }
 
 void NxDirViewer::createMenu()
@@ -337,7 +380,8 @@ void NxDirViewer::cleanSettings()
     settings.sync();
 
     readSettings();
-    // The view keeps settings of its own; once there is one it re-reads them here.
+    if (NxViewPort *view = imageView())
+        view->readSettings();
 
     resize(400, 225);
     move(100, 100);
@@ -345,7 +389,9 @@ void NxDirViewer::cleanSettings()
 
 void NxDirViewer::closeEvent(QCloseEvent *event)
 {
-    // The view stores the page's ground truth first (once there is a view).
+    // The view stores the page's ground truth before anything else.
+    if (NxViewPort *view = imageView())
+        view->saveXML();
 
     // Store the normal geometry, not the full-screen one. The window is hidden
     // first so leaving full screen does not show on screen; the geometry is set
@@ -380,6 +426,9 @@ void NxDirViewer::setWindowTitle(QString title, QString attributes)
 
 QString NxDirViewer::dialogStartDir()
 {
+    NxViewPort *view = imageView();
+    if (view && view->getLoader())
+        return view->getLoader()->getDir().absolutePath();
     return QDir::current().absolutePath();
 }
 
@@ -389,7 +438,8 @@ void NxDirViewer::openFile()
                                                           NxImageLoader::openFilter);
     if (fileName.isEmpty())
         return;
-    // Loading needs the view; nothing to show it in yet.
+    if (NxViewPort *view = imageView())
+        view->loadFile(QFileInfo(fileName), true);
 }
 
 void NxDirViewer::openDir()
@@ -398,12 +448,37 @@ void NxDirViewer::openDir()
                                                               dialogStartDir(), QFileDialog::ShowDirsOnly);
     if (dirName.isEmpty())
         return;
-    // The view's loader opens the folder; nothing to show it in yet.
+    NxViewPort *view = imageView();
+    if (view && view->getLoader())
+        view->getLoader()->loadDir(QDir(dirName));
 }
 
 void NxDirViewer::saveFile()
 {
-    // Saving writes the view's current image; without a view there is none.
+    NxViewPort *view = imageView();
+    NxImageLoader *loader = view ? view->getLoader() : nullptr;
+    if (!loader)
+        return;
+
+    // Kept between uses, so it remembers its folder and selection.
+    if (!saveDialog)
+        saveDialog = new QFileDialog(nullptr, QString(), QString(), QString());
+    saveDialog->setWindowTitle(tr("Save Image"));
+    saveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    saveDialog->setNameFilters(NxImageLoader::saveFilters);
+
+    if (loader->hasFile()) {
+        saveDialog->selectNameFilter(loader->getCurrentFilter());
+        saveDialog->setDirectory(loader->getSaveDir().absolutePath());
+        saveDialog->selectFile(loader->getFile().fileName());
+    }
+
+    if (saveDialog->exec() != QDialog::Accepted)
+        return;
+    const QStringList files = saveDialog->selectedFiles();
+    if (files.isEmpty())
+        return;
+    loader->saveFile(QFileInfo(files.first()), saveDialog->selectedNameFilter());
 }
 
 void NxDirViewer::openDocu()
@@ -444,8 +519,9 @@ void NxDirViewer::loadRecursion()
     if (!screen)
         return;
     const QImage snapshot = screen->grabWindow(winId()).toImage();
-    // The view shows the snapshot once there is one; it is never written to a file.
-    Q_UNUSED(snapshot);
+    // Only shown: the loader is not involved and nothing is written.
+    if (NxViewPort *imgView = imageView())
+        imgView->setImage(snapshot);
 }
 
 void NxDirViewer::dragEnterEvent(QDragEnterEvent *event)
@@ -473,7 +549,25 @@ void NxDirViewer::dropEvent(QDropEvent *event)
     // A dropped file is loaded by the view, a dropped image (which has no file,
     // hence no folder and no ground truth) is shown by it; without a view the
     // drop is refused.
-    event->ignore();
+    NxViewPort *view = imageView();
+    if (!view) {
+        event->ignore();
+        return;
+    }
+    if (mime->hasUrls() && !mime->urls().isEmpty()) {
+        view->loadFile(QFileInfo(mime->urls().first().toLocalFile()), false);
+        event->acceptProposedAction();
+    } else if (mime->hasImage()) {
+        const QImage image = qvariant_cast<QImage>(mime->imageData());
+        if (NxImageLoader *loader = view->getLoader()) {
+            loader->clearImage();
+            loader->setImage(image);
+        }
+        view->setImage(image);
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
 }
 
 bool NxDirViewer::eventFilter(QObject *object, QEvent *event)

@@ -18,6 +18,7 @@ class QToolBar;
 namespace mrk {
 
 class NxMenuBar;
+class NxViewPort;
 
 // Shows a critical message box over parent and waits for it to be closed.
 int showErrorDialog(const QString &msg, const QString &title, QWidget *parent);
@@ -125,6 +126,8 @@ protected:
     };
 
 private:
+    // viewport() when it is an image view, otherwise null.
+    NxViewPort *imageView();
     // Puts the bars back as the flags say after full screen hid them.
     void restoreBars();
     void setOpacityClamped(float opacity);

@@ -1,7 +1,9 @@
-#include "app/NxDirViewer.h"
+#include "app/NxDirViewerGt.h"
+#include "view/NxViewPortGt.h"
 
 #include <QApplication>
-#include <QWidget>
+#include <QFileInfo>
+#include <QString>
 
 #include <cstdio>
 
@@ -15,13 +17,16 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
 
-    mrk::NxDirViewer window(nullptr, Qt::WindowFlags());
-    // Stands in for the image view until the window builds one itself.
-    window.setCentralWidget(new QWidget(&window));
-    window.init();
-    window.show();
+    // The window shows itself once it is completely built.
+    mrk::NxDirViewerGt window(nullptr, Qt::WindowFlags());
 
-    // The first argument is the image to open; the view loads it once there is one.
+    // Only the first argument is opened; the image arrives from the loader
+    // thread after the window is visible.
+    if (argc > 1) {
+        const QFileInfo file(QString::fromLocal8Bit(argv[1]));
+        if (mrk::NxViewPortGt *view = window.gtView())
+            view->loadFile(file, true);
+    }
 
     return app.exec();
 }

@@ -217,8 +217,9 @@ void TestNxDirViewer::actionKeys_data()
     QList<QKeySequence> reload = standard(QKeySequence::Refresh);
     reload.removeAll(QKeySequence("Ctrl+R"));   // the rotation's key on every desktop
     QTest::newRow("reload") << "&Reload File" << reload;
-    QTest::newRow("next") << "N&ext File" << one(QKeySequence(Qt::Key_Right));
-    QTest::newRow("previous") << "P&revious File" << one(QKeySequence(Qt::Key_Left));
+    // With Alt held as well: navigation made while Alt is down is announced to a peer view.
+    QTest::newRow("next") << "N&ext File" << QList<QKeySequence>{QKeySequence(Qt::Key_Right), QKeySequence("Alt+Right")};
+    QTest::newRow("previous") << "P&revious File" << QList<QKeySequence>{QKeySequence(Qt::Key_Left), QKeySequence("Alt+Left")};
     QTest::newRow("exit") << "Exit" << standard(QKeySequence::Close);
     QTest::newRow("clockwise") << "9&0° Clockwise" << one(QKeySequence("Ctrl+R"));
     QTest::newRow("counter clockwise") << "&90° Counter Clockwise" << one(QKeySequence("Ctrl+Shift+R"));
@@ -253,12 +254,12 @@ void TestNxDirViewer::windowShortcuts()
     QList<QKeySequence> keys;
     for (const QShortcut *s : window->findChildren<QShortcut *>()) {
         QCOMPARE(s->context(), Qt::WindowShortcut);
-        keys << s->key();
+        keys << s->keys();
     }
     const QList<QKeySequence> expected = {
         QKeySequence("Ctrl+Up"), QKeySequence("Ctrl+Down"), QKeySequence("Ctrl+Left"),
-        QKeySequence("Ctrl+Right"), QKeySequence(Qt::Key_Home), QKeySequence(Qt::Key_End),
-        QKeySequence("Ctrl+Shift+Alt+R"), QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Minus)};
+        QKeySequence("Ctrl+Right"), QKeySequence(Qt::Key_Home), QKeySequence("Alt+Home"),
+        QKeySequence(Qt::Key_End), QKeySequence("Alt+End"), QKeySequence("Ctrl+Shift+Alt+R"), QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Minus)};
     QCOMPARE(keys, expected);
 }
 
@@ -277,7 +278,8 @@ void TestNxDirViewer::noKeyBoundTwice()
             claim(key, a->text());
     }
     for (const QShortcut *s : window->findChildren<QShortcut *>())
-        claim(s->key(), "shortcut");
+        for (const QKeySequence &key : s->keys())
+            claim(key, "shortcut");
 }
 
 void TestNxDirViewer::hiddenBarPersists_data()
