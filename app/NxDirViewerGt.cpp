@@ -1,9 +1,11 @@
 #include "app/NxDirViewerGt.h"
 
 #include "app/BorderLayout.h"
+#include "gttool/NxGtWidget.h"
 #include "loader/NxLoader.h"
 #include "view/NxViewPortGt.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCloseEvent>
 #include <QKeySequence>
@@ -49,7 +51,16 @@ void NxDirViewerGt::init()
 void NxDirViewerGt::createLayout()
 {
     BorderLayout *layout = new BorderLayout(-1);
+    // The view goes in first: its widgets are deleted in this order, and the
+    // view unbinds the panels when it goes.
     layout->addWidget(view, BorderLayout::Center);
+    // The panels run beside the page instead of over its left edge. Their
+    // buttons leave the keyboard focus on the view, so that Delete, L and the
+    // word keys still reach it right after a click on a panel.
+    NxGtWidget *panels = view->attributeWidget();
+    layout->addWidget(panels, BorderLayout::West);
+    for (QAbstractButton *button : panels->findChildren<QAbstractButton *>())
+        button->setFocusPolicy(Qt::NoFocus);
     QWidget *central = new QWidget(this);
     central->setLayout(layout);
     setCentralWidget(central);

@@ -900,8 +900,10 @@ void NxViewPortGt::drawNewPolygon(QPainter *painter, const QPolygonF &points)
 void NxViewPortGt::resizeEvent(QResizeEvent *e)
 {
     editRect->resize(size());
-    // The panels run down the left edge over the whole height of the view.
-    gtWidget->setGeometry(0, 0, qMin(gtWidget->maximumWidth(), gtWidget->sizeHint().width()), height());
+    // Unless a window has put them beside the view, the panels run down its
+    // left edge over its whole height.
+    if (gtWidget->parentWidget() == this)
+        gtWidget->setGeometry(0, 0, qMin(gtWidget->maximumWidth(), gtWidget->sizeHint().width()), height());
     NxViewPort::resizeEvent(e);
 }
 

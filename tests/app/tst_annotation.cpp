@@ -6,6 +6,7 @@
 #include "view/NxViewPortGt.h"
 #include "widgets/NxEditableRect.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QFile>
 #include <QImage>
@@ -411,6 +412,29 @@ private slots:
         const QList<StoredRegion> stored = storedRegions(path("page-2_attributes.xml"));
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored[0].points.size(), 3);
+    }
+
+    void panelsSitBesideThePageAndKeepKeysOnTheView()
+    {
+        CHECKED(openWindow("page-1.png"));
+        NxGtWidget *panels = view()->attributeWidget();
+        QVERIFY(panels->isVisible());
+        QVERIFY(panels->mapTo(win, QPoint(panels->width(), 0)).x() <= view()->mapTo(win, QPoint(0, 0)).x());
+
+        CHECKED(drawTriangle());
+        view()->setFocus();
+        QAbstractButton *printed = nullptr;
+        for (QAbstractButton *b : panels->localAttrWidget->findChildren<QAbstractButton *>()) {
+            if (b->text() == "&Printed")
+                printed = b;
+        }
+        QVERIFY(printed);
+        // A radio button takes clicks on its circle and caption only.
+        QTest::mouseClick(printed, Qt::LeftButton, Qt::NoModifier, QPoint(8, printed->height() / 2));
+        QCOMPARE(gt()->regions[0].contentType, 1);
+        // The next key still reaches the view, so the region can go at once.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+        QVERIFY(gt()->regions.empty());
     }
 
     void windowHasToolsAndPrinting()
