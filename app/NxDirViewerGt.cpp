@@ -7,10 +7,8 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QCloseEvent>
 #include <QKeySequence>
 #include <QMenu>
-#include <QShortcut>
 #include <QToolBar>
 #include <QWidget>
 
@@ -95,35 +93,9 @@ void NxDirViewerGt::createActions()
 
 void NxDirViewerGt::connectView()
 {
+    // The base window wires the actions it knows; the drawing tools and
+    // printing exist only here.
     NxDirViewer::connectView();
-
-    // The base window may already wire the actions that reach the view; a
-    // connection made twice would step two images at once, hence unique ones.
-    const bool baseWired =
-            disconnect(fileActions[file_next], &QAction::triggered, view, &NxViewPort::loadNextFile);
-    baseSavesOnClose = baseWired;
-    const auto unique = Qt::UniqueConnection;
-    connect(fileActions[file_reload], &QAction::triggered, view, &NxViewPort::reloadFile, unique);
-    connect(fileActions[file_next], &QAction::triggered, view, &NxViewPort::loadNextFile, unique);
-    connect(fileActions[file_prev], &QAction::triggered, view, &NxViewPort::loadPrevFile, unique);
-    connect(editActions[edit_rotate_cw], &QAction::triggered, view, &NxViewPort::rotateCW, unique);
-    connect(editActions[edit_rotate_ccw], &QAction::triggered, view, &NxViewPort::rotateCCW, unique);
-    connect(editActions[edit_rotate_180], &QAction::triggered, view, &NxViewPort::rotate180, unique);
-    connect(viewActions[view_reset], &QAction::triggered, view, &NxViewPort::resetView, unique);
-    connect(viewActions[view_100], &QAction::triggered, view, &NxViewPort::fullView, unique);
-    connect(viewActions[view_zoom_in], &QAction::triggered, view, &NxViewPort::zoomIn, unique);
-    connect(viewActions[view_zoom_out], &QAction::triggered, view, &NxViewPort::zoomOut, unique);
-    connect(viewActions[view_overview], &QAction::triggered, view, &NxViewPort::toggleShowOverview, unique);
-    connect(viewActions[view_keep_zoom], &QAction::triggered, view, &NxViewPort::toggleResetMatrix, unique);
-    connect(shortcuts[sc_shift_up], &QShortcut::activated, view, &NxViewPort::shiftUp, unique);
-    connect(shortcuts[sc_shift_down], &QShortcut::activated, view, &NxViewPort::shiftDown, unique);
-    connect(shortcuts[sc_shift_left], &QShortcut::activated, view, &NxViewPort::shiftLeft, unique);
-    connect(shortcuts[sc_shift_right], &QShortcut::activated, view, &NxViewPort::shiftRight, unique);
-    connect(shortcuts[sc_first], &QShortcut::activated, view, &NxViewPort::loadFirst, unique);
-    connect(shortcuts[sc_last], &QShortcut::activated, view, &NxViewPort::loadLast, unique);
-    connect(shortcuts[sc_zoom_in], &QShortcut::activated, view, &NxViewPort::zoomIn, unique);
-    connect(shortcuts[sc_zoom_out], &QShortcut::activated, view, &NxViewPort::zoomOut, unique);
-
     connect(toolsActions[tools_pan], &QAction::triggered, view, &NxViewPortGt::togglePanning);
     connect(toolsActions[tools_rectangle], &QAction::triggered, view, &NxViewPortGt::toggleRectangle);
     connect(toolsActions[tools_polygon], &QAction::triggered, view, &NxViewPortGt::togglePolygon);
@@ -154,14 +126,6 @@ void NxDirViewerGt::createToolbar()
     toolbar->addAction(toolsActions[tools_pan]);
     toolbar->addAction(toolsActions[tools_rectangle]);
     toolbar->addAction(toolsActions[tools_polygon]);
-}
-
-void NxDirViewerGt::closeEvent(QCloseEvent *event)
-{
-    // The page is stored before the window is taken down.
-    if (!baseSavesOnClose)
-        view->saveXML();
-    NxDirViewer::closeEvent(event);
 }
 
 void NxDirViewerGt::enableRotation(bool enable)

@@ -30,7 +30,6 @@ protected:
     void createActions() override;
     void createMenu() override;
     void connectView() override;
-    void closeEvent(QCloseEvent *event) override;
 
     // Indices of the actions this window adds to the base groups.
     enum { tools_rectangle = tools_pan + 1, tools_polygon };
@@ -40,9 +39,6 @@ private:
     void createLayout();
 
     NxViewPortGt *view;
-    // Whether the base window wires the view itself, saving included; until
-    // it does, this window makes the connections and saves on close.
-    bool baseSavesOnClose = true;
 };
 
 } // namespace mrk
