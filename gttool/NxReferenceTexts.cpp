@@ -133,6 +133,15 @@ QString referenceText(int number)
     return s.texts[size_t(number)];
 }
 
+void setReferenceText(int number, const QString& text)
+{
+    if (!isTextNumber(number))
+        return;
+    SharedTexts& s = shared();
+    QWriteLocker locker(&s.lock);
+    s.texts[size_t(number)] = text;
+}
+
 QStringList referenceWords(int number)
 {
     return wordsOf(referenceText(number));

@@ -27,6 +27,10 @@ void buildReferenceTexts();
 // their parts joined by "/-"); empty for a number outside 0 to 7.
 QString referenceText(int number);
 
+// Replaces stored text `number` (words separated by single spaces); numbers
+// outside 0 to 7 are ignored. The change lasts until the next rebuild.
+void setReferenceText(int number, const QString& text);
+
 // The words of the stored text; empty for a number outside 0 to 7.
 QStringList referenceWords(int number);
 

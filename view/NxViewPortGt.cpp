@@ -366,7 +366,6 @@ void NxViewPortGt::resetGtForImage(const QImage &image, NxGT *given)
 
 void NxViewPortGt::setImage(QImage newImg)
 {
-    editedTexts.clear();
     abandonDrawing();
     NxViewPort::setImage(newImg);
     resetGtForImage(newImg, nullptr);
@@ -374,7 +373,6 @@ void NxViewPortGt::setImage(QImage newImg)
 
 void NxViewPortGt::setImage(QImage newImg, NxGT *globalAttr)
 {
-    editedTexts.clear();
     abandonDrawing();
     NxViewPort::setImage(newImg);
     resetGtForImage(newImg, globalAttr);
@@ -640,10 +638,7 @@ bool NxViewPortGt::referenceCheck(NxWordWalk &walk, int &textNumberOut) const
 
 QStringList NxViewPortGt::pageWords(int number) const
 {
-    const auto edited = editedTexts.constFind(number);
-    if (edited == editedTexts.constEnd())
-        return referenceWords(number);
-    return edited->split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return referenceWords(number);
 }
 
 void NxViewPortGt::warnMismatch(const QString &text)
@@ -653,8 +648,8 @@ void NxViewPortGt::warnMismatch(const QString &text)
 
 void NxViewPortGt::storeReferenceWords(int number, const QStringList &words)
 {
-    if (number >= 0 && number < referenceTextCount)
-        editedTexts.insert(number, words.join(QLatin1Char(' ')));
+    // The change lasts until the next page is loaded, which rebuilds the texts.
+    setReferenceText(number, words.join(QLatin1Char(' ')));
     finishEditing();
 }
 

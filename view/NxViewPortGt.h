@@ -5,7 +5,6 @@
 
 #include <QColor>
 #include <QCursor>
-#include <QHash>
 #include <QImage>
 #include <QPointF>
 #include <QPolygonF>
@@ -137,10 +136,6 @@ private:
     QCursor panCursor;
     QVector<QColor> typeColors;
     QVector<QString> typeNames;
-    // Reference texts the word operations changed, by text number. The shared
-    // store offers no way to write a text back, so the changes live here
-    // until the next page, which rebuilds the texts anyway.
-    QHash<int, QString> editedTexts;
 };
 
 } // namespace mrk

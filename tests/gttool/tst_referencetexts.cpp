@@ -207,6 +207,20 @@ private slots:
         QCOMPARE(referenceText(0), plain);
     }
 
+    void setTextLastsUntilRebuild()
+    {
+        const QString plain = referenceText(5);
+        setReferenceText(5, "exam/-ple  words");
+        QCOMPARE(referenceWords(5), QStringList({"exam/-ple", "words"}));
+        // Numbers outside the stored texts are ignored, not written past the end.
+        setReferenceText(8, "x");
+        setReferenceText(-1, "x");
+        QVERIFY(referenceWords(8).isEmpty());
+        QCOMPARE(referenceText(4), QString());
+        buildReferenceTexts();
+        QCOMPARE(referenceText(5), plain);
+    }
+
     void readersSeeWholeTexts()
     {
         // The loader thread rebuilds and rewrites while the interface reads:
