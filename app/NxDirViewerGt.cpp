@@ -9,6 +9,8 @@
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
+#include <QScrollArea>
+#include <QStyle>
 #include <QToolBar>
 #include <QWidget>
 
@@ -56,9 +58,20 @@ void NxDirViewerGt::createLayout()
     // buttons leave the keyboard focus on the view, so that Delete, L and the
     // word keys still reach it right after a click on a panel.
     NxGtWidget *panels = view->attributeWidget();
-    layout->addWidget(panels, BorderLayout::West);
     for (QAbstractButton *button : panels->findChildren<QAbstractButton *>())
         button->setFocusPolicy(Qt::NoFocus);
+    // A window lower than the panels scrolls them instead of stacking the
+    // region panel over the form list.
+    QScrollArea *panelScroll = new QScrollArea;
+    panelScroll->setObjectName("NxGtWidgetScroll");
+    panelScroll->setFrameShape(QFrame::NoFrame);
+    panelScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    panelScroll->setFocusPolicy(Qt::NoFocus);
+    panelScroll->setWidgetResizable(true);
+    panelScroll->setWidget(panels);
+    panelScroll->setFixedWidth(panels->maximumWidth()
+                               + panelScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    layout->addWidget(panelScroll, BorderLayout::West);
     QWidget *central = new QWidget(this);
     central->setLayout(layout);
     setCentralWidget(central);

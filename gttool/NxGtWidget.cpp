@@ -1,5 +1,6 @@
 #include "gttool/NxGtWidget.h"
 
+#include <QFont>
 #include <QVBoxLayout>
 
 namespace mrk {
@@ -15,6 +16,19 @@ NxGtWidget::NxGtWidget(QWidget* parent, Qt::WindowFlags f)
     QVBoxLayout* layout = new QVBoxLayout(this);
     layout->addWidget(globalAttrWidget, 50);
     layout->addWidget(localAttrWidget, 0);
+
+    // The column is narrow by design; a slightly smaller type keeps the longest
+    // names ("Registration Number", the form types) readable within it.
+    QFont small = font();
+    if (small.pointSizeF() > 0)
+        small.setPointSizeF(qMax(7.0, small.pointSizeF() * 0.85));
+    else if (small.pixelSize() > 0)
+        small.setPixelSize(qMax(9, qRound(small.pixelSize() * 0.85)));
+    setFont(small);
+    // Widgets with a style sheet of their own do not take the font over from
+    // their parent, so every part gets it directly.
+    for (QWidget* part : findChildren<QWidget*>())
+        part->setFont(small);
 }
 
 } // namespace mrk
