@@ -188,20 +188,23 @@ void NxImageLoader::loadFile(int skipIdx)
             index = entries.size();
         index += skipIdx;
 
-        if (index < 0) {
+        if (index < 0 || index >= entries.size()) {
             locker.unlock();
-            emit updateInfoSignal("You have reached the beginning", 1000, 0);
-            return;
-        }
-        if (index >= entries.size()) {
-            locker.unlock();
-            emit updateInfoSignal("You have reached the end", 1000, 0);
+            reportFolderEnd(index);
             return;
         }
         next = QFileInfo(dir.absoluteFilePath(entries.at(index)));
     }
     load(next, true);
     printf("current file: %i %i\n", index, skipIdx);
+}
+
+void NxImageLoader::reportFolderEnd(int index)
+{
+    if (index < 0)
+        emit updateInfoSignal("You have reached the beginning", 1000, 0);
+    else
+        emit updateInfoSignal("You have reached the end", 1000, 0);
 }
 
 void NxImageLoader::loadFileAt(int index)
@@ -233,14 +236,9 @@ void NxImageLoader::loadFileAtIntern(int index, bool force)
 
         if (index == -1)
             index = entries.size() - 1;
-        if (index < 0) {
+        if (index < 0 || index >= entries.size()) {
             locker.unlock();
-            emit updateInfoSignal("You have reached the beginning", 1000, 0);
-            return;
-        }
-        if (index >= entries.size()) {
-            locker.unlock();
-            emit updateInfoSignal("You have reached the end", 1000, 0);
+            reportFolderEnd(index);
             return;
         }
         next = QFileInfo(dir.absoluteFilePath(entries.at(index)));

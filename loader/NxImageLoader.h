@@ -143,6 +143,8 @@ protected:
 
 private:
     void loadFileAtIntern(int index, bool force);
+    // The note for an index before the first (negative) or past the last entry.
+    void reportFolderEnd(int index);
     // Writes image over target in the loader thread; a failure shows a note.
     void saveImageIntern(const QFileInfo& target, const QImage& image);
     // Writes image to path through a temporary file in the same folder, so a
