@@ -277,18 +277,23 @@ NxGtRegion *NxViewPortGt::regionAt(QPoint pos) const
     return nullptr;
 }
 
-void NxViewPortGt::deleteRegion()
+bool NxViewPortGt::takeBackDrawingStep()
 {
-    if (!gt)
-        return;
     if (mode == 3) {
         mode = 1;
-        return;
+        return true;
     }
     if (mode == 4 && newPoly.size() > 1) {
         newPoly.removeLast();
-        return;
+        return true;
     }
+    return false;
+}
+
+void NxViewPortGt::deleteRegion()
+{
+    if (!gt || takeBackDrawingStep())
+        return;
     const int index = selectedIndex();
     if (index < 0)
         return;
@@ -300,16 +305,8 @@ void NxViewPortGt::deleteRegion()
 
 void NxViewPortGt::regionToLine()
 {
-    if (!gt)
+    if (!gt || takeBackDrawingStep())
         return;
-    if (mode == 3) {
-        mode = 1;
-        return;
-    }
-    if (mode == 4 && newPoly.size() > 1) {
-        newPoly.removeLast();
-        return;
-    }
     const int index = selectedIndex();
     if (index < 0)
         return;

@@ -114,6 +114,9 @@ private:
     QStringList pageWords(int textNumber) const;
     // Index of the selected region, or -1.
     int selectedIndex() const;
+    // Delete and L first end a rectangle drag or take back the last vertex of
+    // the polygon being drawn; true when that was all they had to do.
+    bool takeBackDrawingStep();
 
     // 0 panning, 1 rectangle tool, 2 polygon tool, 3 a rectangle is dragged, 4 a polygon is drawn.
     int mode;
