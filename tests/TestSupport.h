@@ -45,6 +45,15 @@ inline void setIdentity()
 
 } // namespace glyphmark_test
 
+// Runs a helper that reports failures through QTest and stops the calling
+// test function when it failed.
+#define CHECKED(call)                                                    \
+    do {                                                                 \
+        call;                                                            \
+        if (QTest::currentTestFailed())                                  \
+            return;                                                      \
+    } while (false)
+
 // Like QTEST_MAIN, with the settings store isolated first.
 #define GLYPHMARK_TEST_MAIN(TestObject)                                  \
     int main(int argc, char** argv)                                      \

@@ -139,14 +139,6 @@ QList<StoredRegion> storedRegions(const QString &path)
 
 } // namespace
 
-// Helpers report failures through QTest; the test function stops with them.
-#define CHECKED(call)                                                                          \
-    do {                                                                                       \
-        call;                                                                                  \
-        if (QTest::currentTestFailed())                                                        \
-            return;                                                                            \
-    } while (false)
-
 // The annotation window end to end: real files in a temporary folder, the
 // real loader thread, and only keys and mouse events to drive it.
 class TestAnnotation : public QObject

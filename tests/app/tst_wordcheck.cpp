@@ -116,14 +116,6 @@ QRectF wordBox(int i)
 
 } // namespace
 
-// Helpers report failures through QTest; the test function stops with them.
-#define CHECKED(call)                                                                          \
-    do {                                                                                       \
-        call;                                                                                  \
-        if (QTest::currentTestFailed())                                                        \
-            return;                                                                            \
-    } while (false)
-
 // The word check of a page against its reference text: the walk itself over
 // region lists, then the key operations on a selected word through the window.
 class TestWordCheck : public QObject
