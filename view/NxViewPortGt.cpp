@@ -363,6 +363,7 @@ void NxViewPortGt::resetGtForImage(const QImage &image, NxGT *given)
 
 void NxViewPortGt::setImage(QImage newImg)
 {
+    wordLabels.clear();
     abandonDrawing();
     NxViewPort::setImage(newImg);
     resetGtForImage(newImg, nullptr);
@@ -370,6 +371,7 @@ void NxViewPortGt::setImage(QImage newImg)
 
 void NxViewPortGt::setImage(QImage newImg, NxGT *globalAttr)
 {
+    wordLabels.clear();
     abandonDrawing();
     NxViewPort::setImage(newImg);
     resetGtForImage(newImg, globalAttr);
@@ -836,17 +838,31 @@ void NxViewPortGt::drawRegion(QPainter *painter, const QPolygonF &polygon, const
             textRect.setTop(top - 50);
 
         const float m = qMax(1.0f, float(worldMatrix.m11()));
+        const int pointSize = int(std::ceil(8.0f / m)) + 1;
         QFont font("Segoe UI");
-        font.setPointSize(int(std::ceil(8.0f / m)) + 1);
+        font.setPointSize(pointSize);
         font.setWeight(QFont::Normal);
         font.setItalic(false);
         painter->setFont(font);
 
-        QTextOption option(Qt::AlignLeft | Qt::AlignBottom);
-        option.setUseDesignMetrics(true);
+        const QString text = QString::fromStdString(region->text);
+        auto label = wordLabels.find(qMakePair(text, pointSize));
+        if (label == wordLabels.end()) {
+            QTextOption option(Qt::AlignLeft);
+            option.setUseDesignMetrics(true);
+            QStaticText laidOut(text);
+            laidOut.setTextFormat(Qt::PlainText);
+            laidOut.setTextOption(option);
+            laidOut.setPerformanceHint(QStaticText::AggressiveCaching);
+            laidOut.prepare(QTransform(), font);
+            label = wordLabels.insert(qMakePair(text, pointSize), laidOut);
+        }
+        // Left-aligned and resting on the bottom of the text box, just above the region.
+        const QPointF at(textRect.left(), textRect.bottom() - label->size().height());
         painter->setPen(QColor(0, 0, 0, 255));
         painter->setBrush(QColor(0, 0, 0, 255));
-        painter->drawText(textRect, QString::fromStdString(region->text), option);
+        painter->setClipRect(textRect, Qt::IntersectClip);
+        painter->drawStaticText(at, *label);
     }
     painter->restore();
 }

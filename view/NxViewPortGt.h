@@ -11,6 +11,9 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <QHash>
+#include <QPair>
+#include <QStaticText>
 #include <QVector>
 
 class QKeyEvent;
@@ -139,6 +142,9 @@ private:
     QCursor panCursor;
     QVector<QColor> typeColors;
     QVector<QString> typeNames;
+    // Laid-out word texts, by text and point size: painting lays out every
+    // visible word on each frame otherwise. Cleared with every new page.
+    QHash<QPair<QString, int>, QStaticText> wordLabels;
 };
 
 } // namespace mrk
