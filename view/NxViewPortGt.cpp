@@ -631,13 +631,28 @@ bool NxViewPortGt::referenceCheck(NxWordWalk &walk, int &textNumberOut) const
     if (!gt)
         return false;
     textNumberOut = textNumber(QFileInfo(QString::fromStdString(gt->filename)));
-    walk = NxWordWalk::run(pageWords(textNumberOut), gt->regions);
+    walk = NxWordWalk::run(referenceWords(textNumberOut), gt->regions);
     return true;
 }
 
-QStringList NxViewPortGt::pageWords(int number) const
+bool NxViewPortGt::selectedReferenceWord(int &textNumberOut, QStringList &words, int &wordIndex,
+                                         QString &regionText)
 {
-    return referenceWords(number);
+    NxWordWalk walk;
+    if (!referenceCheck(walk, textNumberOut) || walk.passed())
+        return false;
+    if (!walk.atSelected) {
+        warnMismatch(mismatchText);
+        return false;
+    }
+    regionText = QString::fromStdString(gt->regions[size_t(walk.stopped)].text);
+    if (!walk.expects(regionText)) {
+        warnMismatch(selectedMismatchText);
+        return false;
+    }
+    words = referenceWords(textNumberOut);
+    wordIndex = walk.referenceIndex();
+    return wordIndex >= 0 && wordIndex < words.size();
 }
 
 void NxViewPortGt::warnMismatch(const QString &text)
@@ -654,22 +669,11 @@ void NxViewPortGt::storeReferenceWords(int number, const QStringList &words)
 
 void NxViewPortGt::hyphenateWord()
 {
-    NxWordWalk walk;
     int t = -1;
-    if (!referenceCheck(walk, t) || walk.passed())
-        return;
-    if (!walk.atSelected) {
-        warnMismatch(mismatchText);
-        return;
-    }
-    const NxGtRegion &r = gt->regions[size_t(walk.stopped)];
-    if (!walk.expects(QString::fromStdString(r.text))) {
-        warnMismatch(selectedMismatchText);
-        return;
-    }
-    QStringList list = pageWords(t);
-    const int i = walk.referenceIndex();
-    if (i < 0 || i >= list.size())
+    int i = -1;
+    QStringList list;
+    QString text;
+    if (!selectedReferenceWord(t, list, i, text))
         return;
 
     bool ok = false;
@@ -693,24 +697,11 @@ void NxViewPortGt::hyphenateWord()
 
 void NxViewPortGt::joinWord()
 {
-    NxWordWalk walk;
     int t = -1;
-    if (!referenceCheck(walk, t) || walk.passed())
-        return;
-    if (!walk.atSelected) {
-        warnMismatch(mismatchText);
-        return;
-    }
-    const QString text = QString::fromStdString(gt->regions[size_t(walk.stopped)].text);
-    if (!walk.expects(text)) {
-        warnMismatch(selectedMismatchText);
-        return;
-    }
-    if (!text.endsWith(QLatin1Char('-')))
-        return;
-    QStringList list = pageWords(t);
-    const int i = walk.referenceIndex();
-    if (i < 0 || i >= list.size())
+    int i = -1;
+    QStringList list;
+    QString text;
+    if (!selectedReferenceWord(t, list, i, text) || !text.endsWith(QLatin1Char('-')))
         return;
     list[i].remove(QStringLiteral("/-"));
     storeReferenceWords(t, list);
@@ -719,21 +710,11 @@ void NxViewPortGt::joinWord()
 
 void NxViewPortGt::removeWord()
 {
-    NxWordWalk walk;
     int t = -1;
-    if (!referenceCheck(walk, t) || walk.passed())
-        return;
-    if (!walk.atSelected) {
-        warnMismatch(mismatchText);
-        return;
-    }
-    if (!walk.expects(QString::fromStdString(gt->regions[size_t(walk.stopped)].text))) {
-        warnMismatch(selectedMismatchText);
-        return;
-    }
-    QStringList list = pageWords(t);
-    const int i = walk.referenceIndex();
-    if (i < 0 || i >= list.size())
+    int i = -1;
+    QStringList list;
+    QString text;
+    if (!selectedReferenceWord(t, list, i, text))
         return;
     list.removeAt(i);
     storeReferenceWords(t, list);

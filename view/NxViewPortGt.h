@@ -113,8 +113,11 @@ private:
     bool referenceCheck(NxWordWalk &walk, int &textNumber) const;
     void warnMismatch(const QString &text);
     void storeReferenceWords(int textNumber, const QStringList &words);
-    // The reference words of a text as the user has corrected them for this page.
-    QStringList pageWords(int textNumber) const;
+    // For the word operations: the reference words of the page's text and the
+    // index of the one the selected region stands for. Warns and returns false
+    // when the walk stops elsewhere or the region does not follow its word;
+    // returns false silently when the whole page follows its text.
+    bool selectedReferenceWord(int &textNumber, QStringList &words, int &wordIndex, QString &regionText);
     // Index of the selected region, or -1.
     int selectedIndex() const;
     // Delete and L first end a rectangle drag or take back the last vertex of
