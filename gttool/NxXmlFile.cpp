@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSettings>
 #include <QString>
 #include <QStringDecoder>
 
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -103,6 +105,43 @@ std::string normalizeLineEnds(const std::string& in)
     return out;
 }
 
+// Zeros behind the text handed to the parser: one more than the longest
+// step TinyXML takes over a multi-byte character, so that a step from the
+// last byte of the text still lands on a zero.
+const size_t parsePadding = 8;
+
+// Whether the text ends with the first bytes of a multi-byte UTF-8 character
+// whose remaining bytes are missing.
+bool endsInsideCharacter(const std::string& text)
+{
+    const size_t n = text.size();
+    // The start of the last character lies at most three bytes back.
+    for (size_t back = 1; back <= 4 && back <= n; ++back) {
+        const unsigned char c = static_cast<unsigned char>(text[n - back]);
+        if ((c & 0xC0) == 0x80)
+            continue; // a continuation byte: look further back
+        size_t length = 1;
+        if ((c & 0xE0) == 0xC0)
+            length = 2;
+        else if ((c & 0xF0) == 0xE0)
+            length = 3;
+        else if ((c & 0xF8) == 0xF0)
+            length = 4;
+        return length > back;
+    }
+    return false;
+}
+
+std::string megabytesText(long long bytes)
+{
+    const long long mb = 1024 * 1024;
+    if (bytes >= 10 * mb || bytes % mb == 0)
+        return std::to_string((bytes + mb / 2) / mb) + " MB";
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.1f MB", double(bytes) / double(mb));
+    return text;
+}
+
 std::string timestamp()
 {
     const std::time_t now = std::time(nullptr);
@@ -122,7 +161,7 @@ TiXmlElement* textElement(const char* name, const std::string& text)
 
 } // namespace
 
-int NxXmlFile::nestingDepth(const std::string& s, int limit)
+int NxXmlFile::nestingDepth(const std::string& s, int limit, int* mostAttributes)
 {
     // Errs towards counting too deep: every construct is skipped no further
     // than TinyXML would skip it, and every "<" that is not a comment, CDATA,
@@ -130,6 +169,9 @@ int NxXmlFile::nestingDepth(const std::string& s, int limit)
     const size_t n = s.size();
     int depth = 0;
     int deepest = 0;
+    int attributes = 0;
+    if (mostAttributes)
+        *mostAttributes = 0;
     size_t i = 0;
     while (i < n) {
         if (s[i] != '<') {
@@ -169,8 +211,10 @@ int NxXmlFile::nestingDepth(const std::string& s, int limit)
         }
 
         // A start tag: find its end outside quoted values.
+        // Every "=" outside a quoted value may start an attribute.
         size_t j = i + 1;
         char quote = 0;
+        attributes = 0;
         for (; j < n; ++j) {
             const char c = s[j];
             if (quote) {
@@ -178,10 +222,14 @@ int NxXmlFile::nestingDepth(const std::string& s, int limit)
                     quote = 0;
             } else if (c == '"' || c == '\'') {
                 quote = c;
+            } else if (c == '=') {
+                ++attributes;
             } else if (c == '>') {
                 break;
             }
         }
+        if (mostAttributes)
+            *mostAttributes = std::max(*mostAttributes, attributes);
         if (j >= n) {
             // Unterminated: the parser stops here, at one level deeper at most.
             deepest = std::max(deepest, depth + 1);
@@ -198,38 +246,107 @@ int NxXmlFile::nestingDepth(const std::string& s, int limit)
     return deepest;
 }
 
-bool NxXmlFile::parse(const std::string& bytes, const std::string& name, TiXmlDocument& doc)
+NxXmlFile::Limits NxXmlFile::configuredLimits()
 {
-    const std::string text = normalizeLineEnds(toUtf8(bytes));
-    if (nestingDepth(text, maxDepth) > maxDepth) {
+    Limits limits;
+    const QSettings settings;
+    bool ok = false;
+    const long long megabytes = settings.value("NxLoader/maxGtFileMB").toLongLong(&ok);
+    if (ok && megabytes > 0 && megabytes < (1LL << 40))
+        limits.maxBytes = megabytes * 1024 * 1024;
+    const int attributes = settings.value("NxLoader/maxAttributes").toInt(&ok);
+    if (ok && attributes > 0)
+        limits.maxAttributes = attributes;
+    return limits;
+}
+
+bool NxXmlFile::parse(const std::string& bytes, const std::string& name, TiXmlDocument& doc,
+                      std::string* problem, const Limits& limits)
+{
+    doc.Clear();
+    auto fail = [problem](const std::string& why) {
+        if (problem)
+            *problem = why;
+        return false;
+    };
+    if (problem)
+        problem->clear();
+
+    if (static_cast<long long>(bytes.size()) > limits.maxBytes) {
+        return fail("it is " + megabytesText(static_cast<long long>(bytes.size())) + ", more than the "
+                    + megabytesText(limits.maxBytes) + " that the setting \"NxLoader/maxGtFileMB\" allows");
+    }
+
+    std::string text = normalizeLineEnds(toUtf8(bytes));
+    // A file cut off by a crash or a full disk may end in the middle of a
+    // multi-byte character.
+    if (endsInsideCharacter(text))
+        return fail("it ends in the middle of a character, so it was cut off while it was written");
+
+    int mostAttributes = 0;
+    if (nestingDepth(text, maxDepth, &mostAttributes) > maxDepth) {
         throw NxXMLException("The xml file at " + name
                                  + " cannot be parsed, since its elements are nested more than "
                                  + std::to_string(maxDepth) + " levels deep.",
                              __LINE__, __FILE__);
     }
-    doc.Clear();
+    if (mostAttributes > limits.maxAttributes) {
+        return fail("an element has " + std::to_string(mostAttributes) + " attributes, more than the "
+                    + std::to_string(limits.maxAttributes) + " that the setting \"NxLoader/maxAttributes\" allows");
+    }
+
+    // TinyXML steps over a multi-byte character by the length its first byte
+    // announces, without looking for the end of the text first: a broken
+    // character near the end would make it read past the terminating zero.
+    // The zeros behind the text keep every such step inside the buffer.
+    text.append(parsePadding, '\0');
     doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (doc.Error()) {
+        std::string why = doc.ErrorId() == TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY
+                              ? std::string("it is empty")
+                              : "it is not well-formed XML (" + std::string(doc.ErrorDesc()) + " at line "
+                                    + std::to_string(doc.ErrorRow()) + ", column " + std::to_string(doc.ErrorCol())
+                                    + ")";
         doc.Clear();
-        return false;
+        return fail(why);
     }
     return true;
 }
 
-bool NxXmlFile::load(const std::string& path, const std::string& name, TiXmlDocument& doc)
+bool NxXmlFile::load(const std::string& path, const std::string& name, TiXmlDocument& doc, std::string* problem)
 {
+    if (problem)
+        problem->clear();
     const QString fileName = QFile::decodeName(QByteArray::fromStdString(path));
+    const QFileInfo info(fileName);
+    if (!info.exists() && !info.isSymLink())
+        return false;
+    auto fail = [problem](const std::string& why) {
+        if (problem)
+            *problem = why;
+        return false;
+    };
     // Only plain files: a pipe or device named like a ground-truth file would
     // block the reading thread or never end.
-    if (!QFileInfo(fileName).isFile())
-        return false;
+    if (!info.isFile())
+        return fail(info.exists() ? "it is not a regular file" : "it is a link to a file that does not exist");
+
+    // Refused before a single byte is read: the limit is there to keep the
+    // memory of a huge file out of the program.
+    const Limits limits = configuredLimits();
+    if (info.size() > limits.maxBytes) {
+        return fail("it is " + megabytesText(info.size()) + ", more than the " + megabytesText(limits.maxBytes)
+                    + " that the setting \"NxLoader/maxGtFileMB\" allows");
+    }
+
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
+        return fail("it cannot be opened for reading (" + file.errorString().toStdString() + ")");
+    // One byte more than allowed tells a file that grew since it was measured.
+    const QByteArray bytes = file.read(limits.maxBytes + 1);
     if (file.error() != QFileDevice::NoError)
-        return false;
-    return parse(bytes.toStdString(), name, doc);
+        return fail("it cannot be read (" + file.errorString().toStdString() + ")");
+    return parse(bytes.toStdString(), name, doc, problem, limits);
 }
 
 void NxXmlFile::makeFrame(TiXmlDocument& doc, const std::string& pcGtsId, const std::string& creator)

@@ -1,5 +1,7 @@
 #include "loader/NxImageLoader.h"
 
+#include "loader/NxImageRead.h"
+
 #include <QDebug>
 #include <QFileSystemWatcher>
 #include <QImageReader>
@@ -135,14 +137,16 @@ bool NxImageLoader::loadIntern(QFileInfo target)
 
     emit updateInfoSignal("loading...", -1, 0);
     QImageReader reader(path);
-    const QImage loaded = reader.read();
+    QString refused;
+    const QImage loaded = NxImageRead::read(reader, &refused);
     emit updateInfoSignal("loading...", 1, 0);
 
     setVirtualFile(target);
 
     if (loaded.isNull()) {
         qDebug().noquote() << "could not load" << path << ":" << reader.errorString();
-        emit updateInfoSignal("Sorry, I could not load: " + name, 3000, 0);
+        emit updateInfoSignal("Sorry, I could not load: " + name + (refused.isEmpty() ? "" : ": " + refused),
+                              refused.isEmpty() ? 3000 : 6000, 0);
         return false;
     }
     setImg(loaded);

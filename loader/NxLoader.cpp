@@ -3,7 +3,9 @@
 #include "gttool/NxReferenceTexts.h"
 #include "gttool/NxTrainData.h"
 #include "gttool/NxXMLParser.h"
+#include "gttool/NxXmlFile.h"
 #include "loader/NxGtWriter.h"
+#include "loader/NxImageRead.h"
 #include "nxcore/NxException.h"
 
 #include <QDebug>
@@ -11,7 +13,10 @@
 #include <QImageReader>
 #include <QMetaMethod>
 #include <QMutexLocker>
+#include <QStringList>
 #include <QThread>
+
+#include <tinyxml.h>
 
 #include <utility>
 
@@ -59,7 +64,8 @@ bool NxLoader::loadIntern(QFileInfo target)
 
     emit updateInfoSignal("loading...", -1, 0);
     QImageReader reader(path);
-    const QImage loaded = reader.read();
+    QString refused;
+    const QImage loaded = NxImageRead::read(reader, &refused);
 
     NxGT* gt = nullptr;
     loadXml(target, &gt);
@@ -71,7 +77,8 @@ bool NxLoader::loadIntern(QFileInfo target)
     if (loaded.isNull()) {
         qDebug().noquote() << "could not load" << path << ":" << reader.errorString();
         delete gt;
-        emit updateInfoSignal("Sorry, I could not load: " + name, 3000, 0);
+        emit updateInfoSignal("Sorry, I could not load: " + name + (refused.isEmpty() ? "" : ": " + refused),
+                              refused.isEmpty() ? 3000 : 6000, 0);
         return false;
     }
 
@@ -111,27 +118,133 @@ void NxLoader::loadXml(QFileInfo imageFile, NxGT** gt)
     if (!xml.exists())
         return;
 
+    const QString name = xml.fileName();
     try {
         const std::string folder = localPath(xml.absolutePath());
-        const std::string fileName = localPath(xml.fileName());
+        const std::string fileName = localPath(name);
 
-        NxBaseXMLParser<NxFontAttr> regionParser(folder, fileName);
-        regionParser.read("Page");
-        const NxFontAttr root = regionParser.getFirst();
+        // Parsed once for both record kinds; a file that cannot be used still
+        // gives a page (without regions), named after the image, so that
+        // the user's work on it can be saved.
+        TiXmlDocument document;
+        std::string problem;
+        const bool parsed = NxXmlFile::load(localPath(xml.absoluteFilePath()), fileName, document, &problem);
+        if (!parsed) {
+            const QString why = problem.empty() ? QString("it could not be read") : QString::fromStdString(problem);
+            reportUnreadable(xml, "The ground truth file " + name + " could not be read: " + why + ".");
+        }
 
-        NxBaseXMLParser<NxLineXml> lineParser(folder, fileName);
-        lineParser.read("Page");
-        NxLineXml lineRecord = lineParser.getFirst();
+        NxFontAttr root;
+        NxLineXml lineRecord;
+        if (parsed) {
+            NxBaseXMLParser<NxFontAttr> regionParser(folder, fileName);
+            regionParser.setDocument(document);
+            regionParser.read("Page");
+            root = regionParser.getFirst();
+
+            NxBaseXMLParser<NxLineXml> lineParser(folder, fileName);
+            lineParser.setDocument(document);
+            document.Clear();
+            lineParser.read("Page");
+            lineRecord = lineParser.getFirst();
+        }
 
         buildReferenceTexts();
         *gt = createGT(root);
         applyHyphenation(imageFile, *gt);
+        reportRefusedValues(name, root, lineRecord, **gt);
         (*gt)->textLines = std::move(lineRecord.lines);
     } catch (const NxException& e) {
-        const QString message = QString::fromStdString(e.what());
-        qDebug().noquote() << message;
-        emit newErrorDialog(message, "Error");
+        reportUnreadable(xml, QString::fromStdString(e.what()));
     }
+}
+
+void NxLoader::reportUnreadable(const QFileInfo& xml, const QString& reason)
+{
+    // Saving keeps the file the way the writer does before it replaces it.
+    QString backup = xml.absoluteFilePath() + ".bak";
+    for (int n = 2; QFileInfo::exists(backup); ++n)
+        backup = xml.absoluteFilePath() + "." + QString::number(n) + ".bak";
+    const QString message = reason + "\nThe page opens without the regions of that file. When the page is saved, "
+                            + "the file is first kept as " + QFileInfo(backup).fileName() + ".";
+    qDebug().noquote() << message;
+    emit newErrorDialog(message, "Error");
+}
+
+namespace {
+
+// How the user finds a region again: its number on the page and its text.
+QString regionLabel(int number, const std::string& text)
+{
+    QString label = "Region " + QString::number(number);
+    QString word = QString::fromStdString(text);
+    if (word.size() > 30)
+        word = word.left(30) + "...";
+    if (!word.isEmpty())
+        label += " (\"" + word + "\")";
+    return label;
+}
+
+void collectProblems(const QString& who, const NxXmlData& record, QStringList& found)
+{
+    for (const std::string& problem : record.readProblems())
+        found << who + ": " + QString::fromStdString(problem);
+}
+
+// Walks the tree the way createGT picks its words, so that the numbers match
+// the regions of the page.
+void collectRegionProblems(const std::vector<NxFontAttr>& list, int& word, QStringList& found)
+{
+    for (const NxFontAttr& region : list) {
+        if (region.attrType == 1) {
+            ++word;
+            collectProblems(regionLabel(word, region.text), region, found);
+        } else {
+            collectProblems("A block region", region, found);
+            collectRegionProblems(region.children, word, found);
+        }
+    }
+}
+
+} // namespace
+
+void NxLoader::reportRefusedValues(const QString& name, const NxFontAttr& root, const NxLineXml& lines,
+                                   const NxGT& page)
+{
+    QStringList found;
+    collectProblems("The page region", root, found);
+    int word = 0;
+    collectRegionProblems(root.children, word, found);
+    collectProblems("The text lines", lines, found);
+
+    // Values that are numbers but put a region well away from the page.
+    const double width = page.imageWidth;
+    const double height = page.imageHeight;
+    if (width > 0 && height > 0) {
+        for (size_t k = 0; k < page.regions.size(); ++k) {
+            for (const NxVector& p : page.regions[k].polygon) {
+                const bool xFar = p.x < -width || p.x > 2 * width;
+                if (xFar || p.y < -height || p.y > 2 * height) {
+                    found << regionLabel(int(k) + 1, page.regions[k].text) + ": "
+                                 + (xFar ? "x=\"" + QString::number(p.x) + "\"" : "y=\"" + QString::number(p.y) + "\"")
+                                 + " lies far outside the image (" + QString::number(page.imageWidth) + " x "
+                                 + QString::number(page.imageHeight) + ")";
+                    break;
+                }
+            }
+        }
+    }
+    if (found.isEmpty())
+        return;
+
+    const int shown = 10;
+    QString message = "The ground truth file " + name + " holds coordinates that cannot be right:\n"
+                      + QStringList(found.mid(0, shown)).join("\n");
+    if (found.size() > shown)
+        message += "\n... and " + QString::number(found.size() - shown) + " more";
+    message += "\nValues that are not numbers or lie far outside any page are left out of the page.";
+    qDebug().noquote() << message;
+    emit newErrorDialog(message, "Error");
 }
 
 void NxLoader::saveXml(NxGT* gt)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "gttool/NxFontAttr.h"
 #include "gttool/NxGT.h"
+#include "gttool/NxLineXml.h"
 #include "loader/NxImageLoader.h"
 
 #include <QFileInfo>
@@ -28,8 +30,10 @@ public:
     static QFileInfo xmlFileOf(const QFileInfo& imageFile);
 
     // Reads the ground truth of imageFile into a new page (loader thread);
-    // *gt stays null when there is no ground-truth file. Failures of the
-    // reader go to newErrorDialog.
+    // *gt stays null when there is no ground-truth file. A file that cannot
+    // be read (damaged, cut off, too large, not permitted) and coordinates
+    // that were left out are reported through newErrorDialog, saying why and
+    // what saving will do.
     void loadXml(QFileInfo imageFile, NxGT** gt);
 
     // Stores gt as the ground truth of the current file. Called from the
@@ -50,6 +54,12 @@ public slots:
 
 private:
     void saveXmlIntern(const QFileInfo& target, std::shared_ptr<const NxGT> page);
+    // The box for a ground-truth file that gives no regions: reason, then
+    // what the page holds and what saving does with the file.
+    void reportUnreadable(const QFileInfo& xml, const QString& reason);
+    // The box for coordinates the reader refused, and regions far outside
+    // the image, naming the region and the value.
+    void reportRefusedValues(const QString& name, const NxFontAttr& root, const NxLineXml& lines, const NxGT& page);
 };
 
 } // namespace mrk

@@ -139,7 +139,8 @@ void NxVector::toIntPoint2()
 
 float NxVector::norm() const
 {
-    return std::sqrt(x * x + y * y);
+    // Squares of large coordinates would overflow a float.
+    return float(std::hypot(double(x), double(y)));
 }
 
 void NxVector::normalize()
