@@ -10,7 +10,7 @@ qint64 NxImageRead::decodedBytes(QSize size, QImage::Format format)
 {
     if (size.width() <= 0 || size.height() <= 0)
         return 0;
-    const int bits = format == QImage::Format_Invalid ? 32 : qMax(1, QImage::toPixelFormat(format).bitsPerPixel());
+    const int bits = format == QImage::Format_Invalid ? 32 : qMax(1, int(QImage::toPixelFormat(format).bitsPerPixel()));
     // Rows are padded to whole 32-bit words.
     const qint64 rowBytes = ((qint64(size.width()) * bits + 31) / 32) * 4;
     return rowBytes * size.height();
