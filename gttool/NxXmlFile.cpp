@@ -342,8 +342,11 @@ bool NxXmlFile::load(const std::string& path, const std::string& name, TiXmlDocu
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return fail("it cannot be opened for reading (" + file.errorString().toStdString() + ")");
-    // One byte more than allowed tells a file that grew since it was measured.
-    const QByteArray bytes = file.read(limits.maxBytes + 1);
+    // One byte more than measured tells a file that grew since; the buffer
+    // is made as large as asked for, so never ask for more.
+    QByteArray bytes = file.read(std::min(limits.maxBytes, static_cast<long long>(info.size())) + 1);
+    if (!file.atEnd() && bytes.size() <= limits.maxBytes)
+        bytes += file.read(limits.maxBytes + 1 - bytes.size());
     if (file.error() != QFileDevice::NoError)
         return fail("it cannot be read (" + file.errorString().toStdString() + ")");
     return parse(bytes.toStdString(), name, doc, problem, limits);
