@@ -10,9 +10,11 @@ namespace mrk {
 // the time of the whole program. Files beyond them are refused before
 // they are parsed.
 struct NxXmlLimits {
-    // Largest file read, in bytes. The parsed document takes several
-    // times the file's size.
-    long long maxBytes = 20LL * 1024 * 1024;
+    // Largest file read, in bytes. The parsed document takes up to fifty
+    // times the file's size (a file of nothing but points): 5 MB parse into
+    // about as much memory as one decoded A3 page at 600 dpi, while a page
+    // of ten thousand words is 3 MB.
+    long long maxBytes = 5LL * 1024 * 1024;
     // Most attributes on one element: the XML parser checks every new
     // attribute against all earlier ones of its element.
     int maxAttributes = 1000;
