@@ -22,7 +22,16 @@
 
 namespace {
 
+// Stored values are within maxCoordinate; the corners rebuilt from a
+// rotated rectangle of such values may lie a few times further out, but
+// always far from where single precision overflows.
 bool usable(float v)
+{
+    return std::isfinite(v) && std::fabs(v) <= 100 * NxXmlValue::maxCoordinate;
+}
+
+// A stored value as the reader promises it.
+bool stored(float v)
 {
     return std::isfinite(v) && std::fabs(v) <= NxXmlValue::maxCoordinate;
 }
@@ -63,10 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 FUZZ_REQUIRE(usable(p.x) && usable(p.y));
         }
         for (const NxLine& line : lineRecord.lines) {
-            FUZZ_REQUIRE(usable(line.getStart().x) && usable(line.getStart().y));
-            FUZZ_REQUIRE(usable(line.getEnd().x) && usable(line.getEnd().y));
+            FUZZ_REQUIRE(stored(line.getStart().x) && stored(line.getStart().y));
+            FUZZ_REQUIRE(stored(line.getEnd().x) && stored(line.getEnd().y));
         }
-        FUZZ_REQUIRE(usable(lineRecord.crop.upperLeft.x) && usable(lineRecord.crop.size.y));
+        FUZZ_REQUIRE(stored(lineRecord.crop.upperLeft.x) && stored(lineRecord.crop.size.y));
 
         // Copies are deep and must stay independent of the original.
         const mrk::NxGT copy(*page);

@@ -302,11 +302,15 @@ bool NxXmlFile::parse(const std::string& bytes, const std::string& name, TiXmlDo
     text.append(parsePadding, '\0');
     doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (doc.Error()) {
-        std::string why = doc.ErrorId() == TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY
-                              ? std::string("it is empty")
-                              : "it is not well-formed XML (" + std::string(doc.ErrorDesc()) + " at line "
-                                    + std::to_string(doc.ErrorRow()) + ", column " + std::to_string(doc.ErrorCol())
-                                    + ")";
+        std::string desc = doc.ErrorDesc();
+        while (!desc.empty() && desc.back() == '.')
+            desc.pop_back();
+        std::string why = "it is not well-formed XML (" + desc + " at line " + std::to_string(doc.ErrorRow())
+                          + ", column " + std::to_string(doc.ErrorCol()) + ")";
+        if (doc.ErrorId() == TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY) {
+            const bool blank = text.find_first_not_of(std::string(" \t\r\n\0", 5)) == std::string::npos;
+            why = blank ? "it is empty" : "it holds no XML";
+        }
         doc.Clear();
         return fail(why);
     }
