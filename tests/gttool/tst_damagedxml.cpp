@@ -93,8 +93,8 @@ private slots:
         QTest::newRow("attribute value, 2-byte character")
             << QByteArray("<PcGts><Page imageFilename=\"a file cut inside a name \xC3");
         QTest::newRow("text, 3-byte character") << QByteArray("<PcGts><Metadata><Creator>Kestrelworks \xE2\x82");
-        QTest::newRow("element name, 4-byte character")
-            << QByteArray("<PcGts><Page><AttrRegion attrType=\"1\" text=\"ok\"><\xF0\x9F");
+        QTest::newRow("single-quoted value, 4-byte character")
+            << QByteArray("<PcGts><Page><AttrRegion attrType=\"1\" text='ok \xF0\x9F\x98");
     }
     void cutInsideCharacter()
     {
