@@ -132,6 +132,52 @@ bool endsInsideCharacter(const std::string& text)
     return false;
 }
 
+// The offset of the first byte that is not part of well-formed UTF-8 (a
+// zero byte counts as such: XML has no place for it), or npos.
+size_t firstInvalidByte(const std::string& text)
+{
+    const size_t n = text.size();
+    size_t i = 0;
+    while (i < n) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == 0)
+            return i;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            if (c == 0xE0)
+                low = 0xA0; // no overlong forms
+            else if (c == 0xED)
+                high = 0x9F; // no surrogates
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            if (c == 0xF0)
+                low = 0x90;
+            else if (c == 0xF4)
+                high = 0x8F; // nothing beyond U+10FFFF
+        } else {
+            return i;
+        }
+        if (i + length > n)
+            return i;
+        for (size_t k = 1; k < length; ++k) {
+            const unsigned char next = static_cast<unsigned char>(text[i + k]);
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
+                return i;
+        }
+        i += length;
+    }
+    return std::string::npos;
+}
+
 std::string megabytesText(long long bytes)
 {
     const long long mb = 1024 * 1024;
@@ -282,6 +328,15 @@ bool NxXmlFile::parse(const std::string& bytes, const std::string& name, TiXmlDo
     // multi-byte character.
     if (endsInsideCharacter(text))
         return fail("it ends in the middle of a character, so it was cut off while it was written");
+    // The parser would take broken characters and zero bytes into the page
+    // (and stop reading at a zero byte without a word), and saving would
+    // write them back into a file that no longer reads.
+    const size_t invalid = firstInvalidByte(text);
+    if (invalid != std::string::npos) {
+        const long long line = 1 + std::count(text.begin(), text.begin() + static_cast<long>(invalid), '\n');
+        return fail(std::string(text[invalid] == '\0' ? "it holds a zero byte" : "it holds a byte that is not UTF-8 text")
+                    + " at line " + std::to_string(line) + ", so it is damaged");
+    }
 
     int mostAttributes = 0;
     if (nestingDepth(text, maxDepth, &mostAttributes) > maxDepth) {

@@ -68,6 +68,7 @@ bool NxLoader::loadIntern(QFileInfo target)
     const QImage loaded = NxImageRead::read(reader, &refused);
 
     NxGT* gt = nullptr;
+    pageNote.clear();
     loadXml(target, &gt);
     emit updateInfoSignal("loading...", 1, 0);
     qDebug() << "loader thread id: " << QThread::currentThreadId();
@@ -108,6 +109,8 @@ bool NxLoader::loadIntern(QFileInfo target)
     if (!received)
         delete gt;
     emit updateTitleSignal(name, getImageInfo());
+    if (!pageNote.isEmpty())
+        emit updateInfoSignal(pageNote, 6000, 0);
     return true;
 }
 
@@ -217,7 +220,10 @@ void NxLoader::reportRefusedValues(const QString& name, const NxFontAttr& root, 
     collectRegionProblems(root.children, word, found);
     collectProblems("The text lines", lines, found);
 
-    // Values that are numbers but put a region well away from the page.
+    // Values that are numbers but put a region well away from the image are
+    // kept (they may be right for a page that was cropped later); a note
+    // names them.
+    QStringList far;
     const double width = page.imageWidth;
     const double height = page.imageHeight;
     if (width > 0 && height > 0) {
@@ -225,15 +231,23 @@ void NxLoader::reportRefusedValues(const QString& name, const NxFontAttr& root, 
             for (const NxVector& p : page.regions[k].polygon) {
                 const bool xFar = p.x < -width || p.x > 2 * width;
                 if (xFar || p.y < -height || p.y > 2 * height) {
-                    found << regionLabel(int(k) + 1, page.regions[k].text) + ": "
-                                 + (xFar ? "x=\"" + QString::number(p.x) + "\"" : "y=\"" + QString::number(p.y) + "\"")
-                                 + " lies far outside the image (" + QString::number(page.imageWidth) + " x "
-                                 + QString::number(page.imageHeight) + ")";
+                    far << regionLabel(int(k) + 1, page.regions[k].text) + ": "
+                               + (xFar ? "x=\"" + QString::number(p.x) + "\"" : "y=\"" + QString::number(p.y) + "\"");
                     break;
                 }
             }
         }
     }
+    if (!far.isEmpty()) {
+        const int listed = 3;
+        QString note = "Regions far outside the image (" + QString::number(page.imageWidth) + " x "
+                       + QString::number(page.imageHeight) + "): " + QStringList(far.mid(0, listed)).join("; ");
+        if (far.size() > listed)
+            note += "; and " + QString::number(far.size() - listed) + " more";
+        // Shown once the page is on screen: a new image clears the notes.
+        pageNote = note;
+    }
+
     if (found.isEmpty())
         return;
 

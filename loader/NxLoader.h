@@ -60,6 +60,10 @@ private:
     // The box for coordinates the reader refused, and regions far outside
     // the image, naming the region and the value.
     void reportRefusedValues(const QString& name, const NxFontAttr& root, const NxLineXml& lines, const NxGT& page);
+
+    // A note about the page being loaded, shown after the page: regions
+    // that lie far outside the image. Loader thread only.
+    QString pageNote;
 };
 
 } // namespace mrk

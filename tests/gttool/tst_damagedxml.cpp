@@ -139,6 +139,18 @@ private slots:
         QTest::newRow("cut off in a tag") << QByteArray("<PcGts><Page><AttrRegion attrType=\"4\"")
                                           << "it is not well-formed XML (";
         QTest::newRow("wrong end tag") << QByteArray("<PcGts><Page></Pgae></PcGts>") << "line 1, column";
+        // The parser stopped at a zero byte and kept what it had read; saving
+        // then wrote the broken character before it into a file that no
+        // longer read.
+        QTest::newRow("zero byte") << QByteArray("<PcGts xmlns=\"x\0\0\"><Page/>\n</PcGts>", 35)
+                                   << "it holds a zero byte at line 1, so it is damaged";
+        QTest::newRow("broken character before a zero byte")
+            << QByteArray("<PcGts xmlns=\"x\xF1\0\0\"><Page/>\n</PcGts>", 36) << "not UTF-8 text at line 1";
+        QTest::newRow("not UTF-8") << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PcGts><Page "
+                                                 "imageFilename=\"Gr\xFC\xDF" "e.png\"/></PcGts>")
+                                   << "it holds a byte that is not UTF-8 text at line 2, so it is damaged";
+        QTest::newRow("surrogate") << QByteArray("<PcGts><Page imageFilename=\"\xED\xA0\x80\"/></PcGts>")
+                                   << "not UTF-8";
     }
     void reasonsForTheUser()
     {

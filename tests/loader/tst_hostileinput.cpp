@@ -88,7 +88,8 @@ private slots:
         QTest::newRow("cut off") << whole.left(whole.size() / 2) << "it is not well-formed XML (";
         QTest::newRow("cut inside a character")
             << QByteArray("<PcGts><Page imageFilename=\"a file cut inside a name \xC3") << "cut off";
-        QTest::newRow("not XML") << QByteArray("\x89PNG this is no XML") << "it holds no XML";
+        QTest::newRow("not XML") << QByteArray("this is no XML") << "it holds no XML";
+        QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n") << "it holds a byte that is not UTF-8 text at line 1";
         QTest::newRow("empty") << QByteArray() << "it is empty";
     }
     void unreadableGroundTruthReported()
@@ -209,8 +210,9 @@ private slots:
                  QString("Error: The ground truth file values_attributes.xml holds coordinates that cannot be right:\n"
                          "Region 2 (\"broken\"): x=\"nan\" is not a number: its rectangle is left out\n"
                          "Region 3 (\"far\"): x=\"1e30\" lies far outside any page: its rectangle is left out\n"
-                         "Region 4 (\"away\"): x=\"5000\" lies far outside the image (120 x 80)\n"
                          "Values that are not numbers or lie far outside any page are left out of the page."));
+        // Numbers that only put a region well away from the image are kept and named in a note.
+        QVERIFY(rec.infos.contains("Regions far outside the image (120 x 80): Region 4 (\"away\"): x=\"5000\""));
         NxGT* page = rec.lastPage();
         QVERIFY(page);
         QCOMPARE(int(page->regions.size()), 4);
