@@ -31,6 +31,7 @@ NxLoader::NxLoader(QFileInfo file)
 {
     setObjectName("NxLoader");
     qRegisterMetaType<mrk::NxGT*>("mrk::NxGT*");
+    qRegisterMetaType<mrk::NxSaveReport>("mrk::NxSaveReport");
 }
 
 NxLoader::~NxLoader()
@@ -84,6 +85,7 @@ bool NxLoader::loadIntern(QFileInfo target)
             qDebug().noquote() << "ground truth names" << QString::fromStdString(gt->filename) << "- using" << name;
             gt->filename = name.toStdString();
         }
+        gt->fileDigest = fileDigest(xmlFileOf(target).absoluteFilePath());
         if (gt->imageWidth <= 0 || gt->imageHeight <= 0) {
             gt->imageWidth = loaded.width();
             gt->imageHeight = loaded.height();
@@ -147,7 +149,12 @@ void NxLoader::saveXml(NxGT* gt)
     qDebug().noquote() << "saving xml file: " << target.absoluteFilePath();
 
     // The view replaces its page right after handing it over.
-    std::shared_ptr<const NxGT> page = std::make_shared<const NxGT>(*gt);
+    saveXmlTo(target.absoluteFilePath(), std::make_shared<const NxGT>(*gt));
+}
+
+void NxLoader::saveXmlTo(const QString& xmlPath, std::shared_ptr<const NxGT> page)
+{
+    const QFileInfo target(xmlPath);
     QMetaObject::invokeMethod(
         this, [this, target, page]() { saveXmlIntern(target, page); }, Qt::QueuedConnection);
 }
@@ -164,6 +171,13 @@ void NxLoader::saveXmlIntern(const QFileInfo& target, std::shared_ptr<const NxGT
                                   + QFileInfo(writer.backupPath()).fileName(),
                               4000, 0);
     }
+    NxSaveReport report;
+    report.xmlPath = target.absoluteFilePath();
+    report.written = written;
+    if (written)
+        report.digest = fileDigest(report.xmlPath);
+    else
+        report.error = writer.errorText();
     if (!written) {
         QString message = "The ground truth could not be written to " + target.absoluteFilePath();
         if (!writer.errorText().isEmpty())
@@ -176,6 +190,7 @@ void NxLoader::saveXmlIntern(const QFileInfo& target, std::shared_ptr<const NxGT
         emit newErrorDialog(message, "Error");
     }
     emit xmlSavedSignal(target.absoluteFilePath(), written);
+    emit saveReportSignal(report);
 }
 
 } // namespace mrk

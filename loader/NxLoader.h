@@ -2,6 +2,7 @@
 
 #include "gttool/NxGT.h"
 #include "loader/NxImageLoader.h"
+#include "loader/NxSaveReport.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -36,6 +37,9 @@ public:
     // interface thread: the page is copied at once and written in the loader
     // thread, so the caller may delete gt as soon as this returns.
     void saveXml(NxGT* gt);
+    // Stores page into xmlPath in the loader thread; saveReportSignal tells
+    // how it went. Saves end in the order they were asked for.
+    void saveXmlTo(const QString& xmlPath, std::shared_ptr<const NxGT> page);
 
 signals:
     // A new image and the page read for it, or null when it has none. The
@@ -44,6 +48,8 @@ signals:
     // A save ended. xmlPath: the ground-truth file aimed at; written: whether
     // it now holds the page (otherwise a recovery copy may, see newErrorDialog).
     void xmlSavedSignal(QString xmlPath, bool written);
+    // The same save told in full, right after xmlSavedSignal.
+    void saveReportSignal(mrk::NxSaveReport report);
 
 public slots:
     bool loadIntern(QFileInfo file) override;

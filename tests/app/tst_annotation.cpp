@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
 #include "app/NxDirViewerGt.h"
-#include "gttool/NxGtWidget.h"
+#include "panels/NxGtWidget.h"
 #include "gttool/NxTrainData.h"
 #include "view/NxViewPortGt.h"
 #include "widgets/NxEditableRect.h"
@@ -154,7 +154,7 @@ private:
     QString path(const QString &name) const { return dir.filePath(name); }
     NxViewPortGt *view() const { return win->gtView(); }
     QWidget *canvas() const { return view()->viewport(); }
-    NxGT *gt() const { return view()->groundTruth(); }
+    const NxGT *gt() const { return view()->groundTruth(); }
 
     // Pages small enough for the view are shown at 100%, centred.
     QPointF toWidget(QPointF image) const

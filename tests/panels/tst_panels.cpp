@@ -2,7 +2,7 @@
 
 #include "gttool/NxGT.h"
 #include "gttool/NxGtRegion.h"
-#include "gttool/NxGtWidget.h"
+#include "panels/NxGtWidget.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
