@@ -178,6 +178,7 @@ void NxDirViewerGt::createToolbar()
 
 void NxDirViewerGt::documentChanged(NxPageDocument *document)
 {
+    disconnect(modifiedConnection);
     if (!document) {
         undoGroup->setActiveStack(nullptr);
         setWindowModified(false);
@@ -187,10 +188,7 @@ void NxDirViewerGt::documentChanged(NxPageDocument *document)
         undoGroup->addStack(document->undoStack());
     undoGroup->setActiveStack(document->undoStack());
     setWindowModified(document->isModified());
-    connect(document, &NxPageDocument::modifiedChanged, this, [this, document](bool modified) {
-        if (view->document() == document)
-            setWindowModified(modified);
-    }, Qt::UniqueConnection);
+    modifiedConnection = connect(document, &NxPageDocument::modifiedChanged, this, &QWidget::setWindowModified);
 }
 
 void NxDirViewerGt::closeEvent(QCloseEvent *event)

@@ -59,6 +59,8 @@ private:
     QAction *undo = nullptr;
     QAction *redo = nullptr;
     QAction *saveGt = nullptr;
+    // The modified mark follows the document on screen.
+    QMetaObject::Connection modifiedConnection;
     // A close is waiting for saves to end.
     bool closing = false;
     // The saves are done (or the changes given up): the next close goes through.

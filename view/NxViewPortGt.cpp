@@ -228,6 +228,9 @@ NxGtRegion *NxViewPortGt::selectRegion(int index)
 
 void NxViewPortGt::syncOverlay()
 {
+    // Whatever the mouse held or hovered belonged to the overlay shown before.
+    if (editPoly.grabbed < 0)
+        editState = 0;
     const int index = doc ? doc->selectedIndex() : -1;
     if (index < 0) {
         editRect->hide();
@@ -479,9 +482,17 @@ void NxViewPortGt::requestSave(NxPageDocument *d)
 {
     if (!d || !gtLoader() || d->xmlPath().isEmpty() || !d->isModified())
         return;
-    std::shared_ptr<const NxGT> page(d->snapshotForSave().release());
+    // An empty page is worth a file only when it replaces one: there is
+    // nothing to keep, and the missing file already says so.
+    const NxGT &page = d->page();
+    if (page.isEmpty() && page.textLines.empty() && d->baseDigest().empty() && d->pendingSaves() == 0
+        && !QFileInfo::exists(d->xmlPath())) {
+        d->discardJournal();
+        return;
+    }
+    std::shared_ptr<const NxGT> snapshot(d->snapshotForSave().release());
     d->saveStarted();
-    gtLoader()->saveXmlTo(d->xmlPath(), page);
+    gtLoader()->saveXmlTo(d->xmlPath(), snapshot);
 }
 
 void NxViewPortGt::saveXML()

@@ -487,7 +487,7 @@ private slots:
         QCOMPARE(empty.pickHandle(QPointF(1, 1)), 0);
         QCOMPARE(empty.cursorAt(QPointF(1, 1)).shape(), Qt::ArrowCursor);
 
-        NxEditablePolygon poly(QPolygonF() << QPointF(10, 10) << QPointF(100, 10) << QPointF(100, 100), nullptr);
+        NxEditablePolygon poly(QPolygonF() << QPointF(10, 10) << QPointF(100, 10) << QPointF(100, 100));
         poly.viewPoints = poly.points;
         poly.updateHandles(poly.handleSize);
         QCOMPARE(poly.handles[0], QRectF(5.5, 5.5, 9, 9));
