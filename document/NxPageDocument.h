@@ -96,6 +96,8 @@ public:
     // is kept under another name, given in stalePath, and -1 is returned.
     int restoreJournal(QDateTime *written = nullptr, QString *stalePath = nullptr);
     QString journalPath() const;
+    // Records in the journal since the last save.
+    int journalEntries() const { return int(journalRecords.size()); }
 
     // Applied by the commands only. A region inserted without an identity
     // gets one, written back into the step.

@@ -189,8 +189,10 @@ void NxLoader::saveXmlIntern(const QFileInfo& target, std::shared_ptr<const NxGT
         qDebug().noquote() << message;
         emit newErrorDialog(message, "Error");
     }
-    emit xmlSavedSignal(target.absoluteFilePath(), written);
+    // The page learns first, so that whoever waits for xmlSavedSignal finds
+    // it up to date.
     emit saveReportSignal(report);
+    emit xmlSavedSignal(target.absoluteFilePath(), written);
 }
 
 } // namespace mrk

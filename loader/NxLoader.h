@@ -48,7 +48,7 @@ signals:
     // A save ended. xmlPath: the ground-truth file aimed at; written: whether
     // it now holds the page (otherwise a recovery copy may, see newErrorDialog).
     void xmlSavedSignal(QString xmlPath, bool written);
-    // The same save told in full, right after xmlSavedSignal.
+    // The same save told in full, right before xmlSavedSignal.
     void saveReportSignal(mrk::NxSaveReport report);
 
 public slots:

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "WindowKit.h"
 
 #include "app/NxDirViewerGt.h"
 #include "document/NxPageDocument.h"
@@ -27,44 +28,6 @@
 using namespace mrk;
 
 namespace {
-
-void sendMouse(QWidget *w, QEvent::Type type, QPointF pos, Qt::MouseButton button, Qt::MouseButtons buttons,
-               Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QMouseEvent e(type, pos, w->mapToGlobal(pos), button, buttons, modifiers);
-    QApplication::sendEvent(w, &e);
-}
-
-void click(QWidget *w, QPointF pos)
-{
-    sendMouse(w, QEvent::MouseButtonPress, pos, Qt::LeftButton, Qt::LeftButton);
-    sendMouse(w, QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoButton);
-}
-
-void doubleClick(QWidget *w, QPointF pos)
-{
-    click(w, pos);
-    sendMouse(w, QEvent::MouseButtonPress, pos, Qt::LeftButton, Qt::LeftButton);
-    sendMouse(w, QEvent::MouseButtonDblClick, pos, Qt::LeftButton, Qt::LeftButton);
-    sendMouse(w, QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoButton);
-}
-
-// A drag in several steps, as a hand would make it.
-void drag(QWidget *w, const QList<QPointF> &path, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    sendMouse(w, QEvent::MouseButtonPress, path.first(), Qt::LeftButton, Qt::LeftButton, modifiers);
-    for (int i = 1; i < path.size(); ++i)
-        sendMouse(w, QEvent::MouseMove, path[i], Qt::NoButton, Qt::LeftButton, modifiers);
-    sendMouse(w, QEvent::MouseButtonRelease, path.last(), Qt::LeftButton, Qt::NoButton, modifiers);
-}
-
-QPolygonF polygonOf(const NxGtRegion &r)
-{
-    QPolygonF p;
-    for (const NxVector &v : r.polygon)
-        p << QPointF(v.x, v.y);
-    return p;
-}
 
 // Same corners in any order and starting point, within rounding.
 bool sameCorners(QPolygonF a, QPolygonF b, qreal tolerance = 0.05)
