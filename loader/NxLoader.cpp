@@ -31,6 +31,8 @@ NxLoader::NxLoader(QFileInfo file)
 {
     setObjectName("NxLoader");
     qRegisterMetaType<mrk::NxGT*>("mrk::NxGT*");
+    qRegisterMetaType<std::shared_ptr<const NxFontAttr>>("std::shared_ptr<const NxFontAttr>");
+    qRegisterMetaType<std::vector<int>>("std::vector<int>");
 }
 
 NxLoader::~NxLoader()
@@ -148,11 +150,13 @@ void NxLoader::saveXml(NxGT* gt)
 
     // The view replaces its page right after handing it over.
     std::shared_ptr<const NxGT> page = std::make_shared<const NxGT>(*gt);
+    const QString imageFileName = current.fileName();
     QMetaObject::invokeMethod(
-        this, [this, target, page]() { saveXmlIntern(target, page); }, Qt::QueuedConnection);
+        this, [this, target, imageFileName, page]() { saveXmlIntern(target, imageFileName, page); },
+        Qt::QueuedConnection);
 }
 
-void NxLoader::saveXmlIntern(const QFileInfo& target, std::shared_ptr<const NxGT> page)
+void NxLoader::saveXmlIntern(const QFileInfo& target, const QString& imageFileName, std::shared_ptr<const NxGT> page)
 {
     QMutexLocker locker(&mutex);
 
@@ -164,6 +168,13 @@ void NxLoader::saveXmlIntern(const QFileInfo& target, std::shared_ptr<const NxGT
                                   + QFileInfo(writer.backupPath()).fileName(),
                               4000, 0);
     }
+    if (written && !writer.replacedLinkTarget().isEmpty()) {
+        emit updateInfoSignal("The ground truth file was a link to " + writer.replacedLinkTarget()
+                                  + "; the page is now stored in a file of its own beside the image",
+                              4000, 0);
+    }
+    if (written)
+        emit gtStoredSignal(imageFileName, writer.writtenSource(), writer.writtenSourceWords());
     if (!written) {
         QString message = "The ground truth could not be written to " + target.absoluteFilePath();
         if (!writer.errorText().isEmpty())

@@ -8,6 +8,9 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
+
+class NxFontAttr;
 
 namespace mrk {
 
@@ -44,14 +47,25 @@ signals:
     // A save ended. xmlPath: the ground-truth file aimed at; written: whether
     // it now holds the page (otherwise a recovery copy may, see newErrorDialog).
     void xmlSavedSignal(QString xmlPath, bool written);
+    // A save wrote the page: from now on the file holds source, the region
+    // tree a load of it returns. imageFileName: the image's file name, without
+    // folder, as NxGT::filename holds it. sourceWords: for each region of the
+    // saved page, in order, the position of its word among the words of
+    // source (collectByType(source->children, 1) order), -1 for none. A page
+    // that is saved again must take both over (NxGT::source and
+    // NxGtRegion::sourceWord), or the next save finds the file changed.
+    // Emitted before xmlSavedSignal.
+    void gtStoredSignal(QString imageFileName, std::shared_ptr<const NxFontAttr> source,
+                        std::vector<int> sourceWords);
 
 public slots:
     bool loadIntern(QFileInfo file) override;
 
 private:
-    void saveXmlIntern(const QFileInfo& target, std::shared_ptr<const NxGT> page);
+    void saveXmlIntern(const QFileInfo& target, const QString& imageFileName, std::shared_ptr<const NxGT> page);
 };
 
 } // namespace mrk
 
 Q_DECLARE_METATYPE(mrk::NxGT*)
+Q_DECLARE_METATYPE(std::shared_ptr<const NxFontAttr>)
