@@ -60,6 +60,15 @@ public:
 
     QString failure; // set once a write failed
 
+    // Image writers of some formats go back to fill in offsets.
+    bool seek(qint64 pos) override
+    {
+        if (!file->seek(pos))
+            return false;
+        return QIODevice::seek(pos);
+    }
+    qint64 size() const override { return file->size(); }
+
 protected:
     qint64 readData(char*, qint64) override { return -1; }
 
