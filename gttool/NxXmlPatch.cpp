@@ -455,7 +455,18 @@ std::string NxXmlPatch::encode(const std::string& utf8) const
     return out;
 }
 
-std::string NxXmlPatch::markup(const Markup& elements, const std::string* indent) const
+std::string NxXmlPatch::step(int e) const
+{
+    std::string indent;
+    std::string outer;
+    const int parent = list[size_t(e)].parent;
+    if (parent >= 0 && lineIndent(e, indent) && lineIndent(parent, outer) && indent.size() > outer.size()
+        && indent.compare(0, outer.size(), outer) == 0)
+        return indent.substr(outer.size());
+    return indent.find('\t') != std::string::npos ? "\t" : "    ";
+}
+
+std::string NxXmlPatch::markup(const Markup& elements, const std::string* indent, const std::string& unit) const
 {
     std::string out;
     for (const TiXmlElement& element : elements) {
@@ -466,7 +477,7 @@ std::string NxXmlPatch::markup(const Markup& elements, const std::string* indent
             out += printer.Str();
             continue;
         }
-        printer.SetIndent("    ");
+        printer.SetIndent(unit.c_str());
         printer.SetLineBreak("\n");
         element.Accept(&printer);
         std::string printed = printer.Str();
@@ -514,32 +525,50 @@ int NxXmlPatch::add(size_t from, size_t to, std::string replacement, size_t mark
 
 int NxXmlPatch::remove(int e)
 {
-    return add(list[size_t(e)].start, list[size_t(e)].end, std::string());
+    // An element on a line of its own goes with that line.
+    const Element& el = list[size_t(e)];
+    std::string indent;
+    size_t after = el.end;
+    while (after < text.size() && (text[after] == ' ' || text[after] == '\t'))
+        ++after;
+    if (lineIndent(e, indent) && after < text.size() && (text[after] == '\n' || text[after] == '\r')) {
+        after += text.compare(after, 2, "\r\n") == 0 ? 2 : 1;
+        return add(el.start - indent.size(), after, std::string());
+    }
+    return add(el.start, el.end, std::string());
 }
 
 int NxXmlPatch::replace(int e, const Markup& elements)
 {
     std::string indent;
     const bool own = lineIndent(e, indent);
-    return add(list[size_t(e)].start, list[size_t(e)].end, markup(elements, own ? &indent : nullptr));
+    return add(list[size_t(e)].start, list[size_t(e)].end, markup(elements, own ? &indent : nullptr, step(e)));
 }
 
 int NxXmlPatch::insertBefore(int e, const Markup& elements)
 {
     std::string indent;
     const size_t at = list[size_t(e)].start;
-    if (lineIndent(e, indent))
-        return add(at, at, markup(elements, &indent) + "\n" + indent);
-    return add(at, at, markup(elements, nullptr));
+    if (!lineIndent(e, indent))
+        return add(at, at, markup(elements, nullptr, step(e)));
+    const std::string body = markup(elements, &indent, step(e));
+    const int edit = add(at, at, body + "\n" + indent);
+    edits.back().lineText = indent + body + "\n";
+    edits.back().lineMarkupAt = indent.size();
+    return edit;
 }
 
 int NxXmlPatch::insertAfter(int e, const Markup& elements)
 {
     std::string indent;
     const size_t at = list[size_t(e)].end;
-    if (lineIndent(e, indent))
-        return add(at, at, "\n" + indent + markup(elements, &indent), 1 + indent.size());
-    return add(at, at, markup(elements, nullptr));
+    if (!lineIndent(e, indent))
+        return add(at, at, markup(elements, nullptr, step(e)));
+    const std::string body = markup(elements, &indent, step(e));
+    const int edit = add(at, at, "\n" + indent + body, 1 + indent.size());
+    edits.back().lineText = indent + body + "\n";
+    edits.back().lineMarkupAt = indent.size();
+    return edit;
 }
 
 int NxXmlPatch::append(int e, const Markup& elements)
@@ -550,7 +579,7 @@ int NxXmlPatch::append(int e, const Markup& elements)
     const std::string content = text.substr(el.startTagEnd, el.endTagStart - el.startTagEnd);
     if (!el.emptyTag() && !std::all_of(content.begin(), content.end(), isSpace)) {
         // Text of its own: the new elements follow it unchanged.
-        return add(el.endTagStart, el.endTagStart, markup(elements, nullptr));
+        return add(el.endTagStart, el.endTagStart, markup(elements, nullptr, step(e)));
     }
     return replaceContent(e, elements);
 }
@@ -569,7 +598,7 @@ int NxXmlPatch::replaceContent(int e, const Markup& elements)
     std::string indent;
     const bool own = lineIndent(e, indent) && !elements.empty();
     const std::string inner = own ? childIndent(e) : std::string();
-    const std::string body = markup(elements, own ? &inner : nullptr);
+    const std::string body = markup(elements, own ? &inner : nullptr, inner.substr(std::min(inner.size(), indent.size())));
     const std::string open = own ? ">\n" + inner : ">";
     const std::string close = own ? "\n" + indent : std::string();
     if (el.emptyTag())
@@ -612,7 +641,7 @@ void NxXmlPatch::setText(int e, const std::string& value)
         add(el.startTagEnd, el.endTagStart, escaped);
 }
 
-std::vector<const NxXmlPatch::Edit*> NxXmlPatch::applied() const
+std::vector<NxXmlPatch::Edit> NxXmlPatch::applied() const
 {
     std::vector<const Edit*> sorted;
     for (const Edit& edit : edits)
@@ -628,32 +657,58 @@ std::vector<const NxXmlPatch::Edit*> NxXmlPatch::applied() const
             return aInserts;
         return a->order < b->order;
     });
-    // A change inside a removed or replaced part has nothing left to change.
-    std::vector<const Edit*> kept;
+    std::vector<Edit> kept;
     size_t covered = 0;
     for (const Edit* edit : sorted) {
-        if (edit->from < covered)
+        if (edit->from >= covered) {
+            kept.push_back(*edit);
+            covered = std::max(covered, edit->to);
             continue;
-        kept.push_back(edit);
-        covered = std::max(covered, edit->to);
+        }
+        // Next to an element that goes with its line, the insertion becomes
+        // a line of its own where that line was. Any other change inside a
+        // removed or replaced part has nothing left to change.
+        if (edit->from != edit->to || edit->lineText.empty())
+            continue;
+        for (auto k = kept.rbegin(); k != kept.rend(); ++k) {
+            if (k->from < edit->from && edit->from < k->to) {
+                const bool lineRemoval = k->text.empty() && k->from > 0
+                                         && (text[k->from - 1] == '\n' || text[k->from - 1] == '\r');
+                if (lineRemoval) {
+                    Edit moved = *edit;
+                    moved.from = moved.to = k->from;
+                    moved.text = edit->lineText;
+                    moved.markupAt = edit->lineMarkupAt;
+                    // After the other insertions made there before it.
+                    auto place = k.base() - 1;
+                    while (place != kept.begin() && (place - 1)->from == moved.from && (place - 1)->to == moved.from)
+                        --place;
+                    while (place != kept.end() && place->from == moved.from && place->to == moved.from
+                           && place->order < moved.order)
+                        ++place;
+                    kept.insert(place, moved);
+                }
+                break;
+            }
+        }
     }
     return kept;
 }
 
 std::string NxXmlPatch::result(std::vector<size_t>* starts) const
 {
-    const std::vector<const Edit*> kept = applied();
+    const std::vector<Edit> kept = applied();
     if (starts)
         starts->assign(edits.size(), std::string::npos);
     std::string out;
     out.reserve(text.size() + 1024);
     size_t at = 0;
-    for (const Edit* edit : kept) {
-        out.append(text, at, edit->from - at);
+    for (const Edit& edit : kept) {
+        out.append(text, at, edit.from - at);
         if (starts)
-            (*starts)[size_t(edit->order)] = out.size() + edit->markupAt;
-        out += edit->text;
-        at = edit->to;
+            (*starts)[size_t(edit.order)] = out.size() + edit.markupAt;
+        out += edit.text;
+        at = std::max(at, edit.to);
     }
     out.append(text, at, std::string::npos);
     return out;
@@ -662,10 +717,10 @@ std::string NxXmlPatch::result(std::vector<size_t>* starts) const
 size_t NxXmlPatch::resultPosition(size_t sourcePosition) const
 {
     long shift = 0;
-    for (const Edit* edit : applied()) {
-        if (edit->from > sourcePosition || (edit->from == sourcePosition && edit->to != edit->from))
+    for (const Edit& edit : applied()) {
+        if (edit.from > sourcePosition || (edit.from == sourcePosition && edit.to != edit.from))
             break;
-        shift += long(edit->text.size()) - long(edit->to - edit->from);
+        shift += long(edit.text.size()) - long(edit.to - edit.from);
     }
     return size_t(long(sourcePosition) + shift);
 }

@@ -90,6 +90,10 @@ private:
         std::string text;
         size_t markupAt; // where the new markup begins inside text
         int order;
+        // For an insertion on a line of its own next to an element that is
+        // removed with its line: the same markup as a line of its own.
+        std::string lineText;
+        size_t lineMarkupAt = 0;
     };
     struct AttributeSpan
     {
@@ -109,9 +113,11 @@ private:
     // not start its line.
     bool lineIndent(int e, std::string& indent) const;
     std::string childIndent(int e) const;
-    std::string markup(const Markup& elements, const std::string* indent) const;
+    // One level of indentation below e's parent, as the file has it.
+    std::string step(int e) const;
+    std::string markup(const Markup& elements, const std::string* indent, const std::string& unit) const;
     std::string encode(const std::string& utf8) const;
-    std::vector<const Edit*> applied() const;
+    std::vector<Edit> applied() const;
 
     std::string text;
     std::vector<Element> list;

@@ -259,9 +259,14 @@ bool namesImage(const std::string& stored, const std::string& image)
 QString fitted(const QString& name, const QString& suffix, long limit)
 {
     QString stem = name;
-    while (!stem.isEmpty() && QFile::encodeName(stem + suffix).size() > limit)
+    QString tail = suffix;
+    if (stem.endsWith("_attributes.xml")) {
+        stem.chop(15);
+        tail.prepend("_attributes.xml");
+    }
+    while (!stem.isEmpty() && QFile::encodeName(stem + tail).size() > limit)
         stem.chop(1);
-    return stem + suffix;
+    return stem + tail;
 }
 
 long nameLimit(const QString& folder)

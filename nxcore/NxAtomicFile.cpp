@@ -165,7 +165,9 @@ bool NxAtomicFile::open()
 
     file.reset(new QSaveFile(temporary));
     errno = 0;
-    if (!file->open(QIODevice::WriteOnly))
+    // Unbuffered: QSaveFile does not notice when flushing its own buffer
+    // fails, and would commit an empty file on a full disk.
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(causeOf(file->errorString(), errno, "the file could not be created"));
     guard.reset(new GuardedDevice(file.get(), target));
     guard->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
@@ -185,6 +187,10 @@ bool NxAtomicFile::commit()
     if (!failure.isEmpty())
         return fail(failure);
 
+    // Whatever the file system kept back until now has to be on disk before
+    // the old file goes.
+    if (::fsync(file->handle()) != 0 && errno != EINVAL && errno != EROFS)
+        return fail(systemError(errno));
     errno = 0;
     if (!file->commit())
         return fail(causeOf(file->errorString(), errno, "the content could not be stored"));
@@ -226,7 +232,7 @@ bool NxAtomicFile::write(const QString& target, const QByteArray& bytes, QString
     NxAtomicFile out(target);
     bool ok = out.open();
     // In blocks, so that a write can fail part way as on a filling disk.
-    const qint64 block = 64 * 1024;
+    const qint64 block = 4096;
     for (qint64 at = 0; ok && at < bytes.size(); at += block) {
         const qint64 length = std::min(block, bytes.size() - at);
         ok = out.device()->write(bytes.constData() + at, length) == length;
