@@ -563,9 +563,9 @@ private slots:
         regions.addData(region(4, 0, "never written"));
         regions.write(false);
 
-        // Everything but the replaced element stays byte for byte (the white
-        // space that indented the old element included); the new one follows
-        // the last element of the page; LastChange tells when.
+        // Everything but the replaced element and its line stays byte for
+        // byte; the new one follows the last element of the page; LastChange
+        // tells when.
         const QByteArray expected =
             "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"
             "<PcGts pcGtsId=\"pc-old\">\n"
@@ -575,7 +575,6 @@ private slots:
             "        <LastChange>DATE</LastChange>\n"
             "    </Metadata>\n"
             "    <Page imageFilename=\"old.png\" imageHeight=\"10\" imageWidth=\"20\">\n"
-            "        \n"
             "        <ReadingOrder>\n"
             "            <Item ref=\"r1\" />\n"
             "        </ReadingOrder>\n"
