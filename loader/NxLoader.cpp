@@ -33,6 +33,7 @@ NxLoader::NxLoader(QFileInfo file)
     qRegisterMetaType<mrk::NxGT*>("mrk::NxGT*");
     qRegisterMetaType<std::shared_ptr<const NxFontAttr>>("std::shared_ptr<const NxFontAttr>");
     qRegisterMetaType<std::vector<int>>("std::vector<int>");
+    qRegisterMetaType<mrk::NxSaveReport>("mrk::NxSaveReport");
 }
 
 NxLoader::~NxLoader()
@@ -86,6 +87,7 @@ bool NxLoader::loadIntern(QFileInfo target)
             qDebug().noquote() << "ground truth names" << QString::fromStdString(gt->filename) << "- using" << name;
             gt->filename = name.toStdString();
         }
+        gt->fileDigest = fileDigest(xmlFileOf(target).absoluteFilePath());
         if (gt->imageWidth <= 0 || gt->imageHeight <= 0) {
             gt->imageWidth = loaded.width();
             gt->imageHeight = loaded.height();
@@ -149,14 +151,17 @@ void NxLoader::saveXml(NxGT* gt)
     qDebug().noquote() << "saving xml file: " << target.absoluteFilePath();
 
     // The view replaces its page right after handing it over.
-    std::shared_ptr<const NxGT> page = std::make_shared<const NxGT>(*gt);
-    const QString imageFileName = current.fileName();
-    QMetaObject::invokeMethod(
-        this, [this, target, imageFileName, page]() { saveXmlIntern(target, imageFileName, page); },
-        Qt::QueuedConnection);
+    saveXmlTo(target.absoluteFilePath(), std::make_shared<const NxGT>(*gt));
 }
 
-void NxLoader::saveXmlIntern(const QFileInfo& target, const QString& imageFileName, std::shared_ptr<const NxGT> page)
+void NxLoader::saveXmlTo(const QString& xmlPath, std::shared_ptr<const NxGT> page)
+{
+    const QFileInfo target(xmlPath);
+    QMetaObject::invokeMethod(
+        this, [this, target, page]() { saveXmlIntern(target, page); }, Qt::QueuedConnection);
+}
+
+void NxLoader::saveXmlIntern(const QFileInfo& target, std::shared_ptr<const NxGT> page)
 {
     QMutexLocker locker(&mutex);
 
@@ -173,8 +178,17 @@ void NxLoader::saveXmlIntern(const QFileInfo& target, const QString& imageFileNa
                                   + "; the page is now stored in a file of its own beside the image",
                               4000, 0);
     }
-    if (written)
-        emit gtStoredSignal(imageFileName, writer.writtenSource(), writer.writtenSourceWords());
+    NxSaveReport report;
+    report.xmlPath = target.absoluteFilePath();
+    report.written = written;
+    if (written) {
+        report.digest = fileDigest(report.xmlPath);
+        report.source = writer.writtenSource();
+        report.sourceWords = writer.writtenSourceWords();
+        emit gtStoredSignal(QString::fromStdString(page->filename), report.source, report.sourceWords);
+    } else {
+        report.error = writer.errorText();
+    }
     if (!written) {
         QString message = "The ground truth could not be written to " + target.absoluteFilePath();
         if (!writer.errorText().isEmpty())
@@ -187,6 +201,7 @@ void NxLoader::saveXmlIntern(const QFileInfo& target, const QString& imageFileNa
         emit newErrorDialog(message, "Error");
     }
     emit xmlSavedSignal(target.absoluteFilePath(), written);
+    emit saveReportSignal(report);
 }
 
 } // namespace mrk

@@ -2,6 +2,7 @@
 
 #include "gttool/NxGT.h"
 #include "loader/NxImageLoader.h"
+#include "loader/NxSaveReport.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -39,6 +40,9 @@ public:
     // interface thread: the page is copied at once and written in the loader
     // thread, so the caller may delete gt as soon as this returns.
     void saveXml(NxGT* gt);
+    // Stores page into xmlPath in the loader thread; saveReportSignal tells
+    // how it went. Saves end in the order they were asked for.
+    void saveXmlTo(const QString& xmlPath, std::shared_ptr<const NxGT> page);
 
 signals:
     // A new image and the page read for it, or null when it has none. The
@@ -54,15 +58,17 @@ signals:
     // source (collectByType(source->children, 1) order), -1 for none. A page
     // that is saved again must take both over (NxGT::source and
     // NxGtRegion::sourceWord), or the next save finds the file changed.
-    // Emitted before xmlSavedSignal.
+    // Emitted before xmlSavedSignal; saveReportSignal carries the same.
     void gtStoredSignal(QString imageFileName, std::shared_ptr<const NxFontAttr> source,
                         std::vector<int> sourceWords);
+    // The same save told in full, right after xmlSavedSignal.
+    void saveReportSignal(mrk::NxSaveReport report);
 
 public slots:
     bool loadIntern(QFileInfo file) override;
 
 private:
-    void saveXmlIntern(const QFileInfo& target, const QString& imageFileName, std::shared_ptr<const NxGT> page);
+    void saveXmlIntern(const QFileInfo& target, std::shared_ptr<const NxGT> page);
 };
 
 } // namespace mrk
