@@ -343,16 +343,6 @@ void NxXmlFile::makeFrame(TiXmlDocument& doc, const std::string& pcGtsId, const 
     root->LinkEndChild(metadata);
 }
 
-void NxXmlFile::declareUtf8(TiXmlDocument& doc)
-{
-    TiXmlNode* first = doc.FirstChild();
-    TiXmlDeclaration* declaration = first ? first->ToDeclaration() : nullptr;
-    if (!declaration || isUtf8Name(declaration->Encoding()))
-        return;
-    const TiXmlDeclaration utf8(declaration->Version(), "UTF-8", declaration->Standalone());
-    doc.ReplaceChild(declaration, utf8);
-}
-
 bool NxXmlFile::save(const TiXmlDocument& doc, const std::string& path, std::string* why)
 {
     TiXmlPrinter printer;
@@ -375,7 +365,7 @@ std::string NxXmlFile::storable(const std::string& raw)
     const unsigned char* u = reinterpret_cast<const unsigned char*>(raw.data());
     const bool utf16 = raw.size() >= 2 && ((u[0] == 0xFF && u[1] == 0xFE) || (u[0] == 0xFE && u[1] == 0xFF));
     const std::string encoding = lower(declaredEncoding(raw));
-    if (utf16 || (!utf16 && (encoding.rfind("utf-16", 0) == 0 || encoding.rfind("utf-32", 0) == 0)))
+    if (utf16 || encoding.rfind("utf-16", 0) == 0 || encoding.rfind("utf-32", 0) == 0)
         return declaredUtf8(toUtf8(raw));
     return raw;
 }

@@ -35,8 +35,6 @@ public:
     // with the current local time.
     static void makeFrame(TiXmlDocument& doc, const std::string& pcGtsId, const std::string& creator);
 
-    // Makes the declaration name UTF-8, since load() leaves every text UTF-8.
-    static void declareUtf8(TiXmlDocument& doc);
 
     // Prints doc with TinyXML's printer and replaces the file at path
     // atomically. Returns false when the file cannot be written; why

@@ -519,7 +519,7 @@ bool NxXmlPatch::match(const TiXmlDocument& doc, std::unordered_map<const TiXmlE
 int NxXmlPatch::add(size_t from, size_t to, std::string replacement, size_t markupAt)
 {
     const int order = int(edits.size());
-    edits.push_back(Edit{from, to, std::move(replacement), markupAt, order});
+    edits.push_back(Edit{from, to, std::move(replacement), markupAt, order, std::string(), 0});
     return order;
 }
 

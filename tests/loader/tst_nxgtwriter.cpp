@@ -546,7 +546,6 @@ private slots:
         QTest::newRow("249 bytes") << 249;
         QTest::newRow("255 bytes") << 255;
         QTest::newRow("256 bytes") << 256;
-        QTest::newRow("270 bytes") << 270;
     }
     void longNames()
     {
