@@ -31,6 +31,8 @@ NxLoader::NxLoader(QFileInfo file)
 {
     setObjectName("NxLoader");
     qRegisterMetaType<mrk::NxGT*>("mrk::NxGT*");
+    qRegisterMetaType<std::shared_ptr<const NxFontAttr>>("std::shared_ptr<const NxFontAttr>");
+    qRegisterMetaType<std::vector<int>>("std::vector<int>");
     qRegisterMetaType<mrk::NxSaveReport>("mrk::NxSaveReport");
 }
 
@@ -171,13 +173,22 @@ void NxLoader::saveXmlIntern(const QFileInfo& target, std::shared_ptr<const NxGT
                                   + QFileInfo(writer.backupPath()).fileName(),
                               4000, 0);
     }
+    if (written && !writer.replacedLinkTarget().isEmpty()) {
+        emit updateInfoSignal("The ground truth file was a link to " + writer.replacedLinkTarget()
+                                  + "; the page is now stored in a file of its own beside the image",
+                              4000, 0);
+    }
     NxSaveReport report;
     report.xmlPath = target.absoluteFilePath();
     report.written = written;
-    if (written)
+    if (written) {
         report.digest = fileDigest(report.xmlPath);
-    else
+        report.source = writer.writtenSource();
+        report.sourceWords = writer.writtenSourceWords();
+        emit gtStoredSignal(QString::fromStdString(page->filename), report.source, report.sourceWords);
+    } else {
         report.error = writer.errorText();
+    }
     if (!written) {
         QString message = "The ground truth could not be written to " + target.absoluteFilePath();
         if (!writer.errorText().isEmpty())
