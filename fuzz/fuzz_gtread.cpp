@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         TiXmlDocument document;
         std::string problem;
-        if (!mrk::NxXmlFile::parse(bytes, "fuzz_attributes.xml", document, &problem)) {
+        if (!mrk::NxXmlFile::parse(bytes, "fuzz_attributes.xml", document, &problem, mrk::NxXmlLimits())) {
             FUZZ_REQUIRE(!problem.empty());
             return 0;
         }

@@ -6,6 +6,8 @@ class TiXmlDocument;
 
 namespace mrk {
 
+class NxXmlPatch;
+
 // Ceilings that keep a hostile or broken file from taking the memory or
 // the time of the whole program. Files beyond them are refused before
 // they are parsed.
@@ -45,9 +47,12 @@ public:
     static bool load(const std::string& path, const std::string& name, TiXmlDocument& doc,
                      std::string* problem = nullptr);
 
-    // The same for bytes already in memory.
+    // The same for bytes already in memory, with the configured limits.
     static bool parse(const std::string& bytes, const std::string& name, TiXmlDocument& doc,
-                      std::string* problem = nullptr, const Limits& limits = Limits());
+                      std::string* problem = nullptr);
+    // The same with the given limits.
+    static bool parse(const std::string& bytes, const std::string& name, TiXmlDocument& doc,
+                      std::string* problem, const Limits& limits);
 
     // The element nesting depth of an XML text, stopping early once it
     // exceeds limit. Never below the depth the parser would reach. When
@@ -59,12 +64,20 @@ public:
     // with the current local time.
     static void makeFrame(TiXmlDocument& doc, const std::string& pcGtsId, const std::string& creator);
 
-    // Makes the declaration name UTF-8, since load() leaves every text UTF-8.
-    static void declareUtf8(TiXmlDocument& doc);
-
     // Prints doc with TinyXML's printer and replaces the file at path
-    // atomically. Returns false when the file cannot be written.
-    static bool save(const TiXmlDocument& doc, const std::string& path);
+    // atomically. Returns false when the file cannot be written; why
+    // (optional) then says what stopped it.
+    static bool save(const TiXmlDocument& doc, const std::string& path, std::string* why = nullptr);
+    static bool save(const std::string& bytes, const std::string& path, std::string* why = nullptr);
+
+    // The bytes a save patches: a file in UTF-16, or declared so but holding
+    // 8-bit text as older versions wrote it, becomes UTF-8 with a declaration
+    // that says so; any other file stays as it is.
+    static std::string storable(const std::string& raw);
+
+    // Sets the LastChange of the document's Metadata to now (adding it when
+    // the Metadata has none).
+    static void stampLastChange(NxXmlPatch& patch);
 
     // "pc-" + name cut before its last dot.
     static std::string pcGtsIdFor(const std::string& name);
