@@ -168,12 +168,22 @@ void NxLoader::loadXml(QFileInfo imageFile, NxGT** gt)
 
 void NxLoader::reportUnreadable(const QFileInfo& xml, const QString& reason)
 {
-    // Saving keeps the file the way the writer does before it replaces it.
-    QString backup = xml.absoluteFilePath() + ".bak";
-    for (int n = 2; QFileInfo::exists(backup); ++n)
-        backup = xml.absoluteFilePath() + "." + QString::number(n) + ".bak";
-    const QString message = reason + "\nThe page opens without the regions of that file. When the page is saved, "
-                            + "the file is first kept as " + QFileInfo(backup).fileName() + ".";
+    // What saving does, as the writer does it.
+    QString saving;
+    QFile file(xml.absoluteFilePath());
+    if (!xml.isFile()) {
+        saving = "The page cannot be saved there while it is not a file.";
+    } else if (!file.open(QIODevice::ReadOnly)) {
+        saving = "The page cannot be saved over it while it cannot be read.";
+    } else if (xml.size() == 0) {
+        saving = "When the page is saved, it takes the place of the empty file.";
+    } else {
+        QString backup = xml.absoluteFilePath() + ".bak";
+        for (int n = 2; QFileInfo::exists(backup); ++n)
+            backup = xml.absoluteFilePath() + "." + QString::number(n) + ".bak";
+        saving = "When the page is saved, the file is first kept as " + QFileInfo(backup).fileName() + ".";
+    }
+    const QString message = reason + "\nThe page opens without the regions of that file. " + saving;
     qDebug().noquote() << message;
     emit newErrorDialog(message, "Error");
 }

@@ -90,7 +90,6 @@ private slots:
             << QByteArray("<PcGts><Page imageFilename=\"a file cut inside a name \xC3") << "cut off";
         QTest::newRow("not XML") << QByteArray("this is no XML") << "it holds no XML";
         QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n") << "it holds a byte that is not UTF-8 text at line 1";
-        QTest::newRow("empty") << QByteArray() << "it is empty";
     }
     void unreadableGroundTruthReported()
     {
@@ -257,6 +256,19 @@ private slots:
         QCOMPARE(rec.images.size(), 1);
     }
 
+    // An empty file is replaced by the page without a backup.
+    void emptyGroundTruthReported()
+    {
+        QVERIFY(writeImage(at("blank.png")));
+        QVERIFY(writeBytes(at("blank_attributes.xml"), QByteArray()));
+        NxLoader loader;
+        Recorder rec(&loader);
+        loadAndWait(loader, rec, "blank.png");
+        QCOMPARE(rec.errors, QStringList{"Error: The ground truth file blank_attributes.xml could not be read: it is "
+                                         "empty.\nThe page opens without the regions of that file. When the page is "
+                                         "saved, it takes the place of the empty file."});
+    }
+
     // A file the user may not read is reported, not opened as if it had no
     // regions.
     void groundTruthNotPermittedReported()
@@ -270,7 +282,9 @@ private slots:
         Recorder rec(&loader);
         loadAndWait(loader, rec, "locked.png");
         QCOMPARE(rec.errors.size(), 1);
-        QVERIFY2(rec.errors.front().contains("could not be read: it cannot be opened for reading (Permission denied)"),
+        QVERIFY2(rec.errors.front().contains("could not be read: it cannot be opened for reading (Permission denied).\n"
+                                             "The page opens without the regions of that file. The page cannot be "
+                                             "saved over it while it cannot be read."),
                  qPrintable(rec.errors.front()));
         QFile::setPermissions(at("locked_attributes.xml"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
@@ -283,7 +297,9 @@ private slots:
         Recorder rec(&loader);
         loadAndWait(loader, rec, "folder.png");
         QCOMPARE(rec.errors.size(), 1);
-        QVERIFY(rec.errors.front().contains("could not be read: it is not a regular file."));
+        QCOMPARE(rec.errors.front(), QString("Error: The ground truth file folder_attributes.xml could not be read: it is "
+                                             "not a regular file.\nThe page opens without the regions of that file. "
+                                             "The page cannot be saved there while it is not a file."));
     }
 };
 
