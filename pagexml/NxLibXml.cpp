@@ -36,7 +36,7 @@ void init()
     silenceThisThread();
 }
 
-NxXmlDocPtr parse(const QByteArray& bytes, const QString& name, QString* error, bool substituteEntities)
+NxXmlDocPtr parse(const QByteArray& bytes, const QString& name, QString* error)
 {
     init();
     std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxt*)> context(xmlNewParserCtxt(), xmlFreeParserCtxt);
@@ -45,9 +45,7 @@ NxXmlDocPtr parse(const QByteArray& bytes, const QString& name, QString* error, 
             *error = "out of memory";
         return nullptr;
     }
-    int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    if (substituteEntities)
-        options |= XML_PARSE_NOENT;
+    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     const QByteArray url = QFile::encodeName(name);
     NxXmlDocPtr doc(xmlCtxtReadMemory(context.get(), bytes.constData(), int(bytes.size()), url.constData(),
                                       nullptr, options));
@@ -62,6 +60,37 @@ NxXmlDocPtr parse(const QByteArray& bytes, const QString& name, QString* error, 
         }
     }
     return nullptr;
+}
+
+void expandInternalEntities(xmlDoc* doc)
+{
+    std::vector<xmlNode*> pending;
+    for (xmlNode* child = doc->children; child; child = child->next)
+        pending.push_back(child);
+    while (!pending.empty()) {
+        xmlNode* node = pending.back();
+        pending.pop_back();
+        if (node->type == XML_ENTITY_REF_NODE) {
+            const xmlEntity* entity = xmlGetDocEntity(doc, node->name);
+            if (entity && entity->etype == XML_INTERNAL_GENERAL_ENTITY && entity->children) {
+                xmlNode* copy = xmlDocCopyNodeList(doc, entity->children);
+                for (xmlNode* part = copy; part;) {
+                    xmlNode* next = part->next;
+                    xmlAddPrevSibling(node, part);
+                    // Entities inside the entity are expanded in turn.
+                    pending.push_back(part);
+                    part = next;
+                }
+            }
+            xmlUnlinkNode(node);
+            xmlFreeNode(node);
+            continue;
+        }
+        if (node->type == XML_ELEMENT_NODE) {
+            for (xmlNode* child = node->children; child; child = child->next)
+                pending.push_back(child);
+        }
+    }
 }
 
 bool readFile(const QString& path, QByteArray* bytes, QString* error)

@@ -27,11 +27,16 @@ constexpr qint64 maxFileSize = 256 * 1024 * 1024;
 void init();
 
 // Parses a document without fetching anything from the network or loading
-// external DTDs. Entity references stay references (so that writing the tree
-// back keeps them) unless substituteEntities is set. On failure returns null
-// and sets error to a message with the line of the first fault.
-NxXmlDocPtr parse(const QByteArray& bytes, const QString& name, QString* error,
-                  bool substituteEntities = false);
+// external DTDs. Entity references stay references: writing the tree back
+// keeps them, and external entities (which could name any local file) are
+// never read. On failure returns null and sets error to a message with the
+// line of the first fault.
+NxXmlDocPtr parse(const QByteArray& bytes, const QString& name, QString* error);
+
+// Replaces every reference to an entity the document declares itself by the
+// entity's content, as a validating reader needs it; references to external
+// entities (which would be read from elsewhere) are dropped.
+void expandInternalEntities(xmlDoc* doc);
 
 // Reads a whole file, refusing files above maxFileSize.
 bool readFile(const QString& path, QByteArray* bytes, QString* error);

@@ -35,6 +35,21 @@ bool isWhitespaceText(const xmlNode* node)
     return true;
 }
 
+// Puts node before anchor. Unlike xmlAddPrevSibling this never merges a text
+// node into a neighbouring one, which would move indentation around.
+void linkBefore(xmlNode* anchor, xmlNode* node)
+{
+    node->parent = anchor->parent;
+    node->doc = anchor->doc;
+    node->next = anchor;
+    node->prev = anchor->prev;
+    if (anchor->prev)
+        anchor->prev->next = node;
+    else if (anchor->parent)
+        anchor->parent->children = node;
+    anchor->prev = node;
+}
+
 // The line break and indentation written before an element; empty when the
 // element does not start a line of its own.
 QString indentBefore(const xmlNode* element)
@@ -266,14 +281,14 @@ void Patch::insertAmong(xmlNode* parent, xmlNode* child, xmlNode* before)
     if (before) {
         xmlAddPrevSibling(before, child);
         if (!indent.isEmpty())
-            xmlAddPrevSibling(before, text(indent));
+            linkBefore(before, text(indent));
         return;
     }
     xmlNode* last = parent->last;
     if (isWhitespaceText(last)) {
-        if (!indent.isEmpty())
-            xmlAddPrevSibling(last, text(indent));
         xmlAddPrevSibling(last, child);
+        if (!indent.isEmpty())
+            linkBefore(child, text(indent));
         return;
     }
     if (!indent.isEmpty()) {

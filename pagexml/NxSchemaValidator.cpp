@@ -49,9 +49,10 @@ QStringList NxSchemaValidator::validate(const QByteArray& document, const QStrin
     if (!schema)
         return {schemaError};
     QString error;
-    NxXmlDocPtr doc = NxLibXml::parse(document, name, &error, true);
+    NxXmlDocPtr doc = NxLibXml::parse(document, name, &error);
     if (!doc)
         return {error};
+    NxLibXml::expandInternalEntities(doc.get());
     std::unique_ptr<xmlSchemaValidCtxt, void (*)(xmlSchemaValidCtxt*)> context(xmlSchemaNewValidCtxt(schema.get()),
                                                                               xmlSchemaFreeValidCtxt);
     QStringList faults;
