@@ -173,10 +173,17 @@ QString attribute(const xmlNode* node, const char* name)
 {
     if (!node)
         return QString();
-    xmlChar* value = xmlGetNoNsProp(node, reinterpret_cast<const xmlChar*>(name));
-    const QString text = toQString(value);
-    xmlFree(value);
-    return text;
+    const xmlAttr* attr = xmlHasNsProp(node, reinterpret_cast<const xmlChar*>(name), nullptr);
+    if (!attr)
+        return QString();
+    // Nearly every value is one text node: read it in place.
+    const xmlNode* value = attr->children;
+    if (value && !value->next && value->type == XML_TEXT_NODE)
+        return toQString(value->content);
+    xmlChar* text = xmlGetNoNsProp(node, reinterpret_cast<const xmlChar*>(name));
+    const QString result = toQString(text);
+    xmlFree(text);
+    return result;
 }
 
 bool hasAttribute(const xmlNode* node, const char* name)

@@ -255,22 +255,22 @@ xmlNode* Patch::text(const QString& content)
 
 void Patch::appendIndented(xmlNode* parent, xmlNode* child, const QString& parentIndent)
 {
-    if (!step.isEmpty())
+    if (!parentIndent.isEmpty() && !step.isEmpty())
         xmlAddChild(parent, text(parentIndent + step));
     xmlAddChild(parent, child);
 }
 
 void Patch::closeIndented(xmlNode* parent, const QString& parentIndent)
 {
-    if (!step.isEmpty() && parent->children)
+    if (!parentIndent.isEmpty() && !step.isEmpty() && parent->children)
         xmlAddChild(parent, text(parentIndent));
 }
 
 QString Patch::childIndent(const xmlNode* parent) const
 {
-    const QString own = indentBefore(firstElementChild(parent));
-    if (!own.isEmpty())
-        return own;
+    // Children written on one line with their parent stay so.
+    if (const xmlNode* first = firstElementChild(parent))
+        return indentBefore(first);
     const QString outer = indentBefore(parent);
     return outer.isEmpty() || step.isEmpty() ? QString() : outer + step;
 }
@@ -365,11 +365,15 @@ void Patch::writeText(xmlNode* owner, const QString& content)
     if (!equiv) {
         if (content.isEmpty())
             return;
-        // In every version TextEquiv follows the outline, the glyphs or words
-        // and comes before the style, user attributes and labels.
+        // In every version a TextEquiv follows the outline and the glyphs,
+        // words or lines, and comes before the text style; in words and lines
+        // also before the user attributes and labels, which regions have
+        // before their lines.
+        const bool region = tree.is(owner, "TextRegion");
         xmlNode* before = nullptr;
         for (xmlNode* child : NxLibXml::childElements(owner)) {
-            if (tree.is(child, "TextStyle") || tree.is(child, "UserDefined") || tree.is(child, "Labels")) {
+            if (tree.is(child, "TextStyle")
+                || (!region && (tree.is(child, "UserDefined") || tree.is(child, "Labels")))) {
                 before = child;
                 break;
             }
@@ -550,7 +554,7 @@ void Patch::addRegions(const std::vector<int>& regions)
 
     xmlNode* pageElement = tree.pageElement();
     const QString indent = childIndent(pageElement);
-    const QString inner = step.isEmpty() ? QString() : indent + step;
+    const QString inner = indent.isEmpty() || step.isEmpty() ? QString() : indent + step;
     std::vector<QString> newRegionIds;
 
     if (!words.empty()) {
@@ -568,8 +572,8 @@ void Patch::addRegions(const std::vector<int>& regions)
         for (const NxPageLayout::Block& block : blocks) {
             for (const NxPageLayout::Line& line : block.lines) {
                 const QString lineIndent = inner;
-                const QString wordIndent = step.isEmpty() ? QString() : lineIndent + step;
-                const QString partIndent = step.isEmpty() ? QString() : wordIndent + step;
+                const QString wordIndent = lineIndent.isEmpty() ? QString() : lineIndent + step;
+                const QString partIndent = wordIndent.isEmpty() ? QString() : wordIndent + step;
                 xmlNode* textLine = element("TextLine");
                 NxLibXml::setAttribute(textLine, "id", freshId("gm_l"));
                 const QRect& b = line.box;

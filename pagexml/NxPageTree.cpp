@@ -129,9 +129,12 @@ const xmlNode* NxPageTree::firstOutline(const xmlNode* parent) const
     return nullptr;
 }
 
-bool NxPageTree::isRegionName(const xmlNode* node)
+bool NxPageTree::isPageRegion(const xmlNode* node) const
 {
     if (!node || node->type != XML_ELEMENT_NODE)
+        return false;
+    const xmlChar* href = node->ns ? node->ns->href : nullptr;
+    if ((href == nullptr) != (nsHref == nullptr) || (href && !xmlStrEqual(href, nsHref)))
         return false;
     const char* name = reinterpret_cast<const char*>(node->name);
     const size_t length = std::strlen(name);
@@ -168,7 +171,7 @@ std::vector<xmlNode*> NxPageTree::regionsInReadingOrder() const
 {
     std::vector<xmlNode*> regions;
     for (xmlNode* node : NxLibXml::childElements(page)) {
-        if (isRegionName(node) && (!node->ns || (nsHref && xmlStrEqual(node->ns->href, nsHref))))
+        if (isPageRegion(node))
             regions.push_back(node);
     }
 
@@ -211,7 +214,7 @@ void NxPageTree::walkRegion(xmlNode* region, bool inTable)
                     if (ok && points.size() >= 2)
                         lines.emplace_back(points.front(), points.back());
                 }
-            } else if (isRegionName(node)) {
+            } else if (isPageRegion(node)) {
                 hasContent = true;
                 walkRegion(node, inTable);
             }
@@ -226,7 +229,7 @@ void NxPageTree::walkRegion(xmlNode* region, bool inTable)
 
     const bool table = inTable || is(region, "TableRegion");
     for (xmlNode* node : NxLibXml::childElements(region)) {
-        if (isRegionName(node))
+        if (isPageRegion(node))
             walkRegion(node, table);
     }
 }
@@ -298,10 +301,19 @@ std::vector<NxVector> NxPageTree::parsePoints(const QString& text, bool* ok)
 {
     std::vector<NxVector> points;
     *ok = false;
-    const QStringList pairs = text.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
-    points.reserve(size_t(pairs.size()));
-    for (const QString& pair : pairs) {
-        const int comma = pair.indexOf(',');
+    const QStringView all(text);
+    qsizetype i = 0;
+    while (i < all.size()) {
+        while (i < all.size() && all[i].isSpace())
+            ++i;
+        if (i >= all.size())
+            break;
+        qsizetype end = i;
+        while (end < all.size() && !all[end].isSpace())
+            ++end;
+        const QStringView pair = all.mid(i, end - i);
+        i = end;
+        const qsizetype comma = pair.indexOf(u',');
         if (comma < 0)
             return {};
         bool okX = false;
@@ -338,6 +350,8 @@ int NxPageTree::contentTypeOf(const xmlNode* element) const
 {
     for (const xmlNode* node = element; node && node != page; node = node->parent) {
         if (node->type != XML_ELEMENT_NODE)
+            continue;
+        if (!NxLibXml::hasAttribute(node, "custom") && !NxLibXml::hasAttribute(node, "production"))
             continue;
         const QString structure = customValue(NxLibXml::attribute(node, "custom"), "structure", "type");
         if (structure == "signature")

@@ -104,7 +104,8 @@ private:
     void addSource(xmlNode* element, SourceKind kind, bool inTable);
     std::vector<xmlNode*> regionsInReadingOrder() const;
     void flattenGroup(const xmlNode* group, std::vector<std::string>& ids) const;
-    static bool isRegionName(const xmlNode* node);
+    // A ...Region element of the page's namespace.
+    bool isPageRegion(const xmlNode* node) const;
     // The first Coords below parent that holds an outline.
     const xmlNode* firstOutline(const xmlNode* parent) const;
 

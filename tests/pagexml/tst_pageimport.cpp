@@ -256,6 +256,29 @@ private slots:
         QCOMPARE(regionText(read.page.regions[0]), QString("ab"));
     }
 
+    // Entities that expand to billions of characters are refused, not
+    // expanded.
+    void entityBombIsRefused()
+    {
+        QByteArray declarations = "<!ENTITY lol0 \"lollollollollollollollollollol\">";
+        for (int level = 1; level <= 9; ++level) {
+            QByteArray value;
+            for (int i = 0; i < 10; ++i)
+                value += "&lol" + QByteArray::number(level - 1) + ";";
+            declarations += "<!ENTITY lol" + QByteArray::number(level) + " \"" + value + "\">";
+        }
+        QByteArray bytes = page2019(R"(
+    <TextRegion id="r"><Coords points="0,0 9,0 9,9 0,9"/>
+      <TextLine id="l"><Coords points="0,0 9,0 9,9 0,9"/>
+        <Word id="w"><Coords points="0,0 9,0 9,9 0,9"/><TextEquiv><Unicode>&lol9;</Unicode></TextEquiv></Word>
+      </TextLine>
+    </TextRegion>)");
+        bytes.replace("<PcGts", "<!DOCTYPE PcGts [" + declarations + "]>\n<PcGts");
+        const NxPageImport read = NxPageXml::read(write("bomb.xml", bytes));
+        QVERIFY(!read.ok());
+        QVERIFY(read.page.regions.empty());
+    }
+
     void pageFileOf_data()
     {
         QTest::addColumn<QStringList>("files");

@@ -411,6 +411,88 @@ private slots:
         QVERIFY(patched.contains("<Unicode>copy</Unicode>"));
     }
 
+    // A new text goes where each schema version wants it, around styles,
+    // user attributes and labels.
+    void newTextInSchemaOrder()
+    {
+        QString text = R"(<?xml version="1.0"?>
+<PcGts xmlns="{NS}">
+  <Metadata><Creator>x</Creator><Created>2019-01-01T00:00:00</Created><LastChange>2019-01-01T00:00:00</LastChange></Metadata>
+  <Page imageFilename="a.png" imageWidth="100" imageHeight="100">
+    <TextRegion id="block">
+      <Coords points="0,50 99,50 99,99 0,99"/>
+      <UserDefined><UserAttribute name="a" value="1"/></UserDefined>
+      <Labels/>
+      <TextStyle fontSize="9"/>
+    </TextRegion>
+    <TextRegion id="r">
+      <Coords points="0,0 99,0 99,9 0,9"/>
+      <UserDefined><UserAttribute name="b" value="2"/></UserDefined>
+      <TextLine id="l">
+        <Coords points="0,0 99,0 99,9 0,9"/>
+        <Word id="w">
+          <Coords points="0,0 9,0 9,9 0,9"/>
+          <TextStyle fontSize="9"/>
+          <UserDefined><UserAttribute name="c" value="3"/></UserDefined>
+        </Word>
+        <UserDefined><UserAttribute name="d" value="4"/></UserDefined>
+      </TextLine>
+    </TextRegion>
+  </Page>
+</PcGts>
+)";
+        const QString version = "2019-07-15";
+        const QByteArray original = text.replace("{NS}", pagefixture::namespaceOf(version)).toUtf8();
+        CHECKED(checkValid(version, original, "the hand-written file"));
+        const QString path = write(original);
+        NxPageImport read = NxPageXml::read(path);
+        QVERIFY(read.ok());
+        QCOMPARE(read.sourceIds, std::vector<std::string>({"block", "w"}));
+        regionOf(read.page, "block")->text = "block text";
+        regionOf(read.page, "w")->text = "word text";
+        const NxPatchResult result = NxPagePatcher::patch(path, read.page, read.sourceIds);
+        QVERIFY2(result.ok(), qPrintable(result.error));
+        const QByteArray patched = pagefixture::readAll(path);
+        CHECKED(checkValid(version, patched, "the patched file"));
+        QVERIFY(patched.contains("<Coords points=\"0,0 9,0 9,9 0,9\"/>\n          <TextEquiv>\n"
+                                 "            <Unicode>word text</Unicode>\n          </TextEquiv>\n"
+                                 "          <TextStyle"));
+        const NxPageImport again = NxPageXml::read(path);
+        QCOMPARE(QString::fromStdString(again.page.regions[0].text), QString("block text"));
+    }
+
+    // A file written without line breaks gets none: new text and new regions
+    // go in on the line of their neighbours.
+    void compactFile()
+    {
+        const QString head = R"(<?xml version="1.0"?>
+<PcGts xmlns="{NS}"><Metadata><Creator>x</Creator><Created>2019-01-01T00:00:00</Created><LastChange>2019-01-01T00:00:00</LastChange></Metadata><Page imageFilename="a.png" imageWidth="100" imageHeight="100"><TextRegion id="r"><Coords points="0,0 99,0 99,9 0,9"/><TextLine id="l"><Coords points="0,0 99,0 99,9 0,9"/><Word id="w"><Coords points="0,0 9,0 9,9 0,9"/>)";
+        const QString tail = R"(<TextStyle fontSize="9"/></Word></TextLine></TextRegion>)";
+        QString original = head + tail + "</Page></PcGts>\n";
+        QString expected = head + "<TextEquiv><Unicode>neu</Unicode></TextEquiv>" + tail
+                           + R"(<TextRegion id="gm_r1"><Coords points="20,20 30,20 30,30 20,30"/>)"
+                             R"(<TextLine id="gm_l1"><Coords points="20,20 30,20 30,30 20,30"/>)"
+                             R"(<Word id="gm_w1"><Coords points="20,20 30,20 30,30 20,30"/>)"
+                             R"(<TextEquiv><Unicode>x</Unicode></TextEquiv></Word>)"
+                             R"(<TextEquiv><Unicode>x</Unicode></TextEquiv></TextLine>)"
+                             R"(<TextEquiv><Unicode>x</Unicode></TextEquiv></TextRegion></Page></PcGts>)" "\n";
+        const QString ns = pagefixture::namespaceOf("2019-07-15");
+        const QString path = write(original.replace("{NS}", ns).toUtf8());
+        NxPageImport read = NxPageXml::read(path);
+        QVERIFY(read.ok());
+        read.page.regions[0].text = "neu";
+        NxGtRegion added(outline({{20, 20}, {30, 20}, {30, 30}, {20, 30}}), 1);
+        added.text = "x";
+        read.page.regions.push_back(added);
+        const NxPatchResult result = NxPagePatcher::patch(path, read.page, read.sourceIds);
+        QVERIFY2(result.ok(), qPrintable(result.error));
+        QByteArray patched = pagefixture::readAll(path);
+        static const QRegularExpression lastChange("<LastChange>[^<]*</LastChange>");
+        QCOMPARE(QString::fromUtf8(patched).replace(lastChange, "<LastChange>2019-01-01T00:00:00</LastChange>"),
+                 expected.replace("{NS}", ns));
+        CHECKED(checkValid("2019-07-15", patched, "the patched file"));
+    }
+
     // Versions without production attributes keep the file and say what
     // they could not store.
     void contentTypeWithoutAttribute()
