@@ -109,6 +109,8 @@ protected:
     QToolBar *toolbar = nullptr;
 
     bool hideMenuBar = false;
+    // The title carries Qt's modified mark ("[*]"), shown while the window is modified.
+    bool markModified = false;
     bool hideToolbar = false;
     QFileDialog *saveDialog = nullptr;
 
