@@ -583,7 +583,9 @@ void Patch::addRegions(const std::vector<int>& regions)
                 for (const NxPageLayout::Word& w : line.words) {
                     const NxGtRegion& region = page.regions[size_t(w.region)];
                     xmlNode* word = element("Word");
-                    NxLibXml::setAttribute(word, "id", freshId("gm_w"));
+                    const QString wordId = freshId("gm_w");
+                    NxLibXml::setAttribute(word, "id", wordId);
+                    result.regionIds[size_t(w.region)] = wordId.toStdString();
                     appendIndented(word, makeCoords(w.outline, partIndent), wordIndent);
                     const QString content = QString::fromStdString(region.text);
                     if (!content.isEmpty()) {
@@ -615,6 +617,7 @@ void Patch::addRegions(const std::vector<int>& regions)
         xmlNode* imageRegion = element("ImageRegion");
         const QString id = freshId("gm_i");
         NxLibXml::setAttribute(imageRegion, "id", id);
+        result.regionIds[size_t(index)] = id.toStdString();
         newRegionIds.push_back(id);
         appendIndented(imageRegion, makeCoords(NxPageLayout::integerOutline(region.polygon, size), inner), indent);
         closeIndented(imageRegion, indent);
@@ -672,6 +675,7 @@ NxPatchResult Patch::run(const std::vector<std::string>* sourceIds)
     }
 
     // Which elements stay, and which regions are new.
+    result.regionIds.assign(page.regions.size(), std::string());
     std::set<std::string> kept;
     std::vector<std::pair<const Source*, const NxGtRegion*>> matched;
     std::vector<int> fresh;
@@ -683,6 +687,7 @@ NxPatchResult Patch::run(const std::vector<std::string>* sourceIds)
             continue;
         }
         matched.emplace_back(found->second, &region);
+        result.regionIds[i] = region.sourceId;
     }
     std::vector<const Source*> gone;
     for (const Source& source : tree.sources()) {

@@ -19,6 +19,10 @@ struct NxPatchResult {
     int removed = 0;      // elements removed, with the lines and regions they emptied
     int added = 0;        // regions added
     bool written = false; // false also when there was nothing to change
+    // For each region of the page, in order, the id of its element in the
+    // file as written: what the region's sourceId (and the ids read) must be
+    // from now on, so that the next patch finds the regions it added.
+    std::vector<std::string> regionIds;
 
     bool ok() const { return error.isEmpty(); }
 };

@@ -290,19 +290,32 @@ private slots:
         QCOMPARE(QString::fromUtf8(pagefixture::canonical(patchedRenamed, {"gm_"})),
                  QString::fromUtf8(pagefixture::canonical(expected)));
 
-        const NxPageImport again = NxPageXml::read(path);
-        QVERIFY2(again.ok(), qPrintable(again.error));
+        const NxPageImport reread = NxPageXml::read(path);
+        QVERIFY2(reread.ok(), qPrintable(reread.error));
         const std::vector<std::string> ids{"w1", "w2", "l2", "r2", "gm_w1", "gm_w2", "gm_i1"};
-        QCOMPARE(again.sourceIds, ids);
-        QCOMPARE(QString::fromStdString(again.page.regions[4].text), QString("new & shiny"));
-        QCOMPARE(QString::fromStdString(again.page.regions[5].text), QString("words"));
-        QCOMPARE(again.page.regions[4].contentType, pagefixture::oldVersion(version) ? -1 : 2);
-        QCOMPARE(again.page.regions[6].contentType, 4);
-        QCOMPARE(again.page.regions[6].polygon.size(), size_t(3));
+        QCOMPARE(reread.sourceIds, ids);
+        QCOMPARE(QString::fromStdString(reread.page.regions[4].text), QString("new & shiny"));
+        QCOMPARE(QString::fromStdString(reread.page.regions[5].text), QString("words"));
+        QCOMPARE(reread.page.regions[4].contentType, pagefixture::oldVersion(version) ? -1 : 2);
+        QCOMPARE(reread.page.regions[6].contentType, 4);
+        QCOMPARE(reread.page.regions[6].polygon.size(), size_t(3));
         QVERIFY(patched.contains("regionRef=\"gm_r2\""));
         QVERIFY(patched.contains("regionRef=\"gm_i1\""));
         QVERIFY(patched.contains("index=\"2\""));
         QVERIFY(patched.contains(">new &amp; shiny words<"));
+
+        // The page learns the ids of what was added; saving it again adds
+        // nothing, and an edit of a new word lands in place.
+        QCOMPARE(result.regionIds, std::vector<std::string>({"w1", "w2", "l2", "r2", "gm_w2", "gm_w1", "gm_i1"}));
+        for (size_t i = 0; i < read.page.regions.size(); ++i)
+            read.page.regions[i].sourceId = result.regionIds[i];
+        read.page.regions[4].text = "more";
+        const NxPatchResult again = NxPagePatcher::patch(path, read.page, result.regionIds);
+        QVERIFY2(again.ok(), qPrintable(again.error));
+        QCOMPARE(again.added, 0);
+        QCOMPARE(again.changed, 1);
+        QCOMPARE(NxPageXml::read(path).page.regions.size(), size_t(7));
+        QVERIFY(pagefixture::readAll(path).contains(">new &amp; shiny more<"));
     }
 
     // Only elements the page was read from are removed: a word another tool
