@@ -119,6 +119,9 @@ void NxDirViewerGt::createActions()
     saveGt = new QAction(tr("Save &Ground Truth"), this);
     saveGt->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     saveGt->setStatusTip(tr("Save the page's regions and attributes now"));
+    makeEditable = new QAction(tr("Make Page &Editable"), this);
+    makeEditable->setStatusTip(tr("Edit a page that another annotator had open, once they have left it"));
+    makeEditable->setEnabled(false);
 
     QAction *print = new QAction(tr("&Print..."), this);
     print->setShortcuts(QKeySequence::Print);
@@ -136,6 +139,7 @@ void NxDirViewerGt::connectView()
     connect(toolsActions[tools_polygon], &QAction::triggered, view, &NxViewPortGt::togglePolygon);
     connect(fileActions[file_print], &QAction::triggered, view, &NxViewPort::printImage);
     connect(saveGt, &QAction::triggered, view, &NxViewPortGt::saveGroundTruth);
+    connect(makeEditable, &QAction::triggered, view, &NxViewPortGt::makeEditable);
     // Undo goes through the view, which first ends a drag or a shape half drawn.
     disconnect(undo, &QAction::triggered, nullptr, nullptr);
     disconnect(redo, &QAction::triggered, nullptr, nullptr);
@@ -159,6 +163,7 @@ void NxDirViewerGt::createMenu()
     QAction *beforeFiles = afterSave < files.size() ? files[afterSave] : nullptr;
     fileMenu->insertAction(beforeFiles, fileActions[file_print]);
     fileMenu->insertAction(fileActions[file_save], saveGt);
+    fileMenu->insertAction(fileActions[file_save], makeEditable);
 
     const QList<QAction *> edits = editMenu->actions();
     QAction *firstEdit = edits.isEmpty() ? nullptr : edits.first();
@@ -179,16 +184,26 @@ void NxDirViewerGt::createToolbar()
 void NxDirViewerGt::documentChanged(NxPageDocument *document)
 {
     disconnect(modifiedConnection);
+    disconnect(readOnlyConnection);
     if (!document) {
         undoGroup->setActiveStack(nullptr);
         setWindowModified(false);
+        showReadOnly(false);
         return;
     }
+    showReadOnly(document->isReadOnly());
+    readOnlyConnection = connect(document, &NxPageDocument::readOnlyChanged, this, &NxDirViewerGt::showReadOnly);
     if (!undoGroup->stacks().contains(document->undoStack()))
         undoGroup->addStack(document->undoStack());
     undoGroup->setActiveStack(document->undoStack());
     setWindowModified(document->isModified());
     modifiedConnection = connect(document, &NxPageDocument::modifiedChanged, this, &QWidget::setWindowModified);
+}
+
+void NxDirViewerGt::showReadOnly(bool readOnly)
+{
+    setTitleNote(readOnly ? tr(" (read-only)") : QString());
+    makeEditable->setEnabled(readOnly);
 }
 
 void NxDirViewerGt::closeEvent(QCloseEvent *event)

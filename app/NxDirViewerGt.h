@@ -50,6 +50,7 @@ private:
     void createLayout();
     void documentChanged(NxPageDocument *document);
     void pageSaved(QString xmlPath, bool written, QString error);
+    void showReadOnly(bool readOnly);
     // Asks what to do with changes that could not be saved; true when the
     // window may close now.
     bool resolveUnsaved();
@@ -59,6 +60,8 @@ private:
     QAction *undo = nullptr;
     QAction *redo = nullptr;
     QAction *saveGt = nullptr;
+    QAction *makeEditable = nullptr;
+    QMetaObject::Connection readOnlyConnection;
     // The modified mark follows the document on screen.
     QMetaObject::Connection modifiedConnection;
     // A close is waiting for saves to end.

@@ -1,5 +1,6 @@
 #include "app/NxCommandLine.h"
 #include "app/NxDirViewerGt.h"
+#include "app/NxExportCommand.h"
 #include "view/NxViewPortGt.h"
 
 #include <QApplication>
@@ -10,6 +11,10 @@
 
 int main(int argc, char **argv)
 {
+    // Exports run without a window, on machines without a display too.
+    if (mrk::NxExportCommand::requested(argc, argv))
+        return mrk::NxExportCommand::run(argc, argv);
+
     std::printf("the answer: %i\n", 42);
     std::printf("number of arguments: %i\n", argc);
     for (int i = 0; i < argc; ++i)

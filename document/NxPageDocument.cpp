@@ -2,6 +2,7 @@
 
 #include "document/NxPageCommand.h"
 #include "document/NxPageJournal.h"
+#include "document/NxPageLock.h"
 #include "gttool/NxReferenceTexts.h"
 
 #include <QFile>
@@ -48,6 +49,33 @@ void NxPageDocument::setReadOnly(bool on)
         return;
     readOnly = on;
     emit readOnlyChanged(on);
+}
+
+bool NxPageDocument::lockPage(QString *holder)
+{
+    unlockPending = false;
+    if (xml.isEmpty())
+        return true;
+    if (!lock)
+        lock = std::make_unique<NxPageLock>(xml);
+    if (lock->acquire() == NxPageLock::HeldElsewhere) {
+        if (holder)
+            *holder = lock->holder();
+        setReadOnly(true);
+        return false;
+    }
+    setReadOnly(false);
+    return true;
+}
+
+void NxPageDocument::unlockWhenSaved()
+{
+    if (!lock)
+        return;
+    if (tickets.empty())
+        lock->release();
+    else
+        unlockPending = true;
 }
 
 void NxPageDocument::select(int index)
@@ -283,6 +311,10 @@ void NxPageDocument::saveFinished(const NxSaveOutcome &outcome)
         return;
     const Ticket t = tickets.front();
     tickets.pop_front();
+    if (unlockPending && tickets.empty() && lock) {
+        unlockPending = false;
+        lock->release();
+    }
     if (!outcome.written)
         return;
 

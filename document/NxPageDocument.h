@@ -22,6 +22,7 @@ namespace mrk {
 
 class NxPageCommand;
 class NxPageJournal;
+class NxPageLock;
 struct NxPageStep;
 
 // What a finished save reports back to the page it came from.
@@ -63,6 +64,13 @@ public:
     // A page open elsewhere is shown but cannot be changed.
     bool isReadOnly() const { return readOnly; }
     void setReadOnly(bool readOnly);
+
+    // Takes the page's lock; when another instance holds it the page turns
+    // read-only and holder says who ("user on host"). Without a file there
+    // is nothing to lock. Returns whether the page is editable.
+    bool lockPage(QString *holder = nullptr);
+    // Gives the lock up once the saves under way have ended.
+    void unlockWhenSaved();
 
     // -1 = none.
     int selectedIndex() const { return selected; }
@@ -137,6 +145,8 @@ private:
     QString xml;
     QUndoStack *stack;
     std::unique_ptr<NxPageJournal> journal;
+    std::unique_ptr<NxPageLock> lock;
+    bool unlockPending = false;
     int selected = -1;
     int savedIndex = 0;
     int lastIndex = 0;

@@ -8,6 +8,7 @@
 #include "gttool/NxReferenceTexts.h"
 #include "gttool/NxTrainData.h"
 #include "loader/NxLoader.h"
+#include "loader/NxSaveReport.h"
 #include "nxcore/NxDebugStream.h"
 #include "nxcore/NxLine.h"
 #include "nxcore/NxVector.h"
@@ -208,12 +209,32 @@ bool NxViewPortGt::pushEdit(NxPageCommand *command)
         delete command;
         return false;
     }
-    if (doc->isReadOnly()) {
+    if (doc->isReadOnly() && !makeEditable()) {
         delete command;
-        setInfo(tr("This page is read-only."), 3000);
         return false;
     }
     return doc->push(command);
+}
+
+bool NxViewPortGt::makeEditable()
+{
+    if (!doc)
+        return false;
+    if (!doc->isReadOnly())
+        return true;
+    QString holder;
+    if (!doc->lockPage(&holder)) {
+        setInfo(tr("%1 still has this page open: it stays read-only here").arg(holder), 4000);
+        return false;
+    }
+    // The other annotator may have saved meanwhile: edits must start from
+    // what the file holds now.
+    if (doc->baseDigest() != fileDigest(doc->xmlPath())) {
+        setInfo(tr("The page was changed by its last editor; it is read again"), 4000);
+        NxViewPort::reloadFile();
+        return false;
+    }
+    return true;
 }
 
 NxGtRegion *NxViewPortGt::selectRegion(int index)
@@ -415,7 +436,16 @@ void NxViewPortGt::resetGtForImage(const QImage &image, NxGT *given)
     }
     bool reused = false;
     NxPageDocument *next = history->open(std::move(page), imagePath, xmlPath, &reused);
+    QString holder;
+    const bool editable = next->lockPage(&holder);
     setDocument(next);
+    if (!editable) {
+        setInfo(tr("%1 has this page open: it is read-only here until they leave it "
+                   "(File > Make Page Editable)")
+                    .arg(holder),
+                8000);
+        return;
+    }
     if (reused)
         return;
 
@@ -437,8 +467,11 @@ void NxViewPortGt::resetGtForImage(const QImage &image, NxGT *given)
 
 void NxViewPortGt::setDocument(NxPageDocument *next)
 {
-    if (doc)
+    if (doc && doc != next) {
         disconnect(doc, nullptr, this, nullptr);
+        // The page left behind is free for others once its save is written.
+        doc->unlockWhenSaved();
+    }
     doc = next;
     if (doc) {
         connect(doc, &NxPageDocument::changed, this, qOverload<>(&QWidget::update));

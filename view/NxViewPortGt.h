@@ -109,6 +109,9 @@ public slots:
     void reloadFile() override;
     void undo();
     void redo();
+    // Takes over a page that was read-only because another instance had it
+    // open; true when it can be edited now.
+    bool makeEditable();
 
     void hyphenateWord();
     void joinWord();
