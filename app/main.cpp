@@ -4,6 +4,7 @@
 #include "view/NxViewPortGt.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QFileInfo>
 #include <QString>
 
@@ -32,10 +33,8 @@ int main(int argc, char **argv)
     // thread after the window is visible.
     const QString image = args.imagePath();
     if (!image.isEmpty()) {
-        if (!args.imagePathIsExact()) {
-            std::fprintf(stderr, "The file name %s is not valid UTF-8; it cannot be opened.\n",
-                         qPrintable(image));
-        }
+        if (!args.imagePathIsExact())
+            qWarning().noquote() << "The file name" << image << "is not valid UTF-8; it cannot be opened.";
         if (mrk::NxViewPortGt *view = window.gtView())
             view->loadFile(QFileInfo(image), true);
     }

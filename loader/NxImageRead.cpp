@@ -1,6 +1,7 @@
 #include "loader/NxImageRead.h"
 
-#include <QDebug>
+#include "loader/NxReadLog.h"
+
 #include <QImageReader>
 #include <QLocale>
 
@@ -35,7 +36,7 @@ QImage NxImageRead::read(QImageReader& reader, QString* problem)
                            + " pixels, which would take " + c.toString((bytes + (1 << 20) - 1) >> 20)
                            + " MB, more than the limit of " + c.toString(limitMb) + " MB for one image";
             }
-            qDebug().noquote() << "image refused by the allocation limit:" << reader.fileName() << size;
+            qCDebug(lcRead).noquote() << "image refused by the allocation limit:" << reader.fileName() << size;
             return QImage();
         }
     }

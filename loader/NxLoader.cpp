@@ -6,6 +6,7 @@
 #include "gttool/NxXmlFile.h"
 #include "loader/NxGtWriter.h"
 #include "loader/NxImageRead.h"
+#include "loader/NxReadLog.h"
 #include "nxcore/NxException.h"
 
 #include <QDebug>
@@ -184,7 +185,7 @@ void NxLoader::reportUnreadable(const QFileInfo& xml, const QString& reason)
         saving = "When the page is saved, the file is first kept as " + QFileInfo(backup).fileName() + ".";
     }
     const QString message = reason + "\nThe page opens without the regions of that file. " + saving;
-    qDebug().noquote() << message;
+    qCDebug(lcRead).noquote() << message;
     emit newErrorDialog(message, "Error");
 }
 
@@ -271,7 +272,7 @@ void NxLoader::reportRefusedValues(const QString& name, const NxFontAttr& root, 
     if (found.size() > shown)
         message += "\n... and " + QString::number(found.size() - shown) + " more";
     message += "\nValues that are not numbers or lie far outside any page are left out of the page.";
-    qDebug().noquote() << message;
+    qCDebug(lcRead).noquote() << message;
     emit newErrorDialog(message, "Error");
 }
 
