@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 
 namespace mrk {
 
@@ -571,7 +572,8 @@ void NxXmlFile::stampLastChange(NxXmlPatch& patch)
     // Where the schema has it: after Created, else after Creator.
     const std::string& name = elements[size_t(metadata)].name;
     const std::string prefix = name.substr(0, name.size() - localName(name).size());
-    const std::vector<TiXmlElement> stamp{*textElement((prefix + "LastChange").c_str(), now)};
+    const std::unique_ptr<TiXmlElement> element(textElement((prefix + "LastChange").c_str(), now));
+    const std::vector<TiXmlElement> stamp{*element};
     int after = patch.firstChild(metadata, "Created");
     if (after < 0)
         after = patch.firstChild(metadata, "Creator");
