@@ -66,12 +66,15 @@ class TestHostileInput : public QObject
     QTemporaryDir tmp;
     QString at(const QString& name) const { return tmp.filePath(name); }
 
+    // Loads name and waits until this load (not an earlier one of the same
+    // file) has reported: the title after a success, or the failure note.
     void loadAndWait(NxLoader& loader, Recorder& rec, const QString& name)
     {
+        const int before = int(rec.events.size());
         loader.load(QFileInfo(at(name)), true);
-        QTRY_VERIFY(rec.events.filter(QRegularExpression("^title " + QRegularExpression::escape(name))).size() > 0
-                    || rec.infos.filter(QRegularExpression("^Sorry, I could not load: "
-                                                           + QRegularExpression::escape(name))).size() > 0);
+        const QRegularExpression done("^(title " + QRegularExpression::escape(name)
+                                      + "|info Sorry, I could not load: " + QRegularExpression::escape(name) + ")");
+        QTRY_VERIFY(!rec.events.mid(before).filter(done).isEmpty());
     }
 
 private slots:
