@@ -434,6 +434,9 @@ void NxViewPortGt::resetGtForImage(const QImage &image, NxGT *given)
         page->imageWidth = image.width();
         page->imageHeight = image.height();
     }
+    // A page read from another tool's PAGE file is saved back there.
+    if (!page->pageFile.empty())
+        xmlPath = QString::fromStdString(page->pageFile);
     bool reused = false;
     NxPageDocument *next = history->open(std::move(page), imagePath, xmlPath, &reused);
     QString holder;
@@ -561,6 +564,7 @@ void NxViewPortGt::pageSaved(const NxSaveReport &report)
         outcome.digest = report.digest;
         outcome.source = report.source;
         outcome.sourceWords = report.sourceWords;
+        outcome.regionIds = report.regionIds;
         d->saveFinished(outcome);
     }
     const QString name = QFileInfo(report.xmlPath).fileName();
