@@ -1120,7 +1120,7 @@ void NxViewPortGt::drawRegions(QPainter *painter)
     painter->save();
     // Smoothing thousands of tiny outlines costs a third of the frame and
     // shows nothing at that size.
-    painter->setRenderHint(QPainter::Antialiasing, shown <= 2000);
+    painter->setRenderHint(QPainter::Antialiasing, shown <= 500);
     for (size_t c = 0; c < byColour.size(); ++c) {
         if (byColour[c].empty())
             continue;
