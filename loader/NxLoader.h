@@ -73,7 +73,11 @@ public slots:
     bool loadIntern(QFileInfo file) override;
 
 private:
+    // An image without a ground-truth file of its own may have a PAGE file
+    // of another tool; its page is read from there (loader thread).
+    void loadPageXml(const QFileInfo& imageFile, NxGT** gt);
     void saveXmlIntern(const QFileInfo& target, std::shared_ptr<const NxGT> page);
+    void savePageXmlIntern(const QFileInfo& target, const NxGT& page);
     // The box for a ground-truth file that gives no regions: reason, then
     // what the page holds and what saving does with the file.
     void reportUnreadable(const QFileInfo& xml, const QString& reason);
