@@ -3,6 +3,7 @@
 #include "gttool/NxReferenceTexts.h"
 #include "gttool/NxTrainData.h"
 #include "gttool/NxXMLParser.h"
+#include "gttool/NxXmlFile.h"
 #include "loader/NxGtWriter.h"
 #include "nxcore/NxException.h"
 
@@ -12,6 +13,8 @@
 #include <QMetaMethod>
 #include <QMutexLocker>
 #include <QThread>
+
+#include <tinyxml.h>
 
 #include <utility>
 
@@ -31,14 +34,17 @@ NxLoader::NxLoader(QFileInfo file)
 {
     setObjectName("NxLoader");
     qRegisterMetaType<mrk::NxGT*>("mrk::NxGT*");
+    writer.setMaxThreadCount(1);
+    // A save in progress when the program ends must still be written.
+    writer.setExpiryTimeout(-1);
 }
 
 NxLoader::~NxLoader()
 {
-    // Saves are queued into the loader thread; the base destructor stops that
-    // thread, and events still queued then would be dropped with the page.
-    if (loaderThread && loaderThread->isRunning() && QThread::currentThread() != loaderThread)
-        QMetaObject::invokeMethod(this, [] {}, Qt::BlockingQueuedConnection);
+    // Every save asked for is written before the loader goes; then nothing
+    // of this class may run in the loader thread any more.
+    writer.waitForDone();
+    stopWork();
 }
 
 QFileInfo NxLoader::xmlFileOf(const QFileInfo& imageFile)
@@ -48,35 +54,41 @@ QFileInfo NxLoader::xmlFileOf(const QFileInfo& imageFile)
 
 bool NxLoader::loadIntern(QFileInfo target)
 {
-    QMutexLocker locker(&mutex);
-
-    const QString name = target.fileName();
     const QString path = target.absoluteFilePath();
     if (path.isEmpty() || !QFileInfo::exists(path)) {
-        emit updateInfoSignal("Sorry, I could not load: " + name, 3000, 0);
+        emit updateInfoSignal("Sorry, I could not load: " + target.fileName(), 3000, 0);
         return false;
     }
+    startPage(target);
+    return true;
+}
 
-    emit updateInfoSignal("loading...", -1, 0);
-    QImageReader reader(path);
-    const QImage loaded = reader.read();
+void NxLoader::presentPage(const QFileInfo& target, const QImage& loaded, const QString& decodeError,
+                           std::shared_ptr<NxPageExtra> extra, bool /*moveFolder*/)
+{
+    const QString name = target.fileName();
+    const QString path = target.absoluteFilePath();
 
-    NxGT* gt = nullptr;
-    loadXml(target, &gt);
+    std::unique_ptr<NxGT> gt;
+    if (PageRead* read = static_cast<PageRead*>(extra.get())) {
+        gt = std::move(read->gt);
+        for (const QString& message : read->errors)
+            emit newErrorDialog(message, "Error");
+    }
     emit updateInfoSignal("loading...", 1, 0);
     qDebug() << "loader thread id: " << QThread::currentThreadId();
 
     setVirtualFile(target);
 
     if (loaded.isNull()) {
-        qDebug().noquote() << "could not load" << path << ":" << reader.errorString();
-        delete gt;
+        qDebug().noquote() << "could not load" << path << ":" << decodeError;
         emit updateInfoSignal("Sorry, I could not load: " + name, 3000, 0);
-        return false;
+        return;
     }
 
     setImg(loaded);
     if (gt) {
+        bindPage(target, gt.get());
         // A file written before the image was renamed, or by hand without a
         // page name, would otherwise never count as this image's page and
         // the view would silently skip saving it.
@@ -97,41 +109,90 @@ bool NxLoader::loadIntern(QFileInfo target)
 
     // Without a receiver nobody would ever own the page.
     const bool received = isSignalConnected(QMetaMethod::fromSignal(&NxLoader::updateImageXmlSignal));
-    emit updateImageXmlSignal(loaded, gt);
+    NxGT* page = gt.release();
+    emit updateImageXmlSignal(loaded, page);
     if (!received)
-        delete gt;
+        delete page;
     emit updateTitleSignal(name, getImageInfo());
-    return true;
 }
 
-void NxLoader::loadXml(QFileInfo imageFile, NxGT** gt)
+std::shared_ptr<NxLoader::PageRead> NxLoader::readPage(const QFileInfo& imageFile, const NxSaveTracker* saves)
 {
+    auto read = std::make_shared<PageRead>();
     const QFileInfo xml = xmlFileOf(imageFile);
-    qDebug().noquote() << "loading xml: " << xml.absoluteFilePath();
-    if (!xml.exists())
-        return;
+    const QString xmlPath = xml.absoluteFilePath();
+    // Taken before reading: a save asked for meanwhile makes this read out of date.
+    if (saves)
+        read->generation = saves->state(xmlPath).generation;
+    read->xmlStamp = NxFileStamp::of(xmlPath);
+    runWorkHook("read", xmlPath);
+
+    qDebug().noquote() << "loading xml: " << xmlPath;
+    if (!read->xmlStamp.exists())
+        return read;
 
     try {
         const std::string folder = localPath(xml.absolutePath());
         const std::string fileName = localPath(xml.fileName());
 
-        NxBaseXMLParser<NxFontAttr> regionParser(folder, fileName);
-        regionParser.read("Page");
-        const NxFontAttr root = regionParser.getFirst();
+        // One parse for both record kinds.
+        TiXmlDocument doc;
+        NxFontAttr root;
+        NxLineXml lineRecord;
+        if (NxXmlFile::load(localPath(xmlPath), fileName, doc)) {
+            NxBaseXMLParser<NxFontAttr> regionParser(folder, fileName);
+            regionParser.readDocument(doc, "Page");
+            root = regionParser.getFirst();
 
-        NxBaseXMLParser<NxLineXml> lineParser(folder, fileName);
-        lineParser.read("Page");
-        NxLineXml lineRecord = lineParser.getFirst();
+            NxBaseXMLParser<NxLineXml> lineParser(folder, fileName);
+            lineParser.readDocument(doc, "Page");
+            lineRecord = lineParser.getFirst();
+        }
 
-        buildReferenceTexts();
-        *gt = createGT(root);
-        applyHyphenation(imageFile, *gt);
-        (*gt)->textLines = std::move(lineRecord.lines);
+        read->gt.reset(createGT(root));
+        read->gt->textLines = std::move(lineRecord.lines);
     } catch (const NxException& e) {
         const QString message = QString::fromStdString(e.what());
         qDebug().noquote() << message;
-        emit newErrorDialog(message, "Error");
+        read->gt.reset();
+        read->errors << message;
     }
+    return read;
+}
+
+void NxLoader::bindPage(const QFileInfo& imageFile, const NxGT* gt)
+{
+    buildReferenceTexts();
+    applyHyphenation(imageFile, gt);
+}
+
+void NxLoader::loadXml(QFileInfo imageFile, NxGT** gt)
+{
+    std::shared_ptr<PageRead> read = readPage(imageFile, &saves);
+    for (const QString& message : read->errors)
+        emit newErrorDialog(message, "Error");
+    if (read->gt)
+        bindPage(imageFile, read->gt.get());
+    *gt = read->gt.release();
+}
+
+std::function<std::shared_ptr<NxPageExtra>()> NxLoader::extraReader(const QFileInfo& image) const
+{
+    const NxSaveTracker* tracker = &saves;
+    return [image, tracker]() -> std::shared_ptr<NxPageExtra> { return readPage(image, tracker); };
+}
+
+bool NxLoader::extraUsable(const QFileInfo& image, const NxPageExtra& extra) const
+{
+    const PageRead& read = static_cast<const PageRead&>(extra);
+    const QString xmlPath = xmlFileOf(image).absoluteFilePath();
+    const NxSaveTracker::State state = saves.state(xmlPath);
+    return state.pending == 0 && state.generation == read.generation && NxFileStamp::of(xmlPath) == read.xmlStamp;
+}
+
+bool NxLoader::extraBlocked(const QFileInfo& image) const
+{
+    return saves.state(xmlFileOf(image).absoluteFilePath()).pending > 0;
 }
 
 void NxLoader::saveXml(NxGT* gt)
@@ -144,12 +205,20 @@ void NxLoader::saveXml(NxGT* gt)
         return;
     }
     const QFileInfo target = xmlFileOf(current);
-    qDebug().noquote() << "saving xml file: " << target.absoluteFilePath();
+    const QString xmlPath = target.absoluteFilePath();
+    qDebug().noquote() << "saving xml file: " << xmlPath;
 
     // The view replaces its page right after handing it over.
     std::shared_ptr<const NxGT> page = std::make_shared<const NxGT>(*gt);
-    QMetaObject::invokeMethod(
-        this, [this, target, page]() { saveXmlIntern(target, page); }, Qt::QueuedConnection);
+    // Counted before the write is queued: a read of this page asked for
+    // from now on waits until the file is written.
+    saves.begin(xmlPath);
+    writer.start([this, target, page, xmlPath]() {
+        runWorkHook("write", xmlPath);
+        saveXmlIntern(target, page);
+        saves.end(xmlPath);
+        extraUnblocked();
+    });
 }
 
 void NxLoader::saveXmlIntern(const QFileInfo& target, std::shared_ptr<const NxGT> page)
