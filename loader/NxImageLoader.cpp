@@ -1,5 +1,6 @@
 #include "loader/NxImageLoader.h"
 
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QFileSystemWatcher>
 #include <QImageReader>
@@ -830,10 +831,27 @@ void NxImageLoader::settleState()
     }
     const bool nowIdle = !nowBusy && jobsInFlight == 0 && !scanRunning && !prefetchRunning
         && prefetchQueue.isEmpty();
+    // Waiting for a save is not loading: that save must be let through.
+    const bool nowLoading = !parked.empty()
+        || (active.running && (imageJobs.contains(active.path) || extraJobs.contains(active.path)));
     QMutexLocker locker(&idleLock);
-    if (nowIdle != idle) {
+    if (nowIdle != idle || nowLoading != loading) {
         idle = nowIdle;
+        loading = nowLoading;
         idleChanged.wakeAll();
+    }
+}
+
+void NxImageLoader::waitWhileLoading(int maxMs)
+{
+    QDeadlineTimer deadline(maxMs);
+    // Takes in what was asked for before this call first.
+    if (!QMetaObject::invokeMethod(this, [this]() { settleState(); }, Qt::BlockingQueuedConnection))
+        return;
+    QMutexLocker locker(&idleLock);
+    while (loading) {
+        if (!idleChanged.wait(&idleLock, deadline))
+            return;
     }
 }
 

@@ -180,6 +180,12 @@ protected:
     virtual void presentPage(const QFileInfo& file, const QImage& image, const QString& decodeError,
                              std::shared_ptr<NxPageExtra> extra, bool moveFolder);
 
+    // Blocks the caller (a writer thread, never the loader thread) while the
+    // page asked for last is being decoded or read, at most maxMs
+    // milliseconds, so that background writes leave the machine to the page
+    // the user waits for. Requests queued before the call count.
+    void waitWhileLoading(int maxMs);
+
     // Waits for the workers and stops the loader thread. A subclass's
     // destructor calls it first, so that nothing runs while it goes.
     void stopWork();
@@ -322,10 +328,11 @@ private:
 
     QThreadPool workers;
 
-    // waitForIdle's view of the loader thread.
+    // waitForIdle's and waitWhileLoading's view of the loader thread.
     QMutex idleLock;
     QWaitCondition idleChanged;
     bool idle = true;
+    bool loading = false;   // the newest request's page is being decoded, read or its folder listed
 };
 
 } // namespace mrk

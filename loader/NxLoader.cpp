@@ -27,6 +27,9 @@ std::string localPath(const QString& path)
     return QFile::encodeName(path).toStdString();
 }
 
+// Longest a save waits for a load to end, in milliseconds.
+constexpr int kWriteDeferMs = 2000;
+
 } // namespace
 
 NxLoader::NxLoader(QFileInfo file)
@@ -214,6 +217,9 @@ void NxLoader::saveXml(NxGT* gt)
     // from now on waits until the file is written.
     saves.begin(xmlPath);
     writer.start([this, target, page, xmlPath]() {
+        // The view asks for the next page right after handing this one over:
+        // the write follows once that page is on its way to the screen.
+        waitWhileLoading(kWriteDeferMs);
         runWorkHook("write", xmlPath);
         saveXmlIntern(target, page);
         saves.end(xmlPath);

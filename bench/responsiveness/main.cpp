@@ -23,6 +23,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -138,37 +139,84 @@ std::unique_ptr<NxViewPortGt> makeView()
     return view;
 }
 
+struct Steps {
+    double ms = -1;      // median time from the key to the page in the view
+    double decode = -1;  // median decode of the same pages, timed beside each step
+    double ratio = -1;   // median of the per-step ratios
+};
+
 // Steps back and forth between the first two pages of folder, `runs` times,
-// and returns the median time from the key to the page's arrival.
-double stepTimes(const QString &folder, int runs, bool pause, const QString &first = "page-1")
+// timing each step from the key to the page's arrival, and beside it the
+// decode of the page stepped to, so that both meet the same machine load.
+Steps stepTimes(const QString &folder, int runs, bool pause, const QString &first = "page-1")
 {
+    Steps result;
     auto view = makeView();
     TitleWatch watch(view->getLoader());
+    const QStringList entries = QDir(folder).entryList({first.left(first.size() - 1) + "*.*"}, QDir::Files, QDir::Name)
+                                    .filter(QRegularExpression("^[^_]*\\.(png|jpg)$"));
     const QString start = QDir(folder).entryList({first + ".*"}).value(0);
-    view->loadFile(QFileInfo(QDir(folder).filePath(start)));
+    const int at = entries.indexOf(start);
+    if (at < 0 || at + 1 >= entries.size())
+        return result;
+    const QString pages[2] = {QDir(folder).filePath(entries.at(at)), QDir(folder).filePath(entries.at(at + 1))};
+    view->loadFile(QFileInfo(pages[0]));
     if (!watch.waitFor(1))
-        return -1;
-    if (qEnvironmentVariableIsSet("BENCH_TIMES")) line("    first page in");
+        return result;
     view->getLoader()->waitForIdle();
-    if (qEnvironmentVariableIsSet("BENCH_TIMES")) line("    idle");
+
+    // The page left behind is saved after the next one is shown; a reader
+    // looks at a page longer than that takes.
+    int saves = 0;
+    QObject::connect(static_cast<NxLoader *>(view->getLoader()), &NxLoader::xmlSavedSignal, [&saves]() { ++saves; });
+    auto savesDone = [&]() {
+        QElapsedTimer waited;
+        waited.start();
+        while (saves < watch.count() - 1 && waited.elapsed() < 5000)
+            spin(5);
+    };
+    const bool withWords = !QDir(folder).entryList({"*_attributes.xml"}).isEmpty();
 
     QVector<double> times;
+    QVector<double> decodes;
+    QVector<double> ratios;
     for (int i = 0; i < runs; ++i) {
         view->getLoader()->waitForIdle();
-        // Lets the writer finish with the page left before, as a reader would.
+        if (withWords)
+            savesDone();
         spin(pause ? 300 : 60);
+        const double decode = decodeMs(pages[(i + 1) % 2], 1);
+        spin(20);
         const qint64 t0 = watch.clock().nsecsElapsed();
         if (i % 2 == 0)
             view->loadNextFile();
         else
             view->loadPrevFile();
         if (!watch.waitFor(i + 2))
-            return -1;
-        times << (watch.lastAt() - t0) / 1e6;
-        if (qEnvironmentVariableIsSet("BENCH_TIMES")) line("    step");
+            return result;
+        const double step = (watch.lastAt() - t0) / 1e6;
+        times << step;
+        decodes << decode;
+        ratios << step / decode;
     }
     view->getLoader()->waitForIdle();
-    return median(times);
+    result.ms = median(times);
+    result.decode = median(decodes);
+    result.ratio = median(ratios);
+    return result;
+}
+
+// One figure whose ratio was taken step by step.
+void stepFigure(const QString &name, const Steps &steps, const QString &refName, const QString &goal, bool held)
+{
+    line(QString("%1: %2 = %3 %4 (%5)  goal %6: %7")
+             .arg(name, -44)
+             .arg(ms(steps.ms), 10)
+             .arg(ratio(steps.ratio), 7)
+             .arg(refName)
+             .arg(ms(steps.decode))
+             .arg(goal)
+             .arg(held ? "holds" : "MISSED"));
 }
 
 struct PagePaint {
@@ -363,10 +411,10 @@ int main(int argc, char **argv)
     setCache(0);
     for (const Kind &kind : kinds) {
         for (bool gt : {false, true}) {
-            const double t = stepTimes(work.filePath(kind.name + (gt ? "-gt" : "")), runs, false);
-            const bool held = t >= 0 && t <= 1.1 * kind.decode;
-            figure(QString("  %1%2").arg(kind.label, gt ? " + 1,000 words" : ""), t, "decode", kind.decode,
-                   "<= 1.10x decode", held);
+            const Steps steps = stepTimes(work.filePath(kind.name + (gt ? "-gt" : "")), runs, false);
+            const bool held = steps.ms >= 0 && steps.ratio <= 1.1;
+            stepFigure(QString("  %1%2").arg(kind.label, gt ? " + 1,000 words" : ""), steps, "decode", "<= 1.10x decode",
+                       held);
             check("next page <= 1.1x decode", held, kind.label + (gt ? " with words" : ""));
         }
     }
@@ -375,9 +423,9 @@ int main(int argc, char **argv)
     line("Next page after a pause on the page before (neighbours prepared ahead):");
     setCache(560);
     for (const Kind &kind : kinds) {
-        const double t = stepTimes(work.filePath(kind.name + "-gt"), runs, true);
-        const bool held = t >= 0 && t <= kFrameMs;
-        figure(QString("  %1 + 1,000 words").arg(kind.label), t, "decode", kind.decode, "<= one frame (16.7 ms)", held);
+        const Steps steps = stepTimes(work.filePath(kind.name + "-gt"), runs, true);
+        const bool held = steps.ms >= 0 && steps.ms <= kFrameMs;
+        stepFigure(QString("  %1 + 1,000 words").arg(kind.label), steps, "decode", "<= one frame (16.7 ms)", held);
         check("next page after a pause <= 16 ms", held, kind.label);
     }
 
@@ -391,12 +439,12 @@ int main(int argc, char **argv)
         return 3;
     }
     setCache(0);
-    const double step100 = stepTimes(small, qMax(runs, 15), false, "scan-000050");
-    const double step100k = stepTimes(large, qMax(runs, 15), false, "scan-050000");
-    line("Folder size:");
+    const Steps step100 = stepTimes(small, qMax(runs, 15), false, "scan-000050");
+    const Steps step100k = stepTimes(large, qMax(runs, 15), false, "scan-050000");
+    line("Folder size (steps between two small pictures):");
     {
-        const bool held = step100k >= 0 && step100k <= 1.2 * step100;
-        figure("  step in a 100,000-entry folder", step100k, "step in 100 entries", step100, "<= 1.20x", held);
+        const bool held = step100k.ms >= 0 && step100.ms > 0 && step100k.ms <= 1.2 * step100.ms;
+        figure("  step in a 100,000-entry folder", step100k.ms, "step in 100 entries", step100.ms, "<= 1.20x", held);
         check("100k/100 step <= 1.2", held, "100,000 entries");
     }
 
@@ -461,7 +509,7 @@ int main(int argc, char **argv)
         const double idle = meter.stop();
         const bool held = watch.lastTitle().startsWith("page-6") && stall <= 50;
         figure("  keys pressed during an A3 load", stall, "idle", idle, "<= 50 ms", held);
-        line(QString("    (pages shown: %1 of 6, the last after %2)").arg(watch.count()).arg(ms(watch.lastAt() / 1e6)));
+        line(QString("    (pages shown: %1, the last one asked for after %2)").arg(watch.count()).arg(ms(watch.lastAt() / 1e6)));
         check("no interface stall over 50 ms", held, "keys during a long load");
     }
 
@@ -481,24 +529,33 @@ int main(int argc, char **argv)
                 return 3;
         }
         NxLoader loader;
-        const double a4 = kinds[1].decode;
+        const QString a4Page = work.filePath("a4jpg/page-1.jpg");
         for (int n = 0; n < 2; ++n) {
             QVector<double> times;
+            QVector<double> decodes;
+            QVector<double> ratios;
             for (int r = 0; r < runs; ++r) {
+                const double decode = decodeMs(a4Page, 1);
                 NxGT *gt = nullptr;
                 QElapsedTimer t;
                 t.start();
                 loader.loadXml(QFileInfo(QDir(words).filePath(QString("page-%1.jpg").arg(n + 1))), &gt);
-                times << t.nsecsElapsed() / 1e6;
+                const double read = t.nsecsElapsed() / 1e6;
                 delete gt;
+                times << read;
+                decodes << decode;
+                ratios << read / decode;
             }
-            const double t = median(times);
+            Steps reading;
+            reading.ms = median(times);
+            reading.decode = median(decodes);
+            reading.ratio = median(ratios);
             if (n == 0) {
-                const bool held = t <= 0.1 * a4;
-                figure("  1,000 words", t, "A4 JPEG decode", a4, "<= 0.10x", held);
+                const bool held = reading.ratio <= 0.1;
+                stepFigure("  1,000 words", reading, "A4 JPEG decode", "<= 0.10x", held);
                 check("1,000-word read <= 10% of A4 decode", held, "1,000 words");
             } else {
-                figure("  10,000 words", t, "A4 JPEG decode", a4);
+                figure("  10,000 words", reading.ms, "A4 JPEG decode", reading.decode);
             }
         }
     }
@@ -510,6 +567,8 @@ int main(int argc, char **argv)
         const QImage page = QImage(work.filePath("a4png/page-1.png"));
         NxLoader loader;
         const PagePaint bare = paintTimes(page, nullptr, runs);
+        const PagePaint a3 = paintTimes(QImage(work.filePath("a3jpg/page-1.jpg")), nullptr, runs);
+        figure("  an A3 page at 600 dpi, no regions, fitted", a3.fitted, "A4 page", bare.fitted);
         for (int n = 0; n < 2; ++n) {
             NxGT *gt = nullptr;
             loader.loadXml(QFileInfo(QDir(words).filePath(QString("page-%1.jpg").arg(n + 1))), &gt);
