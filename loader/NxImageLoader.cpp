@@ -242,6 +242,7 @@ bool NxImageLoader::stepStart(QFileInfo* start) const
 
 void NxImageLoader::runCommand(const Command& command, bool afterScan)
 {
+    takenRequest = qMax(takenRequest, command.serial);
     // Requests are answered in order: one waiting for a listing holds back
     // those behind it.
     if (!afterScan && !parked.empty()) {
@@ -483,6 +484,7 @@ void NxImageLoader::startPage(const QFileInfo& target)
     // (a queued loadIntern), which then counts as the newest request.
     const quint64 serial = requestSerial ? requestSerial : ++newestRequest;
     requestSerial = 0;
+    takenRequest = qMax(takenRequest, serial);
 
     active = Active();
     active.running = true;
@@ -972,8 +974,8 @@ void NxImageLoader::fileChanged(QString path)
 {
     if (path != getFile().absoluteFilePath())
         return;
-    // Another page is on its way: this one is being left anyway.
-    if ((active.running && active.path != path) || !parked.empty())
+    // Another page is asked for or on its way: this one is being left anyway.
+    if ((active.running && active.path != path) || !parked.empty() || newestRequest.load() != takenRequest)
         return;
 
     // Our own write (a rotation) changed the file: reloading it could put an
@@ -1071,16 +1073,18 @@ void NxImageLoader::saveFile(QFileInfo target, QString selectedFilter)
 
 void NxImageLoader::rotateImage(double angle)
 {
-    QImage rotated;
+    QImage original;
     QFileInfo current;
     {
         QMutexLocker state(&stateMutex);
-        if (img.isNull())
-            return;
-        rotated = img.transformed(QTransform().rotate(angle), Qt::FastTransformation);
-        img = rotated;
+        original = img;
         current = file;
     }
+    if (original.isNull())
+        return;
+    // Outside the lock: turning a large scan takes a while.
+    const QImage rotated = original.transformed(QTransform().rotate(angle), Qt::FastTransformation);
+    setImg(rotated);
 
     emit updateImageSignal(rotated);
     emit updateTitleSignal(current.fileName(), getImageInfo());

@@ -314,6 +314,7 @@ private:
     bool wantedMoveFolder = true;
     bool wantedChanged = false;          // not yet started
     quint64 requestSerial = 0;           // serial for the next loadIntern
+    quint64 takenRequest = 0;            // the newest request taken in so far
     Active active;
     bool loadingNoteOpen = false;        // "loading..." shown and not yet ended
     bool busy = false;

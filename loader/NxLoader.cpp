@@ -9,7 +9,6 @@
 
 #include <QDebug>
 #include <QFile>
-#include <QImageReader>
 #include <QMetaMethod>
 #include <QMutexLocker>
 #include <QThread>
