@@ -5,6 +5,8 @@
 #include "gttool/NxXMLParser.h"
 #include "gttool/NxXmlFile.h"
 #include "loader/NxGtWriter.h"
+#include "pagexml/NxPagePatcher.h"
+#include "pagexml/NxPageXml.h"
 #include "nxcore/NxException.h"
 
 #include <QDebug>
@@ -36,16 +38,19 @@ NxLoader::NxLoader(QFileInfo file)
 {
     setObjectName("NxLoader");
     qRegisterMetaType<mrk::NxGT*>("mrk::NxGT*");
-    writer.setMaxThreadCount(1);
+    qRegisterMetaType<std::shared_ptr<const NxFontAttr>>("std::shared_ptr<const NxFontAttr>");
+    qRegisterMetaType<std::vector<int>>("std::vector<int>");
+    qRegisterMetaType<mrk::NxSaveReport>("mrk::NxSaveReport");
+    saveQueue.setMaxThreadCount(1);
     // A save in progress when the program ends must still be written.
-    writer.setExpiryTimeout(-1);
+    saveQueue.setExpiryTimeout(-1);
 }
 
 NxLoader::~NxLoader()
 {
     // Every save asked for is written before the loader goes; then nothing
     // of this class may run in the loader thread any more.
-    writer.waitForDone();
+    saveQueue.waitForDone();
     stopWork();
 }
 
@@ -130,8 +135,10 @@ std::shared_ptr<NxLoader::PageRead> NxLoader::readPage(const QFileInfo& imageFil
     runWorkHook("read", xmlPath);
 
     qDebug().noquote() << "loading xml: " << xmlPath;
-    if (!read->xmlStamp.exists())
+    if (!read->xmlStamp.exists()) {
+        readPageXml(imageFile, saves, read.get());
         return read;
+    }
 
     try {
         const std::string folder = localPath(xml.absolutePath());
@@ -153,6 +160,7 @@ std::shared_ptr<NxLoader::PageRead> NxLoader::readPage(const QFileInfo& imageFil
 
         read->gt.reset(createGT(root));
         read->gt->textLines = std::move(lineRecord.lines);
+        read->gt->fileDigest = fileDigest(xmlPath);
     } catch (const NxException& e) {
         const QString message = QString::fromStdString(e.what());
         qDebug().noquote() << message;
@@ -160,6 +168,29 @@ std::shared_ptr<NxLoader::PageRead> NxLoader::readPage(const QFileInfo& imageFil
         read->errors << message;
     }
     return read;
+}
+
+void NxLoader::readPageXml(const QFileInfo& imageFile, const NxSaveTracker* saves, PageRead* read)
+{
+    // Another tool's PAGE file stands in for a ground truth of our own.
+    const QFileInfo pageFile = NxPageXml::pageFileOf(imageFile);
+    if (pageFile.filePath().isEmpty())
+        return;
+    read->pagePath = pageFile.absoluteFilePath();
+    if (saves)
+        read->pageGeneration = saves->state(read->pagePath).generation;
+    read->pageStamp = NxFileStamp::of(read->pagePath);
+    NxPageImport import = NxPageXml::read(read->pagePath);
+    if (!import.ok()) {
+        read->errors << "The PAGE file " + read->pagePath + " could not be read (" + import.error
+                            + ").\nThe page opens without it; saving will not touch it.";
+        return;
+    }
+    read->gt = std::make_unique<NxGT>(std::move(import.page));
+    read->gt->filename = imageFile.fileName().toStdString();
+    read->gt->pageFile = import.path.toStdString();
+    read->gt->pageSourceIds = import.sourceIds;
+    read->gt->fileDigest = fileDigest(import.path);
 }
 
 void NxLoader::bindPage(const QFileInfo& imageFile, const NxGT* gt)
@@ -189,12 +220,28 @@ bool NxLoader::extraUsable(const QFileInfo& image, const NxPageExtra& extra) con
     const PageRead& read = static_cast<const PageRead&>(extra);
     const QString xmlPath = xmlFileOf(image).absoluteFilePath();
     const NxSaveTracker::State state = saves.state(xmlPath);
-    return state.pending == 0 && state.generation == read.generation && NxFileStamp::of(xmlPath) == read.xmlStamp;
+    if (state.pending > 0 || state.generation != read.generation || NxFileStamp::of(xmlPath) != read.xmlStamp)
+        return false;
+    if (read.xmlStamp.exists())
+        return true;
+    // Read from another tool's file: still the same file, unchanged.
+    const QFileInfo pageFile = NxPageXml::pageFileOf(image);
+    const QString pagePath = pageFile.filePath().isEmpty() ? QString() : pageFile.absoluteFilePath();
+    if (pagePath != read.pagePath)
+        return false;
+    if (pagePath.isEmpty())
+        return true;
+    const NxSaveTracker::State pageState = saves.state(pagePath);
+    return pageState.pending == 0 && pageState.generation == read.pageGeneration
+        && NxFileStamp::of(pagePath) == read.pageStamp;
 }
 
 bool NxLoader::extraBlocked(const QFileInfo& image) const
 {
-    return saves.state(xmlFileOf(image).absoluteFilePath()).pending > 0;
+    if (saves.state(xmlFileOf(image).absoluteFilePath()).pending > 0)
+        return true;
+    const QFileInfo pageFile = NxPageXml::pageFileOf(image);
+    return !pageFile.filePath().isEmpty() && saves.state(pageFile.absoluteFilePath()).pending > 0;
 }
 
 void NxLoader::saveXml(NxGT* gt)
@@ -211,17 +258,22 @@ void NxLoader::saveXml(NxGT* gt)
     qDebug().noquote() << "saving xml file: " << xmlPath;
 
     // The view replaces its page right after handing it over.
-    std::shared_ptr<const NxGT> page = std::make_shared<const NxGT>(*gt);
+    saveXmlTo(xmlPath, std::make_shared<const NxGT>(*gt));
+}
+
+void NxLoader::saveXmlTo(const QString& xmlPath, std::shared_ptr<const NxGT> page)
+{
+    const QFileInfo target(xmlPath);
     // Counted before the write is queued: a read of this page asked for
     // from now on waits until the file is written.
-    saves.begin(xmlPath);
-    writer.start([this, target, page, xmlPath]() {
+    saves.begin(target.absoluteFilePath());
+    saveQueue.start([this, target, page]() {
         // The view asks for the next page right after handing this one over:
         // the write follows once that page is on its way to the screen.
         waitWhileLoading(kWriteDeferMs);
-        runWorkHook("write", xmlPath);
+        runWorkHook("write", target.absoluteFilePath());
         saveXmlIntern(target, page);
-        saves.end(xmlPath);
+        saves.end(target.absoluteFilePath());
         extraUnblocked();
     });
 }
@@ -230,6 +282,11 @@ void NxLoader::saveXmlIntern(const QFileInfo& target, std::shared_ptr<const NxGT
 {
     QMutexLocker locker(&mutex);
 
+    if (!page->pageFile.empty() && QFileInfo(QString::fromStdString(page->pageFile)) == target) {
+        savePageXmlIntern(target, *page);
+        return;
+    }
+
     NxGtWriter writer(*page, target.absoluteFilePath());
     const bool written = writer.write();
 
@@ -237,6 +294,22 @@ void NxLoader::saveXmlIntern(const QFileInfo& target, std::shared_ptr<const NxGT
         emit updateInfoSignal("The ground truth file " + writer.backupReason() + "; it was kept as "
                                   + QFileInfo(writer.backupPath()).fileName(),
                               4000, 0);
+    }
+    if (written && !writer.replacedLinkTarget().isEmpty()) {
+        emit updateInfoSignal("The ground truth file was a link to " + writer.replacedLinkTarget()
+                                  + "; the page is now stored in a file of its own beside the image",
+                              4000, 0);
+    }
+    NxSaveReport report;
+    report.xmlPath = target.absoluteFilePath();
+    report.written = written;
+    if (written) {
+        report.digest = fileDigest(report.xmlPath);
+        report.source = writer.writtenSource();
+        report.sourceWords = writer.writtenSourceWords();
+        emit gtStoredSignal(QString::fromStdString(page->filename), report.source, report.sourceWords);
+    } else {
+        report.error = writer.errorText();
     }
     if (!written) {
         QString message = "The ground truth could not be written to " + target.absoluteFilePath();
@@ -249,7 +322,33 @@ void NxLoader::saveXmlIntern(const QFileInfo& target, std::shared_ptr<const NxGT
         qDebug().noquote() << message;
         emit newErrorDialog(message, "Error");
     }
+    // The page learns first, so that whoever waits for xmlSavedSignal finds
+    // it up to date.
+    emit saveReportSignal(report);
     emit xmlSavedSignal(target.absoluteFilePath(), written);
+}
+
+void NxLoader::savePageXmlIntern(const QFileInfo& target, const NxGT& page)
+{
+    // Only the elements of the edited regions change; the rest of the other
+    // tool's file stays as it was.
+    const NxPatchResult result = NxPagePatcher::patch(target.absoluteFilePath(), page, page.pageSourceIds);
+    NxSaveReport report;
+    report.xmlPath = target.absoluteFilePath();
+    report.written = result.ok();
+    if (result.ok()) {
+        report.digest = fileDigest(report.xmlPath);
+        report.regionIds = result.regionIds;
+        if (!result.warnings.isEmpty())
+            emit updateInfoSignal(result.warnings.join(QLatin1Char('\n')), 5000, 0);
+    } else {
+        report.error = result.error;
+        emit newErrorDialog("The ground truth could not be written to " + report.xmlPath + " (" + result.error
+                                + ").\nThe file is unchanged; the changes are still on screen.",
+                            "Error");
+    }
+    emit saveReportSignal(report);
+    emit xmlSavedSignal(report.xmlPath, report.written);
 }
 
 } // namespace mrk

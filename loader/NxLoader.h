@@ -2,6 +2,7 @@
 
 #include "gttool/NxGT.h"
 #include "loader/NxImageLoader.h"
+#include "loader/NxSaveReport.h"
 #include "loader/NxSaveTracker.h"
 
 #include <QFileInfo>
@@ -11,6 +12,9 @@
 #include <QThreadPool>
 
 #include <memory>
+#include <vector>
+
+class NxFontAttr;
 
 namespace mrk {
 
@@ -45,6 +49,9 @@ public:
     // interface thread: the page is copied at once and written in the writer
     // thread, so the caller may delete gt as soon as this returns.
     void saveXml(NxGT* gt);
+    // Stores page into xmlPath in the writer thread; saveReportSignal tells
+    // how it went. Saves end in the order they were asked for.
+    void saveXmlTo(const QString& xmlPath, std::shared_ptr<const NxGT> page);
 
 signals:
     // A new image and the page read for it, or null when it has none. The
@@ -53,6 +60,19 @@ signals:
     // A save ended. xmlPath: the ground-truth file aimed at; written: whether
     // it now holds the page (otherwise a recovery copy may, see newErrorDialog).
     void xmlSavedSignal(QString xmlPath, bool written);
+    // A save wrote the page: from now on the file holds source, the region
+    // tree a load of it returns. imageFileName: the image's file name, without
+    // folder, as NxGT::filename holds it. sourceWords: for each region of the
+    // saved page, in order, the position of its word among the words of
+    // source (collectByType(source->children, 1) order), -1 for none. A page
+    // that is saved again must take both over (NxGT::source and
+    // NxGtRegion::sourceWord), or the next save finds the file changed.
+    // Emitted before saveReportSignal, which carries the same.
+    void gtStoredSignal(QString imageFileName, std::shared_ptr<const NxFontAttr> source,
+                        std::vector<int> sourceWords);
+    // The same save told in full, right before xmlSavedSignal, so that the
+    // page is up to date for whoever waits for that.
+    void saveReportSignal(mrk::NxSaveReport report);
 
 public slots:
     bool loadIntern(QFileInfo file) override;
@@ -70,21 +90,30 @@ private:
     struct PageRead : NxPageExtra {
         std::unique_ptr<NxGT> gt;      // null without a file or when reading failed
         QStringList errors;            // for newErrorDialog, when the page is shown
-        NxFileStamp xmlStamp;          // of the file before it was read
+        NxFileStamp xmlStamp;          // of the ground-truth file before it was read
         quint64 generation = 0;        // of its saves before it was read
+        // Without a ground-truth file: another tool's PAGE file read instead.
+        QString pagePath;              // empty when there was none
+        NxFileStamp pageStamp;
+        quint64 pageGeneration = 0;
     };
-    // Any thread; touches nothing but the file and the tracker.
+    // Any thread; touches nothing but the files and the tracker.
     static std::shared_ptr<PageRead> readPage(const QFileInfo& imageFile, const NxSaveTracker* saves);
+    // An image without a ground-truth file of its own may have a PAGE file
+    // of another tool; its page is read from there.
+    static void readPageXml(const QFileInfo& imageFile, const NxSaveTracker* saves, PageRead* read);
     // Rebuilds the reference texts and applies the page's word splits (loader thread).
     static void bindPage(const QFileInfo& imageFile, const NxGT* gt);
 
     void saveXmlIntern(const QFileInfo& target, std::shared_ptr<const NxGT> page);
+    void savePageXmlIntern(const QFileInfo& target, const NxGT& page);
 
     NxSaveTracker saves;
     // One thread: saves are written in the order they were asked for.
-    QThreadPool writer;
+    QThreadPool saveQueue;
 };
 
 } // namespace mrk
 
 Q_DECLARE_METATYPE(mrk::NxGT*)
+Q_DECLARE_METATYPE(std::shared_ptr<const NxFontAttr>)

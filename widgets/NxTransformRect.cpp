@@ -56,7 +56,8 @@ void NxTransformRect::mousePressEvent(QMouseEvent* event)
 
 void NxTransformRect::mouseReleaseEvent(QMouseEvent* event)
 {
-    Q_UNUSED(event);
+    if (event->button() == Qt::LeftButton)
+        emit releasedSignal(parentIdx);
     qDebug() << "mouse pressed control point";
 }
 

@@ -429,7 +429,9 @@ void TestBackgroundLoading::revisitedPageWaitsForItsSave()
     // so not be shown, before the save is written.
     loader.previousFile();
     drain(loader);
-    QVERIFY(gate.isHolding());
+    // The write goes ahead once no page is being decoded or read.
+    QTRY_VERIFY(gate.isHolding());
+    drain(loader);
     QCOMPARE(gate.count("read", xml), 0);
     QCOMPARE(rec.events.filter("title").size(), 2);
 
@@ -442,23 +444,51 @@ void TestBackgroundLoading::revisitedPageWaitsForItsSave()
     QVERIFY(!gate.gaveUp());
 }
 
+namespace {
+
+// Another tool's PAGE file with one word.
+QByteArray otherToolPage(const QByteArray& word)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<PcGts xmlns=\"http://schema.primaresearch.org/PAGE/gts/pagecontent/2019-07-15\">\n"
+           "  <Metadata><Creator>other</Creator><Created>2015-01-01T10:00:00</Created>"
+           "<LastChange>2015-01-01T10:00:00</LastChange></Metadata>\n"
+           "  <Page imageFilename=\"c-2.png\" imageWidth=\"120\" imageHeight=\"80\">\n"
+           "    <TextRegion id=\"r1\"><Coords points=\"1,1 100,1 100,60 1,60\"/>\n"
+           "      <TextLine id=\"l1\"><Coords points=\"5,5 90,5 90,40 5,40\"/>\n"
+           "        <Word id=\"w1\"><Coords points=\"10,20 30,20 30,30 10,30\"/>"
+           "<TextEquiv><Unicode>" + word + "</Unicode></TextEquiv></Word>\n"
+           "      </TextLine>\n    </TextRegion>\n  </Page>\n</PcGts>\n";
+}
+
+} // namespace
+
 void TestBackgroundLoading::preparedPageReadAgainWhenItsFileChanged_data()
 {
+    QTest::addColumn<bool>("otherTool");
     QTest::addColumn<QByteArray>("rewritten");
     QTest::addColumn<int>("reads");
-    QTest::newRow("unchanged: the prepared page is shown") << QByteArray() << 0;
-    QTest::newRow("rewritten: read again") << QByteArray("newer") << 1;
+    QTest::newRow("unchanged: the prepared page is shown") << false << QByteArray() << 0;
+    QTest::newRow("rewritten: read again") << false << QByteArray("newer") << 1;
+    QTest::newRow("another tool's page, unchanged") << true << QByteArray() << 0;
+    QTest::newRow("another tool's page, rewritten") << true << QByteArray("newer") << 1;
 }
 
 void TestBackgroundLoading::preparedPageReadAgainWhenItsFileChanged()
 {
     using namespace loadertest;
+    QFETCH(bool, otherTool);
     QFETCH(QByteArray, rewritten);
     QFETCH(int, reads);
     QVERIFY(writeImage(at("c-1.png")));
     QVERIFY(writeImage(at("c-2.png")));
+    // Either kind of file, the reads are counted under the ground-truth file's name.
     const QString xml = at("c-2_attributes.xml");
-    QVERIFY(writeBytes(xml, pageXml("c-2.png", rootXml(wordXml("old", 10, 20)))));
+    const QString file = otherTool ? at("c-2.xml") : xml;
+    auto content = [otherTool](const QByteArray& word) {
+        return otherTool ? otherToolPage(word) : pageXml("c-2.png", rootXml(wordXml(word, 10, 20)));
+    };
+    QVERIFY(writeBytes(file, content("old")));
 
     WorkGate gate;
     NxLoader loader;
@@ -470,10 +500,11 @@ void TestBackgroundLoading::preparedPageReadAgainWhenItsFileChanged()
     gate.clearLog();
 
     if (!rewritten.isEmpty())
-        QVERIFY(writeBytes(xml, pageXml("c-2.png", rootXml(wordXml(rewritten, 10, 20)))));
+        QVERIFY(writeBytes(file, content(rewritten)));
 
     loader.nextFile();
     QTRY_VERIFY(rec.events.contains("title c-2.png - 120 x 80"));
+    QVERIFY(rec.errors.isEmpty());
     QVERIFY(rec.lastPage());
     QCOMPARE(rec.lastPage()->regions.size(), size_t(1));
     QCOMPARE(rec.lastPage()->regions[0].text, rewritten.isEmpty() ? std::string("old") : rewritten.toStdString());
