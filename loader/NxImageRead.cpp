@@ -17,6 +17,28 @@ qint64 NxImageRead::decodedBytes(QSize size, QImage::Format format)
     return rowBytes * size.height();
 }
 
+namespace {
+
+// Every reason read() gives starts so; the reader's own texts never do.
+const char refusalStart[] = "the image is ";
+
+bool isRefusal(const QString& error)
+{
+    return error.startsWith(refusalStart);
+}
+
+} // namespace
+
+QString NxImageRead::failureNote(const QString& name, const QString& error)
+{
+    return "Sorry, I could not load: " + name + (isRefusal(error) ? ": " + error : QString());
+}
+
+int NxImageRead::failureNoteTime(const QString& error)
+{
+    return isRefusal(error) ? 6000 : 3000;
+}
+
 QImage NxImageRead::read(QImageReader& reader, QString* problem)
 {
     if (problem)
@@ -32,7 +54,7 @@ QImage NxImageRead::read(QImageReader& reader, QString* problem)
         if (bytes > limit) {
             if (problem) {
                 const QLocale c = QLocale::c();
-                *problem = "the image is " + c.toString(size.width()) + " x " + c.toString(size.height())
+                *problem = refusalStart + c.toString(size.width()) + " x " + c.toString(size.height())
                            + " pixels, which would take " + c.toString((bytes + (1 << 20) - 1) >> 20)
                            + " MB, more than the limit of " + c.toString(limitMb) + " MB for one image";
             }
@@ -45,7 +67,7 @@ QImage NxImageRead::read(QImageReader& reader, QString* problem)
     if (image.isNull() && problem && reader.error() == QImageReader::InvalidDataError
         && reader.errorString().contains("limit", Qt::CaseInsensitive)) {
         // A size the header did not tell, refused while decoding.
-        *problem = "the image is larger than the limit of " + QString::number(limitMb) + " MB for one image";
+        *problem = refusalStart + QString("larger than the limit of ") + QString::number(limitMb) + " MB for one image";
     }
     return image;
 }
