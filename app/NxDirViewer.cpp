@@ -1,5 +1,6 @@
 #include "NxDirViewer.h"
 
+#include "app/NxAppLogging.h"
 #include "loader/NxImageLoader.h"
 #include "view/NxViewPort.h"
 #include "widgets/NxMenuBar.h"
@@ -27,7 +28,6 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace mrk {
 
@@ -526,8 +526,7 @@ void NxDirViewer::loadRecursion()
 
 void NxDirViewer::dragEnterEvent(QDragEnterEvent *event)
 {
-    std::printf("drag enter event\n");
-    std::fflush(stdout);
+    qCDebug(lcApp) << "drag enter event";
 
     const QMimeData *mime = event->mimeData();
     if (!mime)

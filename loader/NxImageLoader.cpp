@@ -1,5 +1,7 @@
 #include "loader/NxImageLoader.h"
 
+#include "loader/NxLoaderLogging.h"
+
 #include <QDebug>
 #include <QFileSystemWatcher>
 #include <QImageReader>
@@ -10,8 +12,6 @@
 #include <QSettings>
 #include <QThread>
 #include <QTransform>
-
-#include <cstdio>
 
 namespace mrk {
 
@@ -100,14 +100,14 @@ bool NxImageLoader::isValid(QFileInfo candidate)
     if (!existsNow(candidate))
         return false;
 
-    printf("accepting file...\n");
+    qCDebug(lcLoader) << "accepting file...";
     const QString name = candidate.fileName();
     for (const QString& pattern : fileFilters) {
         const QRegularExpression re = QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive);
         if (re.match(name).hasMatch())
             return true;
     }
-    printf("I did not accept... honestly...\n");
+    qCDebug(lcLoader) << "I did not accept... honestly...";
     return false;
 }
 
@@ -141,7 +141,7 @@ bool NxImageLoader::loadIntern(QFileInfo target)
     setVirtualFile(target);
 
     if (loaded.isNull()) {
-        qDebug().noquote() << "could not load" << path << ":" << reader.errorString();
+        qCDebug(lcLoader).noquote() << "could not load" << path << ":" << reader.errorString();
         emit updateInfoSignal("Sorry, I could not load: " + name, 3000, 0);
         return false;
     }
@@ -196,7 +196,7 @@ void NxImageLoader::loadFile(int skipIdx)
         next = QFileInfo(dir.absoluteFilePath(entries.at(index)));
     }
     load(next, true);
-    printf("current file: %i %i\n", index, skipIdx);
+    qCDebug(lcLoader, "current file: %i %i", index, skipIdx);
 }
 
 void NxImageLoader::reportFolderEnd(int index)
@@ -231,8 +231,8 @@ void NxImageLoader::loadFileAtIntern(int index, bool force)
         }
 
         const QStringList entries = listDir();
-        qDebug().noquote() << "virtual file: " << virtualFile.absoluteFilePath();
-        qDebug().noquote() << "real file " << file.absoluteFilePath();
+        qCDebug(lcLoader).noquote() << "virtual file: " << virtualFile.absoluteFilePath();
+        qCDebug(lcLoader).noquote() << "real file " << file.absoluteFilePath();
 
         if (index == -1)
             index = entries.size() - 1;
@@ -399,7 +399,7 @@ void NxImageLoader::saveFile(QFileInfo target, QString selectedFilter)
         const int dot = selectedFilter.indexOf('.');
         if (dot >= 0) {
             const QString rest = selectedFilter.mid(dot);
-            printf("new suffix: %s\n", qPrintable(rest));
+            qCDebug(lcLoader).noquote() << "new suffix:" << rest;
             const int bracket = rest.indexOf(')');
             const int blank = rest.indexOf(' ');
             int end = rest.size();
@@ -436,7 +436,7 @@ void NxImageLoader::saveFile(QFileInfo target, QString selectedFilter)
     moveWatch(oldWatched, path);
 
     emit updateTitleSignal(target.fileName(), getImageInfo());
-    printf("I could save the image...\n");
+    qCDebug(lcLoader) << "I could save the image...";
 }
 
 void NxImageLoader::rotateImage(double angle)
@@ -498,23 +498,23 @@ bool NxImageLoader::writeImage(const QImage& image, const QString& path)
         return false;
     const QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
     if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format)) {
-        qDebug().noquote() << "no image writer for" << path;
+        qCDebug(lcLoader).noquote() << "no image writer for" << path;
         return false;
     }
 
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly)) {
-        qDebug().noquote() << "could not open" << path << ":" << out.errorString();
+        qCDebug(lcLoader).noquote() << "could not open" << path << ":" << out.errorString();
         return false;
     }
     QImageWriter writer(&out, format);
     if (!writer.write(image)) {
-        qDebug().noquote() << "could not write" << path << ":" << writer.errorString();
+        qCDebug(lcLoader).noquote() << "could not write" << path << ":" << writer.errorString();
         out.cancelWriting();
         return false;
     }
     if (!out.commit()) {
-        qDebug().noquote() << "could not replace" << path << ":" << out.errorString();
+        qCDebug(lcLoader).noquote() << "could not replace" << path << ":" << out.errorString();
         return false;
     }
 

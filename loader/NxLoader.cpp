@@ -4,6 +4,7 @@
 #include "gttool/NxTrainData.h"
 #include "gttool/NxXMLParser.h"
 #include "loader/NxGtWriter.h"
+#include "loader/NxLoaderLogging.h"
 #include "nxcore/NxException.h"
 
 #include <QDebug>
@@ -64,12 +65,12 @@ bool NxLoader::loadIntern(QFileInfo target)
     NxGT* gt = nullptr;
     loadXml(target, &gt);
     emit updateInfoSignal("loading...", 1, 0);
-    qDebug() << "loader thread id: " << QThread::currentThreadId();
+    qCDebug(lcLoader) << "loader thread id: " << QThread::currentThreadId();
 
     setVirtualFile(target);
 
     if (loaded.isNull()) {
-        qDebug().noquote() << "could not load" << path << ":" << reader.errorString();
+        qCDebug(lcLoader).noquote() << "could not load" << path << ":" << reader.errorString();
         delete gt;
         emit updateInfoSignal("Sorry, I could not load: " + name, 3000, 0);
         return false;
@@ -81,7 +82,7 @@ bool NxLoader::loadIntern(QFileInfo target)
         // page name, would otherwise never count as this image's page and
         // the view would silently skip saving it.
         if (gt->filename != name.toStdString()) {
-            qDebug().noquote() << "ground truth names" << QString::fromStdString(gt->filename) << "- using" << name;
+            qCDebug(lcLoader).noquote() << "ground truth names" << QString::fromStdString(gt->filename) << "- using" << name;
             gt->filename = name.toStdString();
         }
         if (gt->imageWidth <= 0 || gt->imageHeight <= 0) {
@@ -107,7 +108,7 @@ bool NxLoader::loadIntern(QFileInfo target)
 void NxLoader::loadXml(QFileInfo imageFile, NxGT** gt)
 {
     const QFileInfo xml = xmlFileOf(imageFile);
-    qDebug().noquote() << "loading xml: " << xml.absoluteFilePath();
+    qCDebug(lcLoader).noquote() << "loading xml: " << xml.absoluteFilePath();
     if (!xml.exists())
         return;
 
@@ -129,7 +130,7 @@ void NxLoader::loadXml(QFileInfo imageFile, NxGT** gt)
         (*gt)->textLines = std::move(lineRecord.lines);
     } catch (const NxException& e) {
         const QString message = QString::fromStdString(e.what());
-        qDebug().noquote() << message;
+        qCDebug(lcLoader).noquote() << message;
         emit newErrorDialog(message, "Error");
     }
 }
@@ -140,11 +141,11 @@ void NxLoader::saveXml(NxGT* gt)
         return;
     const QFileInfo current = getFile();
     if (current.fileName().isEmpty()) {
-        qDebug() << "no current file: the ground truth is not saved";
+        qCDebug(lcLoader) << "no current file: the ground truth is not saved";
         return;
     }
     const QFileInfo target = xmlFileOf(current);
-    qDebug().noquote() << "saving xml file: " << target.absoluteFilePath();
+    qCDebug(lcLoader).noquote() << "saving xml file: " << target.absoluteFilePath();
 
     // The view replaces its page right after handing it over.
     std::shared_ptr<const NxGT> page = std::make_shared<const NxGT>(*gt);
@@ -172,7 +173,7 @@ void NxLoader::saveXmlIntern(const QFileInfo& target, std::shared_ptr<const NxGT
             message += ".\nIt was saved to " + writer.recoveryPath() + " instead.";
         else
             message += ".\nNo recovery copy could be written either: the page is kept only on screen.";
-        qDebug().noquote() << message;
+        qCDebug(lcLoader).noquote() << message;
         emit newErrorDialog(message, "Error");
     }
     emit xmlSavedSignal(target.absoluteFilePath(), written);

@@ -1,6 +1,7 @@
 #include "view/NxViewPort.h"
 
 #include "loader/NxImageLoader.h"
+#include "view/NxViewLogging.h"
 #include "widgets/NxInfoLabel.h"
 
 #include <QCoreApplication>
@@ -155,7 +156,7 @@ void NxViewPort::setImage(QImage newImg)
     const QRectF oldImgRect = imgRect;
     imgRect = QRectF(0, 0, img.width(), img.height());
 
-    qDebug() << "channel: " << int(img.format());
+    qCDebug(lcView) << "channel: " << int(img.format());
 
     if (resetMatrix || imgRect != oldImgRect)
         worldMatrix.reset();
@@ -292,7 +293,7 @@ void NxViewPort::moveView(QPointF delta)
     worldMatrix.translate(delta.x(), delta.y());
     controlImagePosition(-1, -1);
 
-    qDebug() << "moving view: " << delta;
+    qCDebug(lcView) << "moving view: " << delta;
     update();
 }
 
@@ -373,7 +374,7 @@ QRect NxViewPort::initialWindow()
         rect.setSize(img.size());
     rect.moveCenter(c);
 
-    qDebug() << "window rect: " << rect;
+    qCDebug(lcView) << "window rect: " << rect;
     return rect;
 }
 
@@ -676,7 +677,7 @@ void NxViewPort::setInfo(QString msg, int time, int location)
 
 void NxViewPort::loadFile(QFileInfo file, bool updateFolder)
 {
-    qDebug() << "viewport thread id: " << QThread::currentThreadId();
+    qCDebug(lcView) << "viewport thread id: " << QThread::currentThreadId();
     // The page on screen is stored before the image changes.
     saveXML();
     if (loader)

@@ -3,6 +3,7 @@
 #include "app/NxDirViewerGt.h"
 #include "gttool/NxGtWidget.h"
 #include "gttool/NxTrainData.h"
+#include "loader/NxLoader.h"
 #include "view/NxViewPortGt.h"
 #include "widgets/NxEditableRect.h"
 
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPair>
 #include <QPainter>
 #include <QPointer>
 #include <QSignalSpy>
@@ -24,14 +26,6 @@
 using namespace mrk;
 
 namespace {
-
-QStringList savingTraces;
-
-void collectSaves(QtMsgType type, const QMessageLogContext &, const QString &msg)
-{
-    if (type == QtDebugMsg && msg.contains("saving xml file"))
-        savingTraces << msg;
-}
 
 void sendMouse(QWidget *w, QEvent::Type type, QPointF pos, Qt::MouseButton button, Qt::MouseButtons buttons,
                Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -396,11 +390,23 @@ private slots:
     {
         CHECKED(openWindow("page-2.png"));
         CHECKED(drawTriangle());
-        savingTraces.clear();
-        const QtMessageHandler previous = qInstallMessageHandler(collectSaves);
+        NxLoader *loader = qobject_cast<NxLoader *>(view()->getLoader());
+        QVERIFY(loader);
+        // The receiver lives in this thread, so the loader thread's reports arrive queued.
+        QObject receiver;
+        QList<QPair<QString, bool>> saves;
+        connect(loader, &NxLoader::xmlSavedSignal, &receiver,
+                [&saves](const QString &xml, bool written) { saves.append({xml, written}); });
+
         win->close();
-        qInstallMessageHandler(previous);
-        QCOMPARE(savingTraces.size(), 1);
+        // The save runs in the loader thread; the file is complete once it reports.
+        QTRY_COMPARE(saves.size(), 1);
+        // Everything the close queued has run once the loader thread answers this call.
+        QMetaObject::invokeMethod(loader, [] {}, Qt::BlockingQueuedConnection);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(saves.size(), 1);
+        QCOMPARE(saves[0].first, path("page-2_attributes.xml"));
+        QVERIFY(saves[0].second);
         const QList<StoredRegion> stored = storedRegions(path("page-2_attributes.xml"));
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored[0].points.size(), 3);
