@@ -47,7 +47,7 @@ NxViewPort::NxViewPort(QWidget *parent, Qt::WindowFlags /*flags*/)
 NxViewPort::~NxViewPort()
 {
     QSettings settings;
-    settings.setValue("NxViewPort/resetMatrix", resetMatrix);
+    settings.setValue("NxViewPort/resetMatrix", keepsZoom());
     settings.setValue("NxViewPort/hideOverview", hideOverview);
 
     // The loader stops and joins its thread before the view goes away.
@@ -74,7 +74,9 @@ void NxViewPort::readSettings()
         loader->loadSettings();
 
     QSettings settings;
-    resetMatrix = settings.value("NxViewPort/resetMatrix", false).toBool();
+    // The key holds the check mark of "Keep Zoom" (the window shows it from
+    // the key too), so a missing or false key fits every new image.
+    resetMatrix = !settings.value("NxViewPort/resetMatrix", false).toBool();
     hideOverview = settings.value("NxViewPort/hideOverview", false).toBool();
 }
 

@@ -24,6 +24,11 @@ public:
     void setText(const QString &text, int time);
     void stop();
 
+    // Multiplies every display time of every label (1 by default), so that a
+    // test can see a three-second note run out without waiting three seconds.
+    static void setTimeScale(double scale);
+    static double timeScale();
+
     virtual void draw(QPainter *painter);
 
 protected:
