@@ -26,23 +26,18 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# build [cmake configure options...] [-- targets...]: configures BUILD_DIR once
-# (the options count only then) and builds the targets, by default all of them.
-build() {
-    local options=() targets=()
-    while [ $# -gt 0 ] && [ "$1" != "--" ]; do
-        options+=("$1")
-        shift
-    done
-    [ $# -gt 0 ] && shift
-    targets=("$@")
+# Extra options for the first configure of BUILD_DIR, e.g. "-DGLYPHMARK_SANITIZE=ON".
+read -r -a CMAKE_OPTIONS <<< "${GLYPHMARK_CMAKE_OPTIONS:-}"
 
+# build [targets...]: configures BUILD_DIR once and builds the targets, by
+# default all of them.
+build() {
     install_missing "${PACKAGES[@]}"
     if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
-        cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}"
+        cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${CMAKE_OPTIONS[@]}"
     fi
     local target_args=()
-    for t in "${targets[@]}"; do
+    for t in "$@"; do
         target_args+=(--target "$t")
     done
     cmake --build "$BUILD_DIR" --parallel "$JOBS" "${target_args[@]}"
