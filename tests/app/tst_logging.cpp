@@ -19,6 +19,8 @@ const bool environmentRulesCleared = qunsetenv("QT_LOGGING_RULES") && qunsetenv(
 
 } // namespace
 
+Q_DECLARE_METATYPE(const QLoggingCategory *)
+
 // The trace categories of the folders: quiet unless switched on by rule,
 // while warnings always get through.
 class TestLogging : public QObject
@@ -59,8 +61,6 @@ private slots:
         QLoggingCategory::setFilterRules(QString());
     }
 };
-
-Q_DECLARE_METATYPE(const QLoggingCategory *)
 
 GLYPHMARK_TEST_MAIN(TestLogging)
 #include "tst_logging.moc"
