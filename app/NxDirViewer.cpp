@@ -55,7 +55,7 @@ int showErrorDialog(const QString &msg, const QString &title, QWidget *parent)
 NxDirViewer::NxDirViewer(QWidget *parent, Qt::WindowFlags flags)
     : QMainWindow(parent, flags)
 {
-    QMainWindow::setWindowTitle("Glyphmark");
+    QMainWindow::setWindowTitle(markModified ? QStringLiteral("Glyphmark[*]") : QStringLiteral("Glyphmark"));
 
     QCoreApplication::setOrganizationName("Brightfold");
     QCoreApplication::setOrganizationDomain("brightfold.example");
@@ -427,8 +427,21 @@ void NxDirViewer::closeEvent(QCloseEvent *event)
 void NxDirViewer::setWindowTitle(QString title, QString attributes)
 {
     const QString newTitle = title + attributes;
-    QMainWindow::setWindowTitle(newTitle);
+    lastTitle = title;
+    lastAttributes = attributes;
+    // Qt shows the placeholder as a mark only while the window is modified.
+    const QString shown = newTitle + titleNote;
+    QMainWindow::setWindowTitle(markModified ? shown + QStringLiteral("[*]") : shown);
     emit sendTitleSignal(newTitle);
+}
+
+void NxDirViewer::setTitleNote(const QString &note)
+{
+    if (note == titleNote)
+        return;
+    titleNote = note;
+    if (!lastTitle.isEmpty())
+        setWindowTitle(lastTitle, lastAttributes);
 }
 
 QString NxDirViewer::dialogStartDir()
@@ -456,8 +469,11 @@ void NxDirViewer::openDir()
     if (dirName.isEmpty())
         return;
     NxViewPort *view = imageView();
-    if (view && view->getLoader())
+    if (view && view->getLoader()) {
+        // The page on screen is stored before another folder replaces it.
+        view->saveXML();
         view->getLoader()->loadDir(QDir(dirName));
+    }
 }
 
 void NxDirViewer::saveFile()
@@ -565,6 +581,7 @@ void NxDirViewer::dropEvent(QDropEvent *event)
         event->acceptProposedAction();
     } else if (mime->hasImage()) {
         const QImage image = qvariant_cast<QImage>(mime->imageData());
+        view->saveXML();
         if (NxImageLoader *loader = view->getLoader()) {
             loader->clearImage();
             loader->setImage(image);

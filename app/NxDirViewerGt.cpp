@@ -1,17 +1,26 @@
 #include "app/NxDirViewerGt.h"
 
 #include "app/BorderLayout.h"
-#include "gttool/NxGtWidget.h"
+#include "panels/NxGtWidget.h"
 #include "loader/NxLoader.h"
 #include "view/NxViewPortGt.h"
 
+#include "document/NxPageDocument.h"
+
 #include <QAbstractButton>
 #include <QAction>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
 #include <QToolBar>
+#include <QUndoGroup>
+#include <QUndoStack>
 #include <QWidget>
 
 namespace mrk {
@@ -20,6 +29,7 @@ NxDirViewerGt::NxDirViewerGt(QWidget *parent, Qt::WindowFlags flags)
     : NxDirViewer(parent, flags), view(nullptr)
 {
     view = new NxViewPortGt(nullptr, this, flags);
+    markModified = true;
     init();
 
     connect(view, &NxViewPort::windowTitleSignal, this,
@@ -30,6 +40,8 @@ NxDirViewerGt::NxDirViewerGt(QWidget *parent, Qt::WindowFlags flags)
     connect(loader, &NxImageLoader::updateTitleSignal, this,
             qOverload<QString, QString>(&NxDirViewer::setWindowTitle));
     connect(view, &NxViewPortGt::enableRotationSignal, this, &NxDirViewerGt::enableRotation);
+    connect(view, &NxViewPortGt::documentChangedSignal, this, &NxDirViewerGt::documentChanged);
+    connect(view, &NxViewPortGt::pageSavedSignal, this, &NxDirViewerGt::pageSaved);
 
     show();
 }
@@ -98,6 +110,19 @@ void NxDirViewerGt::createActions()
     polygon->setStatusTip(tr("select polygon tool"));
     toolsActions.push_back(polygon);
 
+    undoGroup = new QUndoGroup(this);
+    undo = undoGroup->createUndoAction(this, tr("&Undo"));
+    undo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    redo = undoGroup->createRedoAction(this, tr("&Redo"));
+    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    // Ctrl+S saves the picture itself; the ground truth has its own key.
+    saveGt = new QAction(tr("Save &Ground Truth"), this);
+    saveGt->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    saveGt->setStatusTip(tr("Save the page's regions and attributes now"));
+    makeEditable = new QAction(tr("Make Page &Editable"), this);
+    makeEditable->setStatusTip(tr("Edit a page that another annotator had open, once they have left it"));
+    makeEditable->setEnabled(false);
+
     QAction *print = new QAction(tr("&Print..."), this);
     print->setShortcuts(QKeySequence::Print);
     print->setStatusTip(tr("Print the image"));
@@ -113,6 +138,13 @@ void NxDirViewerGt::connectView()
     connect(toolsActions[tools_rectangle], &QAction::triggered, view, &NxViewPortGt::toggleRectangle);
     connect(toolsActions[tools_polygon], &QAction::triggered, view, &NxViewPortGt::togglePolygon);
     connect(fileActions[file_print], &QAction::triggered, view, &NxViewPort::printImage);
+    connect(saveGt, &QAction::triggered, view, &NxViewPortGt::saveGroundTruth);
+    connect(makeEditable, &QAction::triggered, view, &NxViewPortGt::makeEditable);
+    // Undo goes through the view, which first ends a drag or a shape half drawn.
+    disconnect(undo, &QAction::triggered, nullptr, nullptr);
+    disconnect(redo, &QAction::triggered, nullptr, nullptr);
+    connect(undo, &QAction::triggered, view, &NxViewPortGt::undo);
+    connect(redo, &QAction::triggered, view, &NxViewPortGt::redo);
 }
 
 void NxDirViewerGt::createMenu()
@@ -130,6 +162,14 @@ void NxDirViewerGt::createMenu()
     const int afterSave = int(files.indexOf(fileActions[file_save])) + 1;
     QAction *beforeFiles = afterSave < files.size() ? files[afterSave] : nullptr;
     fileMenu->insertAction(beforeFiles, fileActions[file_print]);
+    fileMenu->insertAction(fileActions[file_save], saveGt);
+    fileMenu->insertAction(fileActions[file_save], makeEditable);
+
+    const QList<QAction *> edits = editMenu->actions();
+    QAction *firstEdit = edits.isEmpty() ? nullptr : edits.first();
+    editMenu->insertAction(firstEdit, undo);
+    editMenu->insertAction(firstEdit, redo);
+    editMenu->insertSeparator(firstEdit);
 }
 
 void NxDirViewerGt::createToolbar()
@@ -139,6 +179,108 @@ void NxDirViewerGt::createToolbar()
     toolbar->addAction(toolsActions[tools_pan]);
     toolbar->addAction(toolsActions[tools_rectangle]);
     toolbar->addAction(toolsActions[tools_polygon]);
+}
+
+void NxDirViewerGt::documentChanged(NxPageDocument *document)
+{
+    disconnect(modifiedConnection);
+    disconnect(readOnlyConnection);
+    if (!document) {
+        undoGroup->setActiveStack(nullptr);
+        setWindowModified(false);
+        showReadOnly(false);
+        return;
+    }
+    showReadOnly(document->isReadOnly());
+    readOnlyConnection = connect(document, &NxPageDocument::readOnlyChanged, this, &NxDirViewerGt::showReadOnly);
+    if (!undoGroup->stacks().contains(document->undoStack()))
+        undoGroup->addStack(document->undoStack());
+    undoGroup->setActiveStack(document->undoStack());
+    setWindowModified(document->isModified());
+    modifiedConnection = connect(document, &NxPageDocument::modifiedChanged, this, &QWidget::setWindowModified);
+}
+
+void NxDirViewerGt::showReadOnly(bool readOnly)
+{
+    setTitleNote(readOnly ? tr(" (read-only)") : QString());
+    makeEditable->setEnabled(readOnly);
+}
+
+void NxDirViewerGt::closeEvent(QCloseEvent *event)
+{
+    if (!closeApproved) {
+        view->saveAllPages();
+        if (view->pendingSaves() > 0) {
+            // The window stays until the saves have ended; pageSaved() goes on.
+            closing = true;
+            event->ignore();
+            return;
+        }
+        if (view->hasUnsavedPages() && !resolveUnsaved()) {
+            event->ignore();
+            return;
+        }
+    }
+    closeApproved = false;
+    NxDirViewer::closeEvent(event);
+}
+
+void NxDirViewerGt::pageSaved(QString xmlPath, bool written, QString error)
+{
+    Q_UNUSED(error);
+    if (!copyTarget.isEmpty() && xmlPath == QFileInfo(copyTarget).absoluteFilePath()) {
+        copyTarget.clear();
+        if (written) {
+            // The changes are safe in the copy; the page's own file stays as it was.
+            view->discardAllChanges();
+            closeApproved = true;
+            close();
+        } else if (resolveUnsaved()) {
+            closeApproved = true;
+            close();
+        }
+        return;
+    }
+    if (!closing || view->pendingSaves() > 0)
+        return;
+    closing = false;
+    if (!view->hasUnsavedPages() || resolveUnsaved()) {
+        closeApproved = true;
+        close();
+    }
+}
+
+bool NxDirViewerGt::resolveUnsaved()
+{
+    QMessageBox box(QMessageBox::Warning, tr("Glyphmark"),
+                    tr("The ground truth could not be saved. Your changes are still here."), QMessageBox::NoButton,
+                    this);
+    QPushButton *retry = box.addButton(tr("&Retry"), QMessageBox::AcceptRole);
+    QPushButton *copy = box.addButton(tr("Save a &copy as..."), QMessageBox::ActionRole);
+    QPushButton *discard = box.addButton(tr("&Discard changes"), QMessageBox::DestructiveRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(retry);
+    box.exec();
+
+    if (box.clickedButton() == retry) {
+        view->saveAllPages();
+        closing = view->pendingSaves() > 0;
+        return !closing && !view->hasUnsavedPages();
+    }
+    if (box.clickedButton() == copy) {
+        const QString target = QFileDialog::getSaveFileName(this, tr("Save a Copy of the Ground Truth"),
+                                                            QString(), tr("Ground truth (*.xml)"));
+        if (target.isEmpty())
+            return false;
+        copyTarget = target;
+        view->savePageCopy(target);
+        return false;
+    }
+    if (box.clickedButton() == discard) {
+        view->discardAllChanges();
+        return true;
+    }
+    return false;
 }
 
 void NxDirViewerGt::enableRotation(bool enable)

@@ -2,8 +2,11 @@
 
 #include "app/NxDirViewer.h"
 
+class QUndoGroup;
+
 namespace mrk {
 
+class NxPageDocument;
 class NxViewPortGt;
 
 // The main window of the annotation tool: the base window around the
@@ -20,6 +23,11 @@ public:
     NxViewPortGt *gtView() const { return view; }
     void init() override;
 
+    // "&Undo", "&Redo" and "Save &Ground Truth", for tests and the tool bar.
+    QAction *undoAction() const { return undo; }
+    QAction *redoAction() const { return redo; }
+    QAction *saveGroundTruthAction() const { return saveGt; }
+
 public slots:
     // Rotation is allowed only while the page has no regions.
     void enableRotation(bool enable);
@@ -30,6 +38,9 @@ protected:
     void createActions() override;
     void createMenu() override;
     void connectView() override;
+    // Closing waits for the pages' saves; when one fails, the window stays
+    // and asks what to do with the changes.
+    void closeEvent(QCloseEvent *event) override;
 
     // Indices of the actions this window adds to the base groups.
     enum { tools_rectangle = tools_pan + 1, tools_polygon };
@@ -37,8 +48,28 @@ protected:
 
 private:
     void createLayout();
+    void documentChanged(NxPageDocument *document);
+    void pageSaved(QString xmlPath, bool written, QString error);
+    void showReadOnly(bool readOnly);
+    // Asks what to do with changes that could not be saved; true when the
+    // window may close now.
+    bool resolveUnsaved();
 
     NxViewPortGt *view;
+    QUndoGroup *undoGroup = nullptr;
+    QAction *undo = nullptr;
+    QAction *redo = nullptr;
+    QAction *saveGt = nullptr;
+    QAction *makeEditable = nullptr;
+    QMetaObject::Connection readOnlyConnection;
+    // The modified mark follows the document on screen.
+    QMetaObject::Connection modifiedConnection;
+    // A close is waiting for saves to end.
+    bool closing = false;
+    // The saves are done (or the changes given up): the next close goes through.
+    bool closeApproved = false;
+    // A copy of the page is being written for a close.
+    QString copyTarget;
 };
 
 } // namespace mrk

@@ -1,5 +1,6 @@
 #include "app/NxAppLogging.h"
 #include "app/NxDirViewerGt.h"
+#include "app/NxExportCommand.h"
 #include "view/NxViewPortGt.h"
 
 #include <QApplication>
@@ -8,6 +9,10 @@
 
 int main(int argc, char **argv)
 {
+    // Exports run without a window, on machines without a display too.
+    if (mrk::NxExportCommand::requested(argc, argv))
+        return mrk::NxExportCommand::run(argc, argv);
+
     qCDebug(lcApp, "the answer: %i", 42);
     qCDebug(lcApp, "number of arguments: %i", argc);
     for (int i = 0; i < argc; ++i)

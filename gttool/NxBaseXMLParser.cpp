@@ -2,11 +2,16 @@
 
 #include "gttool/NxFontAttr.h"
 #include "gttool/NxLineXml.h"
+#include "gttool/NxRecordXml.h"
 #include "gttool/NxXmlFile.h"
+#include "gttool/NxXmlPatch.h"
 #include "gttool/NxXmlValue.h"
 #include "nxcore/NxException.h"
 
+#include <QFile>
+
 #include <memory>
+#include <unordered_map>
 #include <utility>
 
 namespace mrk {
@@ -23,6 +28,27 @@ std::string pageMessage(const std::string& name)
 {
     return "The xml file at " + name
            + " cannot be parsed, since the xml is not complete: the \"page\" node is not valid/defined.";
+}
+
+TiXmlElement* firstChildNamed(TiXmlElement* parent, const std::string& name)
+{
+    for (TiXmlElement* e = parent->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        if (localName(e->ValueStr()) == name)
+            return e;
+    }
+    return nullptr;
+}
+
+bool readFile(const std::string& path, std::string& bytes)
+{
+    QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray all = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    bytes = all.toStdString();
+    return true;
 }
 
 } // namespace
@@ -66,7 +92,7 @@ std::vector<T> NxBaseXMLParser<T>::read(std::string pageTag)
     TiXmlElement* root = document.FirstChildElement();
     if (!root)
         throw NxXMLException(rootMessage(name), __LINE__, __FILE__);
-    TiXmlElement* page = root->FirstChildElement(pageTag);
+    TiXmlElement* page = firstChildNamed(root, pageTag);
     if (!page)
         throw NxXMLException(pageMessage(name), __LINE__, __FILE__);
 
@@ -97,28 +123,8 @@ std::vector<T> NxBaseXMLParser<T>::read(std::string pageTag)
 template <typename T>
 void NxBaseXMLParser<T>::readElement(TiXmlElement* node, NxXmlData* target, bool force, int depth)
 {
-    // A document handed in with setDocument was never measured.
-    if (depth > NxXmlFile::maxDepth) {
-        throw NxXMLException("The xml file at " + name
-                                 + " cannot be parsed, since its elements are nested more than "
-                                 + std::to_string(NxXmlFile::maxDepth) + " levels deep.",
-                             __LINE__, __FILE__);
-    }
-    for (TiXmlElement* element = node; element; element = element->NextSiblingElement()) {
-        const std::string& elementName = element->ValueStr();
-        const std::string tag = target->getTag();
-        if (!force && !tag.empty() && elementName != tag)
-            continue;
-
-        NxAttributeMap attrs;
-        for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next())
-            attrs[a->NameTStr()] = a->ValueStr();
-
-        bool descend = false;
-        NxXmlData* receiver = target->fromAttributeMap(elementName, attrs, descend);
-        if (element->FirstChild() && receiver && descend)
-            readElement(element->FirstChildElement(), receiver, true, depth + 1);
-    }
+    auto nothing = [](TiXmlElement*, NxXmlData*, NxXmlData*, int) { return 0; };
+    walkElements(node, target, force, depth, 0, name, nothing);
 }
 
 template <typename T>
@@ -137,48 +143,65 @@ void NxBaseXMLParser<T>::write(bool createNew)
     const std::string tag = data[0].getTag();
     document.Clear();
 
-    if (!createNew && !tag.empty()) {
-        // Reading the file first keeps what other tools and the other record
-        // kind put under Page, and the dates of the metadata.
-        if (NxXmlFile::load(path, name, document)) {
-            NxXmlFile::declareUtf8(document);
-        } else {
-            NxXmlFile::makeFrame(document, pcGtsId(), creator);
-            std::string pageName;
-            NxAttributeMap pageAttrs;
-            data[0].getPageAttributes(pageName, pageAttrs);
-            if (TiXmlElement* pageElement = makeElement(pageName, pageAttrs))
-                document.FirstChildElement()->LinkEndChild(pageElement);
-        }
-
-        TiXmlElement* root = document.FirstChildElement();
-        if (!root)
-            throw NxXMLException(rootMessage(name), __LINE__, __FILE__);
-        TiXmlElement* page = root->FirstChildElement("Page");
-        if (!page)
-            throw NxXMLException(pageMessage(name), __LINE__, __FILE__);
-
-        if (TiXmlElement* old = page->FirstChildElement(tag))
-            page->RemoveChild(old);
-        data[0].resetIterator();
-        writeElement(page, data[0]);
-    } else {
-        NxXmlFile::makeFrame(document, pcGtsId(), creator);
-        TiXmlElement* root = document.FirstChildElement();
-        for (T& record : data) {
-            std::string pageName;
-            NxAttributeMap pageAttrs;
-            record.getPageAttributes(pageName, pageAttrs);
-            TiXmlElement* pageElement = makeElement(pageName, pageAttrs);
-            if (!pageElement)
-                continue;
-            root->LinkEndChild(pageElement);
-            record.resetIterator();
-            writeElement(pageElement, record);
+    std::string bytes;
+    if (!createNew && !tag.empty() && readFile(path, bytes)) {
+        bytes = NxXmlFile::storable(bytes);
+        if (NxXmlFile::parse(bytes, name, document)) {
+            update(bytes, tag);
+            return;
         }
     }
 
-    if (!NxXmlFile::save(document, path)) {
+    NxXmlFile::makeFrame(document, pcGtsId(), creator);
+    TiXmlElement* root = document.FirstChildElement();
+    // A new file for the first record only when updating.
+    const size_t count = createNew || tag.empty() ? data.size() : 1;
+    for (size_t i = 0; i < count; ++i) {
+        T& record = data[i];
+        std::string pageName;
+        NxAttributeMap pageAttrs;
+        record.getPageAttributes(pageName, pageAttrs);
+        TiXmlElement* pageElement = makeElement(pageName, pageAttrs);
+        if (!pageElement)
+            continue;
+        root->LinkEndChild(pageElement);
+        record.resetIterator();
+        writeElement(pageElement, record);
+    }
+    store(NxXmlFile::save(document, path));
+}
+
+template <typename T>
+void NxBaseXMLParser<T>::update(const std::string& bytes, const std::string& tag)
+{
+    TiXmlElement* root = document.FirstChildElement();
+    if (!root)
+        throw NxXMLException(rootMessage(name), __LINE__, __FILE__);
+    TiXmlElement* page = firstChildNamed(root, "Page");
+    if (!page)
+        throw NxXMLException(pageMessage(name), __LINE__, __FILE__);
+
+    // The rest of the file is copied as it is: only the record's element
+    // changes, and it goes to the end of the page.
+    NxXmlPatch patch;
+    std::unordered_map<const TiXmlElement*, int> number;
+    if (!patch.scan(bytes) || !patch.match(document, number)) {
+        throw NxXMLException("The xml file at " + name
+                                 + " cannot be updated, since it is not well-formed enough to be changed in place.",
+                             __LINE__, __FILE__);
+    }
+    if (TiXmlElement* old = firstChildNamed(page, tag))
+        patch.remove(number[old]);
+    data[0].resetIterator();
+    patch.append(number[page], {recordElement(data[0])});
+    NxXmlFile::stampLastChange(patch);
+    store(NxXmlFile::save(patch.result(), path));
+}
+
+template <typename T>
+void NxBaseXMLParser<T>::store(bool saved)
+{
+    if (!saved) {
         throw NxFileNotFoundException(
             "The ground truth cannot be saved since the XML file to store it cannot be created: " + name,
             __LINE__, __FILE__);
@@ -188,27 +211,7 @@ void NxBaseXMLParser<T>::write(bool createNew)
 template <typename T>
 void NxBaseXMLParser<T>::writeElement(TiXmlNode* parent, NxXmlData& record)
 {
-    for (;;) {
-        std::string elementName;
-        NxAttributeMap attrs;
-        int level = 0;
-        NxXmlData* child = record.nextElement(elementName, attrs, level);
-        if (elementName.empty() && !child)
-            return;
-
-        std::unique_ptr<TiXmlElement> element(makeElement(elementName, attrs));
-        // The record's next steps are this element's content.
-        if (element && level == 1)
-            writeElement(element.get(), record);
-        // A child record is written in place, into the current parent.
-        if (child)
-            writeElement(parent, *child);
-        if (element) {
-            parent->LinkEndChild(element.release());
-            if (level == -1)
-                return;
-        }
-    }
+    writeRecord(parent, record);
 }
 
 template <typename T>

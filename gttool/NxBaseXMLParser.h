@@ -40,6 +40,10 @@ public:
 private:
     void readElement(TiXmlElement* node, NxXmlData* target, bool force, int depth);
     void writeElement(TiXmlNode* parent, NxXmlData& record);
+    // Replaces the record's element in the file's bytes, keeping all else.
+    void update(const std::string& bytes, const std::string& tag);
+    // Throws when the file could not be written.
+    void store(bool saved);
     static TiXmlElement* makeElement(const std::string& elementName, const NxAttributeMap& attrs);
     std::string pcGtsId() const;
 

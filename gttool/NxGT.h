@@ -52,6 +52,9 @@ public:
     // changed; saving finds the page's words in the file through it. Null for
     // a page that had no ground truth.
     std::shared_ptr<const NxFontAttr> source;
+    // Hex SHA-1 of the ground-truth file's bytes as read; empty for a page
+    // that had no file.
+    std::string fileDigest;
 };
 
 // The page ground truth of a region tree: one region per word. The caller

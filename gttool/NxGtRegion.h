@@ -27,6 +27,10 @@ public:
     // Position of the word this region was read from among the words of the
     // page's region tree (NxGT::source); -1 for a region that has no word yet.
     int sourceWord = -1;
+    // Identity of the region within one session of the page, kept through
+    // edits and their undo; 0 until the page's document numbers it.
+    int uid = 0;
+    std::string sourceId; // id of the PAGE element the region was read from; empty when none
 };
 
 } // namespace mrk

@@ -1,10 +1,12 @@
 #include "gttool/NxXmlFile.h"
 
+#include "gttool/NxRecordXml.h"
+#include "gttool/NxXmlPatch.h"
+#include "nxcore/NxAtomicFile.h"
 #include "nxcore/NxException.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QString>
 #include <QStringDecoder>
 
@@ -66,6 +68,21 @@ bool isUtf8Name(const std::string& encoding)
     return e.empty() || e == "utf-8" || e == "utf8";
 }
 
+QString fromWindows1252(const std::string& raw)
+{
+    static const char16_t high[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    QString text;
+    text.reserve(qsizetype(raw.size()));
+    for (const char c : raw) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        text += QChar(b >= 0x80 && b < 0xA0 ? high[b - 0x80] : char16_t(b));
+    }
+    return text;
+}
+
 // Everything as UTF-8, as the rest of the program holds its strings.
 std::string toUtf8(const std::string& raw)
 {
@@ -79,9 +96,55 @@ std::string toUtf8(const std::string& raw)
     }
     // Older files declare UTF-16 (or another 8-bit encoding) but hold Latin-1
     // bytes without a byte-order mark.
-    if (!isUtf8Name(declaredEncoding(raw)))
-        return QString::fromLatin1(raw.data(), qsizetype(raw.size())).toStdString();
+    const std::string encoding = lower(declaredEncoding(raw));
+    if (!isUtf8Name(encoding)) {
+        QString text = QString::fromLatin1(raw.data(), qsizetype(raw.size()));
+        if (encoding == "windows-1252" || encoding == "cp1252")
+            text = fromWindows1252(raw);
+        return text.toStdString();
+    }
     return raw;
+}
+
+// Other parsers stop at the first '>' of a document type declaration; its
+// internal subset may hold more. Quoted literals and comments may hold '[',
+// ']' and '>' of their own. Returns npos when there is no declaration.
+size_t doctypeEnd(const std::string& s, size_t& start)
+{
+    start = s.find("<!DOCTYPE");
+    const size_t root = s.find_first_of('<', 0);
+    if (start == std::string::npos)
+        return std::string::npos;
+    // Only in the prolog: before it, just the declaration, comments and instructions.
+    for (size_t lt = root; lt != std::string::npos && lt < start; lt = s.find('<', lt + 1)) {
+        if (s.compare(lt, 2, "<?") != 0 && s.compare(lt, 4, "<!--") != 0)
+            return std::string::npos;
+        const size_t close = s.compare(lt, 2, "<?") == 0 ? s.find("?>", lt) : s.find("-->", lt);
+        if (close == std::string::npos || close > start)
+            return std::string::npos;
+        lt = close;
+    }
+    int depth = 0;
+    for (size_t i = start + 9; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '"' || c == '\'') {
+            i = s.find(c, i + 1);
+            if (i == std::string::npos)
+                return i;
+        } else if (s.compare(i, 4, "<!--") == 0) {
+            i = s.find("-->", i + 4);
+            if (i == std::string::npos)
+                return i;
+            i += 2;
+        } else if (c == '[') {
+            ++depth;
+        } else if (c == ']') {
+            --depth;
+        } else if (c == '>' && depth <= 0) {
+            return i + 1;
+        }
+    }
+    return std::string::npos;
 }
 
 // The parser sees line ends the way TinyXML's own file loading leaves them.
@@ -101,6 +164,27 @@ std::string normalizeLineEnds(const std::string& in)
         }
     }
     return out;
+}
+
+// The declaration of bytes with its encoding named UTF-8.
+std::string declaredUtf8(const std::string& bytes)
+{
+    size_t pos = 0;
+    while (pos < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[pos])))
+        ++pos;
+    if (!startsWith(bytes, pos, "<?xml"))
+        return bytes;
+    const size_t end = bytes.find("?>", pos);
+    const size_t key = bytes.find("encoding", pos);
+    if (end == std::string::npos || key == std::string::npos || key > end)
+        return bytes;
+    size_t open = key + std::strlen("encoding");
+    while (open < end && bytes[open] != '"' && bytes[open] != '\'')
+        ++open;
+    const size_t close = open < end ? bytes.find(bytes[open], open + 1) : std::string::npos;
+    if (close == std::string::npos || close > end)
+        return bytes;
+    return bytes.substr(0, open + 1) + "UTF-8" + bytes.substr(close);
 }
 
 std::string timestamp()
@@ -200,7 +284,11 @@ int NxXmlFile::nestingDepth(const std::string& s, int limit)
 
 bool NxXmlFile::parse(const std::string& bytes, const std::string& name, TiXmlDocument& doc)
 {
-    const std::string text = normalizeLineEnds(toUtf8(bytes));
+    std::string text = normalizeLineEnds(toUtf8(bytes));
+    size_t doctype = 0;
+    const size_t doctypeStop = doctypeEnd(text, doctype);
+    if (doctypeStop != std::string::npos)
+        text.erase(doctype, doctypeStop - doctype);
     if (nestingDepth(text, maxDepth) > maxDepth) {
         throw NxXMLException("The xml file at " + name
                                  + " cannot be parsed, since its elements are nested more than "
@@ -208,6 +296,8 @@ bool NxXmlFile::parse(const std::string& bytes, const std::string& name, TiXmlDo
                              __LINE__, __FILE__);
     }
     doc.Clear();
+    // Texts keep their white space: a file saved again keeps it too.
+    TiXmlBase::SetCondenseWhiteSpace(false);
     doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (doc.Error()) {
         doc.Clear();
@@ -253,30 +343,58 @@ void NxXmlFile::makeFrame(TiXmlDocument& doc, const std::string& pcGtsId, const 
     root->LinkEndChild(metadata);
 }
 
-void NxXmlFile::declareUtf8(TiXmlDocument& doc)
-{
-    TiXmlNode* first = doc.FirstChild();
-    TiXmlDeclaration* declaration = first ? first->ToDeclaration() : nullptr;
-    if (!declaration || isUtf8Name(declaration->Encoding()))
-        return;
-    const TiXmlDeclaration utf8(declaration->Version(), "UTF-8", declaration->Standalone());
-    doc.ReplaceChild(declaration, utf8);
-}
-
-bool NxXmlFile::save(const TiXmlDocument& doc, const std::string& path)
+bool NxXmlFile::save(const TiXmlDocument& doc, const std::string& path, std::string* why)
 {
     TiXmlPrinter printer;
     doc.Accept(&printer);
+    return save(printer.Str(), path, why);
+}
 
-    QSaveFile file(QFile::decodeName(QByteArray::fromStdString(path)));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const std::string& text = printer.Str();
-    if (file.write(text.data(), qint64(text.size())) != qint64(text.size())) {
-        file.cancelWriting();
-        return false;
+bool NxXmlFile::save(const std::string& bytes, const std::string& path, std::string* why)
+{
+    QString error;
+    const bool saved = NxAtomicFile::write(QFile::decodeName(QByteArray::fromStdString(path)),
+                                           QByteArray::fromStdString(bytes), &error);
+    if (!saved && why)
+        *why = error.toStdString();
+    return saved;
+}
+
+std::string NxXmlFile::storable(const std::string& raw)
+{
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(raw.data());
+    const bool utf16 = raw.size() >= 2 && ((u[0] == 0xFF && u[1] == 0xFE) || (u[0] == 0xFE && u[1] == 0xFF));
+    const std::string encoding = lower(declaredEncoding(raw));
+    if (utf16 || encoding.rfind("utf-16", 0) == 0 || encoding.rfind("utf-32", 0) == 0)
+        return declaredUtf8(toUtf8(raw));
+    return raw;
+}
+
+void NxXmlFile::stampLastChange(NxXmlPatch& patch)
+{
+    const std::vector<NxXmlPatch::Element>& elements = patch.elements();
+    if (elements.empty())
+        return;
+    const int metadata = patch.firstChild(0, "Metadata");
+    if (metadata < 0)
+        return;
+    const std::string now = timestamp();
+    const int lastChange = patch.firstChild(metadata, "LastChange");
+    if (lastChange >= 0) {
+        patch.setText(lastChange, now);
+        return;
     }
-    return file.commit();
+    // Where the schema has it: after Created, else after Creator.
+    const std::string& name = elements[size_t(metadata)].name;
+    const std::string prefix = name.substr(0, name.size() - localName(name).size());
+    const std::vector<TiXmlElement> stamp{*textElement((prefix + "LastChange").c_str(), now)};
+    int after = patch.firstChild(metadata, "Created");
+    if (after < 0)
+        after = patch.firstChild(metadata, "Creator");
+    if (after >= 0)
+        patch.insertAfter(after, stamp);
+    else
+        patch.prepend(metadata, stamp);
 }
 
 std::string NxXmlFile::pcGtsIdFor(const std::string& name)

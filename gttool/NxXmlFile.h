@@ -6,6 +6,8 @@ class TiXmlDocument;
 
 namespace mrk {
 
+class NxXmlPatch;
+
 // Loading, framing and saving of ground-truth documents, shared by the
 // readers and writers of every record kind.
 class NxXmlFile
@@ -33,12 +35,21 @@ public:
     // with the current local time.
     static void makeFrame(TiXmlDocument& doc, const std::string& pcGtsId, const std::string& creator);
 
-    // Makes the declaration name UTF-8, since load() leaves every text UTF-8.
-    static void declareUtf8(TiXmlDocument& doc);
 
     // Prints doc with TinyXML's printer and replaces the file at path
-    // atomically. Returns false when the file cannot be written.
-    static bool save(const TiXmlDocument& doc, const std::string& path);
+    // atomically. Returns false when the file cannot be written; why
+    // (optional) then says what stopped it.
+    static bool save(const TiXmlDocument& doc, const std::string& path, std::string* why = nullptr);
+    static bool save(const std::string& bytes, const std::string& path, std::string* why = nullptr);
+
+    // The bytes a save patches: a file in UTF-16, or declared so but holding
+    // 8-bit text as older versions wrote it, becomes UTF-8 with a declaration
+    // that says so; any other file stays as it is.
+    static std::string storable(const std::string& raw);
+
+    // Sets the LastChange of the document's Metadata to now (adding it when
+    // the Metadata has none).
+    static void stampLastChange(NxXmlPatch& patch);
 
     // "pc-" + name cut before its last dot.
     static std::string pcGtsIdFor(const std::string& name);

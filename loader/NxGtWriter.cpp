@@ -1,26 +1,31 @@
 #include "loader/NxGtWriter.h"
 
+#include "gttool/NxRecordXml.h"
 #include "gttool/NxTrainData.h"
 #include "gttool/NxXMLParser.h"
 #include "gttool/NxXmlFile.h"
+#include "gttool/NxXmlPatch.h"
 #include "gttool/NxXmlValue.h"
+#include "nxcore/NxAtomicFile.h"
 #include "nxcore/NxBox.h"
 #include "nxcore/NxCorners.h"
 #include "nxcore/NxException.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
+#include <QUrl>
 
 #include <tinyxml.h>
 
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -40,51 +45,9 @@ struct Word
     const NxFontAttr* record;
 };
 
-// The region tree a file reads as, and which elements each record was read
-// from. A record usually comes from one element, but a region without a
-// content type takes the next nested region's element into itself.
-struct TreeMap
-{
-    NxFontAttr root;
-    std::map<TreePath, std::vector<TiXmlElement*>> elements;
-    std::vector<TiXmlElement*> topLevel; // the region elements directly under the page
-};
-
 std::string localPath(const QString& path)
 {
     return QFile::encodeName(path).toStdString();
-}
-
-// Walks the elements exactly as the reader does, offering them to the same
-// records, so that the mapping cannot disagree with what a load returns.
-void mapElements(TiXmlElement* first, NxFontAttr* target, const TreePath& path, bool force, int depth,
-                 TreeMap& map)
-{
-    if (depth > NxXmlFile::maxDepth)
-        return;
-    for (TiXmlElement* element = first; element; element = element->NextSiblingElement()) {
-        const std::string& name = element->ValueStr();
-        if (!force && name != regionTag)
-            continue;
-        if (!force)
-            map.topLevel.push_back(element);
-
-        NxAttributeMap attrs;
-        for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next())
-            attrs[a->NameTStr()] = a->ValueStr();
-
-        const size_t before = target->children.size();
-        bool descend = false;
-        NxFontAttr* receiver = target->fromAttributeMap(name, attrs, descend);
-        TreePath receiverPath = path;
-        if (name == regionTag) {
-            if (target->children.size() > before)
-                receiverPath.push_back(int(before));
-            map.elements[receiverPath].push_back(element);
-        }
-        if (element->FirstChild() && receiver && descend)
-            mapElements(element->FirstChildElement(), receiver, receiverPath, true, depth + 1, map);
-    }
 }
 
 // The words of a tree in the order the page lists them.
@@ -173,59 +136,6 @@ TiXmlElement pointList(const char* name, const std::vector<NxVector>& points)
     return list;
 }
 
-void removeChildren(TiXmlElement* parent, const char* name)
-{
-    while (TiXmlElement* child = parent->FirstChildElement(name))
-        parent->RemoveChild(child);
-}
-
-void setOrRemove(TiXmlElement* element, const char* key, int value, int unset)
-{
-    if (value == unset)
-        element->RemoveAttribute(key);
-    else
-        element->SetAttribute(key, NxXmlValue::toText(value));
-}
-
-// Writes a record and its sub-records the way the file writer does.
-void writeRecord(TiXmlNode* parent, NxXmlData& record)
-{
-    for (;;) {
-        std::string name;
-        NxAttributeMap attrs;
-        int level = 0;
-        NxXmlData* child = record.nextElement(name, attrs, level);
-        if (name.empty() && !child)
-            return;
-        std::unique_ptr<TiXmlElement> element;
-        if (!name.empty()) {
-            element.reset(new TiXmlElement(name));
-            for (const auto& entry : attrs) {
-                if (!entry.first.empty() && !entry.second.empty())
-                    element->SetAttribute(entry.first, entry.second);
-            }
-        }
-        if (element && level == 1)
-            writeRecord(element.get(), record);
-        if (child)
-            writeRecord(parent, *child);
-        if (element) {
-            parent->LinkEndChild(element.release());
-            if (level == -1)
-                return;
-        }
-    }
-}
-
-TiXmlElement elementOf(NxFontAttr record)
-{
-    TiXmlElement holder("holder");
-    record.resetIterator();
-    writeRecord(&holder, record);
-    const TiXmlElement* written = holder.FirstChildElement();
-    return written ? *written : TiXmlElement(regionTag);
-}
-
 // Gives a word record the outline, content type, text and table flag of a region.
 void applyRegion(NxFontAttr& word, const NxGtRegion& region)
 {
@@ -256,55 +166,6 @@ NxFontAttr newWord(const NxGtRegion& region)
     return word;
 }
 
-// Changes what the user changed in a word's element, in place, keeping all
-// else of the element: attributes other programs wrote, full texts, order.
-void patchWord(TiXmlElement* element, const NxGtRegion& was, const NxGtRegion& now)
-{
-    if (!samePoints(was.polygon, now.polygon) || was.kind != now.kind) {
-        if (storedAsRectangle(now)) {
-            const NxBox box = boxOf(now.polygon);
-            const std::vector<NxVector> corners = NxCorners(box).toVector();
-            const bool hadBounds = element->FirstChildElement("BBRect") != nullptr;
-            removeChildren(element, "Polygon");
-            removeChildren(element, "minAreaRect");
-            removeChildren(element, "BBRect");
-            // First in the element: a broken point list before it cannot then
-            // make the reader ignore the new corners.
-            TiXmlNode* first = element->FirstChild();
-            TiXmlNode* rect = first ? element->InsertBeforeChild(first, pointList("minAreaRect", corners))
-                                    : element->InsertEndChild(pointList("minAreaRect", corners));
-            if (hadBounds) {
-                const NxRect bounds = boundsOf(corners);
-                element->InsertAfterChild(rect, pointList("BBRect", {bounds.upperLeft, bounds.lowerRight}));
-            }
-        } else {
-            const NxRect bounds = boundsOf(now.polygon);
-            removeChildren(element, "Polygon");
-            removeChildren(element, "BBRect");
-            TiXmlElement boundsList = pointList("BBRect", {bounds.upperLeft, bounds.lowerRight});
-            TiXmlElement polygonList = pointList("Polygon", now.polygon);
-            // Before nested regions, so that the outline is read into this word.
-            if (TiXmlElement* nested = element->FirstChildElement(regionTag)) {
-                element->InsertBeforeChild(nested, boundsList);
-                element->InsertBeforeChild(nested, polygonList);
-            } else {
-                element->InsertEndChild(boundsList);
-                element->InsertEndChild(polygonList);
-            }
-        }
-    }
-    if (was.contentType != now.contentType)
-        setOrRemove(element, "fontType", now.contentType, -1);
-    if (was.text != now.text) {
-        if (now.text.empty())
-            element->RemoveAttribute("text");
-        else
-            element->SetAttribute("text", now.text);
-    }
-    if (was.tableFlag != now.tableFlag)
-        setOrRemove(element, "tableFlag", now.tableFlag, -1);
-}
-
 TiXmlElement* newPageElement(const NxGT& page)
 {
     TiXmlElement* element = new TiXmlElement("Page");
@@ -326,60 +187,198 @@ NxFontAttr newRoot(const NxGT& page)
     return root;
 }
 
-TiXmlElement* firstLineElement(TiXmlElement* pageElement)
+
+bool sameWords(const std::vector<Word>& a, const std::vector<Word>& b)
 {
-    return pageElement->FirstChildElement(lineTag);
+    if (a.size() != b.size())
+        return false;
+    for (size_t k = 0; k < a.size(); ++k) {
+        if (!sameRegion(createRegion(*a[k].record), createRegion(*b[k].record)))
+            return false;
+    }
+    return true;
 }
 
-// Inserts a region element under the page, before the text lines.
-TiXmlNode* insertRegionElement(TiXmlElement* pageElement, const TiXmlElement& region)
+TiXmlElement* firstChildNamed(TiXmlElement* parent, const std::string& name)
 {
-    if (TiXmlElement* lines = firstLineElement(pageElement))
-        return pageElement->InsertBeforeChild(lines, region);
-    return pageElement->InsertEndChild(region);
+    for (TiXmlElement* e = parent->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        if (localName(e->ValueStr()) == name)
+            return e;
+    }
+    return nullptr;
 }
 
-void removeLineElements(TiXmlElement* parent)
+std::vector<TiXmlElement*> childrenNamed(TiXmlElement* parent, const std::string& name)
 {
-    for (TiXmlElement* child = parent->FirstChildElement(); child;) {
-        TiXmlElement* next = child->NextSiblingElement();
-        if (child->ValueStr() == "textlines")
-            parent->RemoveChild(child);
+    std::vector<TiXmlElement*> found;
+    for (TiXmlElement* e = parent->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        if (localName(e->ValueStr()) == name)
+            found.push_back(e);
+    }
+    return found;
+}
+
+// Every element of that name below parent, not looking inside a match.
+void collectNamed(TiXmlElement* parent, const std::string& name, std::vector<TiXmlElement*>& found)
+{
+    for (TiXmlElement* e = parent->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        if (localName(e->ValueStr()) == name)
+            found.push_back(e);
         else
-            removeLineElements(child);
-        child = next;
+            collectNamed(e, name, found);
     }
 }
 
-void writeLines(TiXmlElement* pageElement, const std::vector<NxLine>& lines)
+TiXmlElement lineElement(const NxLine& line)
 {
-    TiXmlElement* target = nullptr;
-    for (TiXmlElement* e = pageElement->FirstChildElement(lineTag); e; e = e->NextSiblingElement(lineTag)) {
-        removeLineElements(e);
-        if (!target)
-            target = e;
+    TiXmlElement element("textlines");
+    element.SetAttribute("xE", NxXmlValue::toText(line.getEnd().x));
+    element.SetAttribute("xS", NxXmlValue::toText(line.getStart().x));
+    element.SetAttribute("yE", NxXmlValue::toText(line.getEnd().y));
+    element.SetAttribute("yS", NxXmlValue::toText(line.getStart().y));
+    return element;
+}
+
+// Whether a stored imageFilename names the image: the name itself, or a
+// relative path or URL that ends in it.
+bool namesImage(const std::string& stored, const std::string& image)
+{
+    if (stored == image)
+        return true;
+    QString value = QString::fromStdString(stored);
+    if (value.contains("://") || value.startsWith("file:")) {
+        const QUrl url(value);
+        value = url.isValid() ? url.path() : value;
     }
-    if (!target) {
-        if (lines.empty())
-            return;
-        NxLineXml empty;
-        TiXmlElement holder("holder");
-        empty.resetIterator();
-        writeRecord(&holder, empty);
-        target = pageElement->InsertEndChild(*holder.FirstChildElement())->ToElement();
+    const qsizetype slash = std::max(value.lastIndexOf('/'), value.lastIndexOf('\\'));
+    return value.mid(slash + 1) == QString::fromStdString(image);
+}
+
+// A file name cut to fit limit bytes with suffix after it, at a character
+// boundary, so that backups and recovery copies of long names can be written.
+QString fitted(const QString& name, const QString& suffix, long limit)
+{
+    QString stem = name;
+    QString tail = suffix;
+    if (stem.endsWith("_attributes.xml")) {
+        stem.chop(15);
+        tail.prepend("_attributes.xml");
     }
-    // Read back in file order, so the page's order is kept.
-    for (const NxLine& line : lines) {
-        TiXmlElement element("textlines");
-        element.SetAttribute("xE", NxXmlValue::toText(line.getEnd().x));
-        element.SetAttribute("xS", NxXmlValue::toText(line.getStart().x));
-        element.SetAttribute("yE", NxXmlValue::toText(line.getEnd().y));
-        element.SetAttribute("yS", NxXmlValue::toText(line.getStart().y));
-        target->InsertEndChild(element);
-    }
+    while (!stem.isEmpty() && QFile::encodeName(stem + tail).size() > limit)
+        stem.chop(1);
+    return stem + tail;
+}
+
+long nameLimit(const QString& folder)
+{
+    return NxAtomicFile::nameLimit(folder);
 }
 
 } // namespace
+
+// The target as it stands at one step of the build: its bytes, the tree the
+// reader makes of them, where each element lies, and the changes made so far.
+struct NxGtWriter::Stage
+{
+    enum Result { Ok, Unreadable, NotWellFormed };
+
+    // Where a region of the page ends up: an element that stays (element),
+    // or the index-th element of a change's markup (edit).
+    struct Place
+    {
+        int element = -1;
+        int edit = -1;
+        int index = 0;
+    };
+
+    std::string name; // the file's name, for messages
+    std::string bytes;
+    TiXmlDocument doc;
+    NxXmlPatch patch;
+    std::unordered_map<const TiXmlElement*, int> number;
+    TiXmlElement* pageElement = nullptr;
+
+    NxFontAttr root; // the region tree the bytes read as
+    std::map<TreePath, std::vector<TiXmlElement*>> elements; // of each record
+    std::unordered_map<const TiXmlElement*, TreePath> pathOf;
+    std::vector<TiXmlElement*> topLevel; // region elements directly under the page
+    std::vector<Word> words;
+    std::vector<NxLine> lines;
+
+    bool matches = false; // the words are those the page was built from
+    std::vector<Place> places; // per region of the page
+    std::vector<const NxGtRegion*> added;
+    std::vector<size_t> addedIndex;
+
+    Result open(const std::string& text)
+    {
+        bytes = text;
+        doc.Clear();
+        number.clear();
+        pageElement = nullptr;
+        root = NxFontAttr();
+        elements.clear();
+        pathOf.clear();
+        topLevel.clear();
+        words.clear();
+        lines.clear();
+        try {
+            if (!NxXmlFile::parse(bytes, name, doc) || !doc.FirstChildElement())
+                return Unreadable;
+            pageElement = firstChildNamed(doc.FirstChildElement(), "Page");
+            if (!pageElement)
+                return Unreadable;
+            if (!patch.scan(bytes) || !patch.match(doc, number))
+                return NotWellFormed;
+
+            auto visit = [this](TiXmlElement* element, NxXmlData* target, NxXmlData* receiver, const TreePath& path) {
+                if (localName(element->ValueStr()) != regionTag)
+                    return path;
+                TreePath own = path;
+                // A region with content takes the element as a new child; an
+                // empty one takes it into itself.
+                if (receiver != target)
+                    own.push_back(int(static_cast<NxFontAttr*>(target)->children.size()) - 1);
+                elements[own].push_back(element);
+                pathOf[element] = own;
+                if (element->Parent() == pageElement)
+                    topLevel.push_back(element);
+                return own;
+            };
+            walkElements(pageElement->FirstChildElement(), &root, false, 1, TreePath(), name, visit);
+            words = wordsOf(root);
+
+            NxLineXml lineRecord;
+            auto nothing = [](TiXmlElement*, NxXmlData*, NxXmlData*, int) { return 0; };
+            walkElements(pageElement->FirstChildElement(), &lineRecord, false, 1, 0, name, nothing);
+            lines = lineRecord.lines;
+        } catch (const NxException& e) {
+            qDebug().noquote() << e.what();
+            return Unreadable;
+        }
+        return Ok;
+    }
+
+    // Makes the changes so far part of the bytes, so that the next steps see them.
+    void settle()
+    {
+        if (!patch.changed())
+            return;
+        if (open(patch.result()) != Ok)
+            throw NxException("The ground truth could not be put together: the changed file does not read back.",
+                              __LINE__, __FILE__);
+    }
+
+    int numberOf(const TiXmlElement* element) const { return number.at(element); }
+
+    // Region elements go before the text lines.
+    int insertRegion(const TiXmlElement& region)
+    {
+        if (TiXmlElement* lines = firstChildNamed(pageElement, lineTag))
+            return patch.insertBefore(numberOf(lines), {region});
+        return patch.append(numberOf(pageElement), {region});
+    }
+};
 
 NxGtWriter::NxGtWriter(const NxGT& page, QString xmlPath)
     : page(page)
@@ -387,265 +386,497 @@ NxGtWriter::NxGtWriter(const NxGT& page, QString xmlPath)
 {
 }
 
+NxGtWriter::~NxGtWriter() = default;
+
 QString NxGtWriter::recoveryFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/recovery";
 }
 
-bool NxGtWriter::keepBackup(const QString& reason)
+bool NxGtWriter::build(QByteArray& bytes)
 {
-    QString candidate = path + ".bak";
-    for (int n = 2; QFileInfo::exists(candidate); ++n)
-        candidate = path + "." + QString::number(n) + ".bak";
-    // A copy leaves the file in place should the write fail later; a file we
-    // may not read can still be moved aside.
-    if (!QFile::copy(path, candidate) && !QFile::rename(path, candidate)) {
-        error = "the existing file " + reason + " and could not be kept as " + QFileInfo(candidate).fileName();
+    std::string built;
+    if (!buildDocument(built, true))
         return false;
-    }
-    backup = candidate;
-    backupWhy = reason;
-    qDebug().noquote() << "ground truth file" << path << reason << "- kept as" << candidate;
+    bytes = QByteArray::fromStdString(built);
     return true;
 }
 
-bool NxGtWriter::build(TiXmlDocument& doc)
+bool NxGtWriter::readTarget(std::string& raw)
 {
-    return buildDocument(doc, true);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = "the existing file cannot be read: " + file.errorString();
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        error = "the existing file cannot be read: " + file.errorString();
+        return false;
+    }
+    raw = bytes.toStdString();
+    return true;
 }
 
-bool NxGtWriter::buildDocument(TiXmlDocument& doc, bool useTarget)
+bool NxGtWriter::startFresh(Stage& stage, const std::string& name)
 {
-    const QFileInfo info(path);
-    const std::string folder = localPath(info.absolutePath());
-    const std::string name = localPath(info.fileName());
+    TiXmlDocument frame;
+    NxXmlFile::makeFrame(frame, NxXmlFile::pcGtsIdFor(page.filename.empty() ? name : page.filename), "Kestrelworks");
+    frame.FirstChildElement()->LinkEndChild(newPageElement(page));
+    TiXmlPrinter printer;
+    frame.Accept(&printer);
+    return stage.open(printer.Str()) == Stage::Ok;
+}
 
-    bool haveFile = false;
-    std::vector<NxLine> storedLines;
-    if (useTarget && (info.exists() || info.isSymLink())) {
-        if (!info.isFile()) {
-            error = "it is not a regular file";
-            return false;
-        }
-        bool readable = false;
-        try {
-            NxBaseXMLParser<NxFontAttr> regions(folder, name);
-            regions.setKeepDocument(true);
-            readable = !regions.read("Page").empty();
-            if (readable) {
-                doc = regions.getDocument();
-                NxBaseXMLParser<NxLineXml> lines(folder, name);
-                lines.setDocument(doc);
-                lines.read("Page");
-                storedLines = lines.getFirst().lines;
-            }
-        } catch (const NxException& e) {
-            qDebug().noquote() << e.what();
-            readable = false;
-        }
-        if (readable)
-            haveFile = true;
-        else if (!keepBackup("could not be read"))
-            return false;
-    }
-
-    if (!haveFile) {
-        NxXmlFile::makeFrame(doc, NxXmlFile::pcGtsIdFor(page.filename.empty() ? name : page.filename),
-                             "Kestrelworks");
-        doc.FirstChildElement()->LinkEndChild(newPageElement(page));
-    }
-    NxXmlFile::declareUtf8(doc);
-
-    TiXmlElement* pageElement = doc.FirstChildElement()->FirstChildElement("Page");
-
-    TreeMap map;
-    mapElements(pageElement->FirstChildElement(), &map.root, TreePath(), false, 1, map);
-    std::vector<Word> fileWords = wordsOf(map.root);
-
+void NxGtWriter::replaceStaleRegions(Stage& stage)
+{
     const NxFontAttr remembered = page.source ? *page.source : NxFontAttr();
-    const std::vector<Word> sourceWords = wordsOf(remembered);
-    bool matches = fileWords.size() == sourceWords.size();
-    for (size_t k = 0; matches && k < fileWords.size(); ++k)
-        matches = sameRegion(createRegion(*fileWords[k].record), createRegion(*sourceWords[k].record));
+    const std::vector<Word> rememberedWords = wordsOf(remembered);
+    stage.matches = sameWords(stage.words, rememberedWords);
+    if (stage.matches)
+        return;
 
-    if (!matches) {
-        // The file changed since the page was read (or appeared since): its
-        // regions are replaced by those the page was built from.
-        if (haveFile && !map.topLevel.empty() && !keepBackup("changed since the page was loaded"))
-            return false;
-        for (TiXmlElement* element : map.topLevel)
-            pageElement->RemoveChild(element);
-        insertRegionElement(pageElement, elementOf(page.source ? remembered : newRoot(page)));
-        map = TreeMap();
-        mapElements(pageElement->FirstChildElement(), &map.root, TreePath(), false, 1, map);
-        fileWords = wordsOf(map.root);
-        matches = fileWords.size() == sourceWords.size();
-        for (size_t k = 0; matches && k < fileWords.size(); ++k)
-            matches = sameRegion(createRegion(*fileWords[k].record), createRegion(*sourceWords[k].record));
-        if (!matches)
-            qDebug() << "the remembered regions do not read back alike; their words are written anew";
+    // The file changed since the page was read (or appeared since): its
+    // regions are replaced by those the page was built from.
+    if (!stage.topLevel.empty() && !backupNeeded) {
+        backupNeeded = true;
+        backupWhy = "changed since the page was loaded";
     }
+    for (TiXmlElement* element : stage.topLevel)
+        stage.patch.remove(stage.numberOf(element));
+    NxFontAttr tree = page.source ? remembered : newRoot(page);
+    stage.insertRegion(recordElement(tree));
+    stage.settle();
+    stage.matches = sameWords(stage.words, rememberedWords);
+    if (!stage.matches)
+        qDebug() << "the remembered regions do not read back alike; their words are written anew";
+}
 
-    if (map.elements[TreePath()].empty()) {
-        insertRegionElement(pageElement, elementOf(newRoot(page)));
-        map = TreeMap();
-        mapElements(pageElement->FirstChildElement(), &map.root, TreePath(), false, 1, map);
-        fileWords = wordsOf(map.root);
-    }
-    std::vector<TiXmlElement*>& roots = map.elements[TreePath()];
+void NxGtWriter::ensureRootRegion(Stage& stage)
+{
+    if (!stage.elements[TreePath()].empty())
+        return;
+    NxFontAttr root = newRoot(page);
+    stage.insertRegion(recordElement(root));
+    stage.settle();
+}
 
+void NxGtWriter::patchWords(Stage& stage)
+{
     // Which regions keep their word, which words are gone, what is new.
-    std::vector<bool> kept(fileWords.size(), false);
-    std::vector<const NxGtRegion*> added;
-    for (const NxGtRegion& region : page.regions) {
+    std::vector<bool> kept(stage.words.size(), false);
+    stage.places.assign(page.regions.size(), Stage::Place());
+    for (size_t i = 0; i < page.regions.size(); ++i) {
+        const NxGtRegion& region = page.regions[i];
         const int k = region.sourceWord;
-        if (!matches || k < 0 || size_t(k) >= fileWords.size() || kept[size_t(k)]) {
-            added.push_back(&region);
+        if (!stage.matches || k < 0 || size_t(k) >= stage.words.size() || kept[size_t(k)]) {
+            stage.added.push_back(&region);
+            stage.addedIndex.push_back(i);
             continue;
         }
         kept[size_t(k)] = true;
-        const NxGtRegion was = createRegion(*fileWords[size_t(k)].record);
+        const Word& word = stage.words[size_t(k)];
+        const std::vector<TiXmlElement*>& elements = stage.elements[word.path];
+        stage.places[i].element = stage.numberOf(elements.front());
+        const NxGtRegion was = createRegion(*word.record);
         if (sameRegion(was, region))
             continue;
-        const std::vector<TiXmlElement*>& elements = map.elements[fileWords[size_t(k)].path];
         if (elements.size() == 1) {
-            patchWord(elements.front(), was, region);
-        } else if (!elements.empty()) {
+            patchWord(stage, elements.front(), was, region);
+        } else {
             // Read from several elements: only a rewrite keeps it one word.
-            NxFontAttr word = *fileWords[size_t(k)].record;
-            word.fontType = region.contentType;
-            applyRegion(word, region);
-            elements.front()->Parent()->ReplaceChild(elements.front(), elementOf(word));
+            NxFontAttr rewritten = *word.record;
+            rewritten.fontType = region.contentType;
+            applyRegion(rewritten, region);
+            stage.places[i].element = -1;
+            stage.places[i].edit = stage.patch.replace(stage.numberOf(elements.front()), {recordElement(rewritten)});
         }
     }
-    for (size_t k = 0; k < fileWords.size(); ++k) {
-        if (kept[k])
-            continue;
-        const std::vector<TiXmlElement*>& elements = map.elements[fileWords[k].path];
-        if (!elements.empty())
-            elements.front()->Parent()->RemoveChild(elements.front());
+    for (size_t k = 0; k < stage.words.size(); ++k) {
+        const std::vector<TiXmlElement*>& elements = stage.elements[stage.words[k].path];
+        if (!kept[k] && !elements.empty())
+            stage.patch.remove(stage.numberOf(elements.front()));
     }
+}
 
+void NxGtWriter::patchWord(Stage& stage, TiXmlElement* element, const NxGtRegion& was, const NxGtRegion& now)
+{
+    NxXmlPatch& patch = stage.patch;
+    const int e = stage.numberOf(element);
+    if (!samePoints(was.polygon, now.polygon) || was.kind != now.kind) {
+        NxXmlPatch::Markup outline;
+        if (storedAsRectangle(now)) {
+            const std::vector<NxVector> corners = NxCorners(boxOf(now.polygon)).toVector();
+            outline.push_back(pointList("minAreaRect", corners));
+            if (firstChildNamed(element, "BBRect")) {
+                const NxRect bounds = boundsOf(corners);
+                outline.push_back(pointList("BBRect", {bounds.upperLeft, bounds.lowerRight}));
+            }
+        } else {
+            const NxRect bounds = boundsOf(now.polygon);
+            outline.push_back(pointList("BBRect", {bounds.upperLeft, bounds.lowerRight}));
+            outline.push_back(pointList("Polygon", now.polygon));
+        }
+        // The new outline takes the place of the old one, so repeated moves
+        // leave the word's layout as it was.
+        std::vector<int> old;
+        for (TiXmlElement* c = element->FirstChildElement(); c; c = c->NextSiblingElement()) {
+            const std::string name = localName(c->ValueStr());
+            if (name == "Polygon" || name == "minAreaRect" || name == "BBRect")
+                old.push_back(stage.numberOf(c));
+        }
+        if (!old.empty()) {
+            patch.replace(old.front(), outline);
+            for (size_t i = 1; i < old.size(); ++i)
+                patch.remove(old[i]);
+        } else if (storedAsRectangle(now)) {
+            patch.prepend(e, outline);
+        } else if (TiXmlElement* nested = firstChildNamed(element, regionTag)) {
+            // Before nested regions, so that the outline is read into this word.
+            patch.insertBefore(stage.numberOf(nested), outline);
+        } else {
+            patch.append(e, outline);
+        }
+    }
+    if (was.contentType != now.contentType) {
+        if (now.contentType == -1)
+            patch.removeAttribute(e, "fontType");
+        else
+            patch.setAttribute(e, "fontType", NxXmlValue::toText(now.contentType));
+    }
+    if (was.text != now.text) {
+        if (now.text.empty())
+            patch.removeAttribute(e, "text");
+        else
+            patch.setAttribute(e, "text", now.text);
+    }
+    if (was.tableFlag != now.tableFlag) {
+        if (now.tableFlag == -1)
+            patch.removeAttribute(e, "tableFlag");
+        else
+            patch.setAttribute(e, "tableFlag", NxXmlValue::toText(now.tableFlag));
+    }
+}
+
+void NxGtWriter::setPageAttributes(Stage& stage)
+{
     // Page attributes live on the root region; the last element read into it wins.
-    TiXmlElement* lastRoot = roots.back();
-    if (page.paperType != map.root.paperType) {
-        if (page.paperType == -1) {
+    const std::vector<TiXmlElement*>& roots = stage.elements[TreePath()];
+    const int last = stage.numberOf(roots.back());
+    const std::pair<const char*, int> values[] = {{"paperType", page.paperType}, {"formType", page.formType}};
+    const int stored[] = {stage.root.paperType, stage.root.formType};
+    for (size_t i = 0; i < 2; ++i) {
+        if (values[i].second == stored[i])
+            continue;
+        if (values[i].second == -1) {
             for (TiXmlElement* e : roots)
-                e->RemoveAttribute("paperType");
+                stage.patch.removeAttribute(stage.numberOf(e), values[i].first);
         } else {
-            lastRoot->SetAttribute("paperType", NxXmlValue::toText(page.paperType));
+            stage.patch.setAttribute(last, values[i].first, NxXmlValue::toText(values[i].second));
         }
     }
-    if (page.formType != map.root.formType) {
-        if (page.formType == -1) {
-            for (TiXmlElement* e : roots)
-                e->RemoveAttribute("formType");
-        } else {
-            lastRoot->SetAttribute("formType", NxXmlValue::toText(page.formType));
-        }
+}
+
+void NxGtWriter::appendNewWords(Stage& stage)
+{
+    if (stage.added.empty())
+        return;
+    const std::vector<TiXmlElement*>& roots = stage.elements[TreePath()];
+    // A root without a content type would take the first new word into itself.
+    if (stage.root.fontType == -1)
+        stage.patch.setAttribute(stage.numberOf(roots.back()), "fontType", "0");
+    NxXmlPatch::Markup words;
+    for (const NxGtRegion* region : stage.added) {
+        NxFontAttr word = newWord(*region);
+        words.push_back(recordElement(word));
     }
-
-    if (!added.empty()) {
-        // A root without a content type would take the first new word into itself.
-        if (map.root.fontType == -1)
-            lastRoot->SetAttribute("fontType", "0");
-        // After every element read into the root, so the words become its
-        // last children, in the page's order.
-        TiXmlNode* after = nullptr;
-        if (map.topLevel.size() > 1)
-            after = map.topLevel.back();
-        for (const NxGtRegion* region : added) {
-            const TiXmlElement word = elementOf(newWord(*region));
-            if (after)
-                after = pageElement->InsertAfterChild(after, word);
-            else
-                roots.front()->InsertEndChild(word);
-        }
+    // After every element read into the root, so the words become its last
+    // children, in the page's order.
+    const int edit = stage.topLevel.size() > 1 ? stage.patch.insertAfter(stage.numberOf(stage.topLevel.back()), words)
+                                               : stage.patch.append(stage.numberOf(roots.front()), words);
+    for (size_t k = 0; k < stage.added.size(); ++k) {
+        Stage::Place& place = stage.places[stage.addedIndex[k]];
+        place.edit = edit;
+        place.index = int(k);
     }
+}
 
-    if (!sameLines(storedLines, page.textLines) || !haveFile)
-        writeLines(pageElement, page.textLines);
+void NxGtWriter::writeLines(Stage& stage, bool haveFile)
+{
+    if (sameLines(stage.lines, page.textLines) && haveFile)
+        return;
+    NxXmlPatch::Markup lines;
+    for (const NxLine& line : page.textLines)
+        lines.push_back(lineElement(line));
 
-    if (!page.filename.empty() && pageElement->ValueStr() == "Page") {
-        const std::string* stored = pageElement->Attribute(std::string("imageFilename"));
-        if (!stored || *stored != page.filename)
-            pageElement->SetAttribute("imageFilename", page.filename);
+    const std::vector<TiXmlElement*> records = childrenNamed(stage.pageElement, lineTag);
+    if (records.empty()) {
+        if (lines.empty())
+            return;
+        NxLineXml empty;
+        TiXmlElement record = recordElement(empty);
+        for (const TiXmlElement& line : lines)
+            record.InsertEndChild(line);
+        stage.patch.append(stage.numberOf(stage.pageElement), {record});
+        return;
+    }
+    // Read back in file order, so the page's order is kept. The first record
+    // takes them; the lines of any other are dropped.
+    for (size_t r = 0; r < records.size(); ++r) {
+        std::vector<TiXmlElement*> old;
+        collectNamed(records[r], "textlines", old);
+        const int e = stage.numberOf(records[r]);
+        const NxXmlPatch::Element& element = stage.patch.elements()[size_t(e)];
+        bool onlyLines = r == 0 && old.size() == element.children.size();
+        // Nothing but the lines and white space between them: written anew.
+        size_t at = element.startTagEnd;
+        for (size_t i = 0; onlyLines && i <= element.children.size(); ++i) {
+            const size_t until = i < element.children.size()
+                                     ? stage.patch.elements()[size_t(element.children[i])].start
+                                     : element.endTagStart;
+            for (size_t p = at; onlyLines && p < until; ++p)
+                onlyLines = std::isspace(static_cast<unsigned char>(stage.bytes[p])) != 0;
+            if (i < element.children.size())
+                at = stage.patch.elements()[size_t(element.children[i])].end;
+        }
+        if (onlyLines) {
+            stage.patch.replaceContent(e, lines);
+            continue;
+        }
+        for (TiXmlElement* line : old)
+            stage.patch.remove(stage.numberOf(line));
+        if (r == 0 && !lines.empty())
+            stage.patch.append(e, lines);
+    }
+}
+
+void NxGtWriter::setPageElement(Stage& stage)
+{
+    const int e = stage.numberOf(stage.pageElement);
+    if (!page.filename.empty()) {
+        const std::string* stored = stage.pageElement->Attribute(std::string("imageFilename"));
+        if (!stored || !namesImage(*stored, page.filename))
+            stage.patch.setAttribute(e, "imageFilename", page.filename);
     }
     if (page.imageWidth > 0 && page.imageHeight > 0) {
         int width = 0;
         int height = 0;
-        pageElement->QueryIntAttribute("imageWidth", &width);
-        pageElement->QueryIntAttribute("imageHeight", &height);
+        stage.pageElement->QueryIntAttribute("imageWidth", &width);
+        stage.pageElement->QueryIntAttribute("imageHeight", &height);
         if (width != page.imageWidth || height != page.imageHeight) {
-            pageElement->SetAttribute("imageWidth", NxXmlValue::toText(page.imageWidth));
-            pageElement->SetAttribute("imageHeight", NxXmlValue::toText(page.imageHeight));
+            stage.patch.setAttribute(e, "imageWidth", NxXmlValue::toText(page.imageWidth));
+            stage.patch.setAttribute(e, "imageHeight", NxXmlValue::toText(page.imageHeight));
         }
     }
+}
+
+bool NxGtWriter::readBack(Stage& stage, const std::string& bytes)
+{
+    std::vector<size_t> starts;
+    const std::string result = stage.patch.result(&starts);
+    if (result != bytes)
+        return false;
+    // Where each region's word element begins in the result.
+    std::vector<std::pair<size_t, int>> at(page.regions.size(), {std::string::npos, 0});
+    for (size_t i = 0; i < page.regions.size(); ++i) {
+        const Stage::Place& place = stage.places[i];
+        if (place.element >= 0)
+            at[i] = {stage.patch.resultPosition(stage.patch.elements()[size_t(place.element)].start), 0};
+        else if (place.edit >= 0)
+            at[i] = {starts[size_t(place.edit)], place.index};
+    }
+
+    Stage written;
+    written.name = stage.name;
+    if (written.open(bytes) != Stage::Ok) {
+        error = "the changed file does not read back";
+        return false;
+    }
+    NxBaseXMLParser<NxFontAttr> reader(".", stage.name);
+    reader.setDocument(written.doc);
+    reader.read("Page");
+    source = std::make_shared<const NxFontAttr>(reader.getFirst());
+
+    std::unordered_map<size_t, int> byStart;
+    const std::vector<NxXmlPatch::Element>& elements = written.patch.elements();
+    for (size_t n = 0; n < elements.size(); ++n)
+        byStart[elements[n].start] = int(n);
+    std::vector<const TiXmlElement*> byNumber(elements.size(), nullptr);
+    for (const auto& entry : written.number)
+        byNumber[size_t(entry.second)] = entry.first;
+    std::map<TreePath, int> wordAt;
+    for (size_t k = 0; k < written.words.size(); ++k)
+        wordAt[written.words[k].path] = int(k);
+
+    sourceWords.assign(page.regions.size(), -1);
+    for (size_t i = 0; i < page.regions.size(); ++i) {
+        const auto found = byStart.find(at[i].first);
+        if (found == byStart.end())
+            continue;
+        int n = found->second;
+        if (at[i].second > 0) {
+            // The index-th of the elements one change wrote side by side.
+            const int parent = elements[size_t(n)].parent;
+            if (parent < 0)
+                continue;
+            const std::vector<int>& siblings = elements[size_t(parent)].children;
+            const auto first = std::find(siblings.begin(), siblings.end(), n);
+            const long index = (first - siblings.begin()) + at[i].second;
+            if (index >= long(siblings.size()))
+                continue;
+            n = siblings[size_t(index)];
+        }
+        const auto pathIt = written.pathOf.find(byNumber[size_t(n)]);
+        if (pathIt == written.pathOf.end())
+            continue;
+        const auto word = wordAt.find(pathIt->second);
+        if (word != wordAt.end())
+            sourceWords[i] = word->second;
+    }
     return true;
 }
 
-bool NxGtWriter::saveTo(const TiXmlDocument& doc, const QString& target, QString* why) const
+bool NxGtWriter::buildDocument(std::string& bytes, bool useTarget)
 {
-    TiXmlPrinter printer;
-    doc.Accept(&printer);
-    const std::string& text = printer.Str();
+    const QFileInfo info(path);
+    Stage stage;
+    stage.name = localPath(info.fileName());
+    original.clear();
+    backupNeeded = false;
+    backupWhy.clear();
+    linkTarget.clear();
+    source.reset();
+    sourceWords.clear();
 
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *why = file.errorString();
+    bool haveFile = false;
+    if (useTarget && info.isSymLink())
+        linkTarget = info.symLinkTarget();
+    if (useTarget && info.exists()) {
+        if (!info.isFile()) {
+            error = "it is not a regular file";
+            return false;
+        }
+        if (!readTarget(original))
+            return false;
+        switch (stage.open(NxXmlFile::storable(original))) {
+        case Stage::Ok:
+            haveFile = true;
+            break;
+        case Stage::Unreadable:
+            backupNeeded = true;
+            backupWhy = "could not be read";
+            break;
+        case Stage::NotWellFormed:
+            backupNeeded = true;
+            backupWhy = "is not well-formed XML";
+            break;
+        }
+    }
+    if (!haveFile && !startFresh(stage, stage.name)) {
+        error = "a new ground truth file could not be put together";
         return false;
     }
-    if (file.write(text.data(), qint64(text.size())) != qint64(text.size())) {
-        *why = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        *why = file.errorString();
-        return false;
-    }
-    return true;
+
+    replaceStaleRegions(stage);
+    if (!haveFile)
+        backupNeeded = backupNeeded && !original.empty();
+    ensureRootRegion(stage);
+    patchWords(stage);
+    setPageAttributes(stage);
+    appendNewWords(stage);
+    writeLines(stage, haveFile);
+    setPageElement(stage);
+    NxXmlFile::stampLastChange(stage.patch);
+
+    bytes = stage.patch.result();
+    return readBack(stage, bytes);
 }
 
-void NxGtWriter::writeRecovery(const TiXmlDocument& doc)
+bool NxGtWriter::keepBackup()
 {
-    const QString folder = recoveryFolder() + "/"
-                           + QDateTime::currentDateTime().toString("yyyyMMdd-hhmmss-zzz");
+    const QFileInfo info(path);
+    const long limit = nameLimit(info.absolutePath());
+    QString candidate;
+    for (int n = 1; candidate.isEmpty() || QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++n) {
+        const QString suffix = n == 1 ? QString(".bak") : "." + QString::number(n) + ".bak";
+        candidate = info.absolutePath() + "/" + fitted(info.fileName(), suffix, limit);
+    }
     QString why;
-    const QString target = folder + "/" + QFileInfo(path).fileName();
-    if (QDir().mkpath(folder) && saveTo(doc, target, &why))
-        recovery = target;
-    else
-        qDebug().noquote() << "no recovery copy could be written to" << folder << why;
+    if (!NxAtomicFile::write(candidate, QByteArray::fromStdString(original), &why)) {
+        error = "the existing file " + backupWhy + " and could not be kept as " + QFileInfo(candidate).fileName()
+                + ": " + why;
+        backupWhy.clear();
+        return false;
+    }
+    backup = candidate;
+    qDebug().noquote() << "ground truth file" << path << backupWhy << "- kept as" << candidate;
+    return true;
+}
+
+void NxGtWriter::writeRecovery(const std::string& bytes)
+{
+    const QString folder = recoveryFolder() + "/" + QDateTime::currentDateTime().toString("yyyyMMdd-hhmmss-zzz");
+    QString why;
+    if (QDir().mkpath(folder)) {
+        const QString target = folder + "/" + fitted(QFileInfo(path).fileName(), QString(), nameLimit(folder));
+        if (NxAtomicFile::write(target, QByteArray::fromStdString(bytes), &why)) {
+            recovery = target;
+            return;
+        }
+    }
+    qDebug().noquote() << "no recovery copy could be written to" << folder << why;
 }
 
 bool NxGtWriter::write()
 {
-    TiXmlDocument doc;
+    error.clear();
+    backup.clear();
+    recovery.clear();
+
+    std::string bytes;
     bool built = false;
-    try {
-        built = build(doc);
-    } catch (const NxException& e) {
-        error = QString::fromStdString(e.what());
-    }
-    if (!built) {
-        // The page alone, without the target, so that nothing of it is lost.
-        TiXmlDocument alone;
+    const QString tooLong = NxAtomicFile::nameTooLong(path);
+    if (!tooLong.isEmpty()) {
+        error = tooLong;
+    } else {
         try {
-            if (buildDocument(alone, false))
-                writeRecovery(alone);
+            built = buildDocument(bytes, true);
+        } catch (const NxException& e) {
+            error = QString::fromStdString(e.what());
+        }
+    }
+    if (built && backupNeeded && !keepBackup())
+        built = false;
+    else if (built) {
+        QString why;
+        if (NxAtomicFile::write(path, QByteArray::fromStdString(bytes), &why))
+            return true;
+        error = why;
+        // The file is still there as it was: its copy is not needed.
+        if (!backup.isEmpty())
+            QFile::remove(backup);
+        backup.clear();
+        backupWhy.clear();
+    }
+
+    if (bytes.empty()) {
+        // The page alone, without the target, so that nothing of it is lost.
+        try {
+            const QString why = error;
+            if (!buildDocument(bytes, false))
+                bytes.clear();
+            error = why;
         } catch (const NxException& e) {
             qDebug().noquote() << e.what();
+            bytes.clear();
         }
-        return false;
     }
-    QString why;
-    if (!saveTo(doc, path, &why)) {
-        error = why;
-        writeRecovery(doc);
-        return false;
-    }
-    return true;
+    if (!bytes.empty())
+        writeRecovery(bytes);
+    source.reset();
+    sourceWords.clear();
+    linkTarget.clear();
+    return false;
 }
 
 } // namespace mrk

@@ -1,38 +1,52 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
-class TiXmlDocument;
+#include <memory>
+#include <string>
+#include <vector>
+
+class NxFontAttr;
+class TiXmlElement;
 
 namespace mrk {
 
 class NxGT;
+class NxGtRegion;
 
 // Stores a page's ground truth in its ground-truth file so that the next load
 // of the image returns the page, while everything in the file that the user
-// did not change stays as it was: elements other tools put under the page,
-// attributes this program does not know, block regions, untouched words.
+// did not change stays as it was, byte for byte: elements other tools put
+// under the page, attributes this program does not know, block regions,
+// untouched words, comments, processing instructions, white space.
 //
 // The existing file is patched rather than rewritten: the page remembers the
 // region tree it was built from, and each word region knows the word it came
 // from, so the writer can find that word's element again and change only what
 // the user changed. A word that is gone from the page is removed from its
 // place; regions that are new are appended as words to the root region.
+//
+// The file is replaced in one step (NxAtomicFile). When it has to be replaced
+// although it holds something the page did not come from (it cannot be read,
+// or someone changed it since the page was loaded), a copy of it is kept
+// beside it first; if that copy cannot be made, nothing is written.
 class NxGtWriter
 {
 public:
     // xmlPath: the ground-truth file to write.
     NxGtWriter(const NxGT& page, QString xmlPath);
+    ~NxGtWriter();
 
-    // Writes the page, replacing the file atomically. On failure the page goes
-    // to a recovery copy in the application-data folder instead (see
-    // recoveryPath) and false is returned.
+    // Writes the page, replacing the file atomically. On failure the file is
+    // left exactly as it was, the page goes to a recovery copy in the
+    // application-data folder instead (see recoveryPath) and false is returned.
     bool write();
 
-    // Builds the document for the page on top of the target's present
-    // contents (or a new frame) without writing it. False when the target
-    // exists but cannot be used: it is then neither read nor changed.
-    bool build(TiXmlDocument& doc);
+    // The bytes the target would hold after write(), built on top of its
+    // present contents (or a new frame), without writing anything. False when
+    // the target exists but cannot be used: it is then neither read nor changed.
+    bool build(QByteArray& bytes);
 
     // Where an unreadable target, or one changed by someone else since the
     // page was loaded, was kept before being replaced; empty when none was.
@@ -43,23 +57,53 @@ public:
     QString recoveryPath() const { return recovery; }
     // Why the target could not be written; empty after success.
     QString errorText() const { return error; }
+    // The file the target pointed to when it was a symbolic link. The link
+    // was replaced by a file of its own; what it pointed to is unchanged.
+    QString replacedLinkTarget() const { return linkTarget; }
+
+    // After a successful write: the region tree the file now holds, as a
+    // load of it returns it. Null before or after a failed write.
+    std::shared_ptr<const NxFontAttr> writtenSource() const { return source; }
+    // After a successful write: for each region of the page, in order, the
+    // position of its word among the words of writtenSource() (depth first,
+    // as collectByType lists them); -1 for a region without a word there.
+    std::vector<int> writtenSourceWords() const { return sourceWords; }
 
     // The folder recovery copies go to: "recovery" in the application-data folder.
     static QString recoveryFolder();
 
 private:
+    struct Stage;
+
     // useTarget false: build over nothing, as for a page without a file.
-    bool buildDocument(TiXmlDocument& doc, bool useTarget);
-    bool keepBackup(const QString& reason);
-    bool saveTo(const TiXmlDocument& doc, const QString& path, QString* why) const;
-    void writeRecovery(const TiXmlDocument& doc);
+    bool buildDocument(std::string& bytes, bool useTarget);
+    bool readTarget(std::string& raw);
+    bool startFresh(Stage& stage, const std::string& name);
+    void replaceStaleRegions(Stage& stage);
+    void ensureRootRegion(Stage& stage);
+    void patchWords(Stage& stage);
+    void patchWord(Stage& stage, TiXmlElement* element, const NxGtRegion& was, const NxGtRegion& now);
+    void setPageAttributes(Stage& stage);
+    void appendNewWords(Stage& stage);
+    void writeLines(Stage& stage, bool haveFile);
+    void setPageElement(Stage& stage);
+    // Reads the result as a load would, for writtenSource().
+    bool readBack(Stage& stage, const std::string& bytes);
+
+    bool keepBackup();
+    void writeRecovery(const std::string& bytes);
 
     const NxGT& page;
     QString path;
+    std::string original;      // the target's bytes, as a backup would keep them
+    bool backupNeeded = false;
     QString backup;
     QString backupWhy;
     QString recovery;
     QString error;
+    QString linkTarget;
+    std::shared_ptr<const NxFontAttr> source;
+    std::vector<int> sourceWords;
 };
 
 } // namespace mrk

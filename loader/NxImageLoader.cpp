@@ -1,6 +1,7 @@
 #include "loader/NxImageLoader.h"
 
 #include "loader/NxLoaderLogging.h"
+#include "nxcore/NxAtomicFile.h"
 
 #include <QDebug>
 #include <QFileSystemWatcher>
@@ -8,7 +9,6 @@
 #include <QImageWriter>
 #include <QMutexLocker>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSettings>
 #include <QThread>
 #include <QTransform>
@@ -502,15 +502,16 @@ bool NxImageLoader::writeImage(const QImage& image, const QString& path)
         return false;
     }
 
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) {
+    // A link is replaced by the rotated image; the file it points to stays as it is.
+    NxAtomicFile out(path);
+    if (!out.open()) {
         qCDebug(lcLoader).noquote() << "could not open" << path << ":" << out.errorString();
         return false;
     }
-    QImageWriter writer(&out, format);
+    QImageWriter writer(out.device(), format);
     if (!writer.write(image)) {
         qCDebug(lcLoader).noquote() << "could not write" << path << ":" << writer.errorString();
-        out.cancelWriting();
+        out.cancel();
         return false;
     }
     if (!out.commit()) {

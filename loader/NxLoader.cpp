@@ -32,6 +32,9 @@ NxLoader::NxLoader(QFileInfo file)
 {
     setObjectName("NxLoader");
     qRegisterMetaType<mrk::NxGT*>("mrk::NxGT*");
+    qRegisterMetaType<std::shared_ptr<const NxFontAttr>>("std::shared_ptr<const NxFontAttr>");
+    qRegisterMetaType<std::vector<int>>("std::vector<int>");
+    qRegisterMetaType<mrk::NxSaveReport>("mrk::NxSaveReport");
 }
 
 NxLoader::~NxLoader()
@@ -85,6 +88,7 @@ bool NxLoader::loadIntern(QFileInfo target)
             qCDebug(lcLoader).noquote() << "ground truth names" << QString::fromStdString(gt->filename) << "- using" << name;
             gt->filename = name.toStdString();
         }
+        gt->fileDigest = fileDigest(xmlFileOf(target).absoluteFilePath());
         if (gt->imageWidth <= 0 || gt->imageHeight <= 0) {
             gt->imageWidth = loaded.width();
             gt->imageHeight = loaded.height();
@@ -148,7 +152,12 @@ void NxLoader::saveXml(NxGT* gt)
     qCDebug(lcLoader).noquote() << "saving xml file: " << target.absoluteFilePath();
 
     // The view replaces its page right after handing it over.
-    std::shared_ptr<const NxGT> page = std::make_shared<const NxGT>(*gt);
+    saveXmlTo(target.absoluteFilePath(), std::make_shared<const NxGT>(*gt));
+}
+
+void NxLoader::saveXmlTo(const QString& xmlPath, std::shared_ptr<const NxGT> page)
+{
+    const QFileInfo target(xmlPath);
     QMetaObject::invokeMethod(
         this, [this, target, page]() { saveXmlIntern(target, page); }, Qt::QueuedConnection);
 }
@@ -165,6 +174,22 @@ void NxLoader::saveXmlIntern(const QFileInfo& target, std::shared_ptr<const NxGT
                                   + QFileInfo(writer.backupPath()).fileName(),
                               4000, 0);
     }
+    if (written && !writer.replacedLinkTarget().isEmpty()) {
+        emit updateInfoSignal("The ground truth file was a link to " + writer.replacedLinkTarget()
+                                  + "; the page is now stored in a file of its own beside the image",
+                              4000, 0);
+    }
+    NxSaveReport report;
+    report.xmlPath = target.absoluteFilePath();
+    report.written = written;
+    if (written) {
+        report.digest = fileDigest(report.xmlPath);
+        report.source = writer.writtenSource();
+        report.sourceWords = writer.writtenSourceWords();
+        emit gtStoredSignal(QString::fromStdString(page->filename), report.source, report.sourceWords);
+    } else {
+        report.error = writer.errorText();
+    }
     if (!written) {
         QString message = "The ground truth could not be written to " + target.absoluteFilePath();
         if (!writer.errorText().isEmpty())
@@ -176,6 +201,9 @@ void NxLoader::saveXmlIntern(const QFileInfo& target, std::shared_ptr<const NxGT
         qCDebug(lcLoader).noquote() << message;
         emit newErrorDialog(message, "Error");
     }
+    // The page learns first, so that whoever waits for xmlSavedSignal finds
+    // it up to date.
+    emit saveReportSignal(report);
     emit xmlSavedSignal(target.absoluteFilePath(), written);
 }
 

@@ -2,12 +2,16 @@
 
 #include "gttool/NxGT.h"
 #include "loader/NxImageLoader.h"
+#include "loader/NxSaveReport.h"
 
 #include <QFileInfo>
 #include <QImage>
 #include <QString>
 
 #include <memory>
+#include <vector>
+
+class NxFontAttr;
 
 namespace mrk {
 
@@ -36,6 +40,9 @@ public:
     // interface thread: the page is copied at once and written in the loader
     // thread, so the caller may delete gt as soon as this returns.
     void saveXml(NxGT* gt);
+    // Stores page into xmlPath in the loader thread; saveReportSignal tells
+    // how it went. Saves end in the order they were asked for.
+    void saveXmlTo(const QString& xmlPath, std::shared_ptr<const NxGT> page);
 
 signals:
     // A new image and the page read for it, or null when it has none. The
@@ -44,6 +51,19 @@ signals:
     // A save ended. xmlPath: the ground-truth file aimed at; written: whether
     // it now holds the page (otherwise a recovery copy may, see newErrorDialog).
     void xmlSavedSignal(QString xmlPath, bool written);
+    // A save wrote the page: from now on the file holds source, the region
+    // tree a load of it returns. imageFileName: the image's file name, without
+    // folder, as NxGT::filename holds it. sourceWords: for each region of the
+    // saved page, in order, the position of its word among the words of
+    // source (collectByType(source->children, 1) order), -1 for none. A page
+    // that is saved again must take both over (NxGT::source and
+    // NxGtRegion::sourceWord), or the next save finds the file changed.
+    // Emitted before saveReportSignal, which carries the same.
+    void gtStoredSignal(QString imageFileName, std::shared_ptr<const NxFontAttr> source,
+                        std::vector<int> sourceWords);
+    // The same save told in full, right before xmlSavedSignal, so that the
+    // page is up to date for whoever waits for that.
+    void saveReportSignal(mrk::NxSaveReport report);
 
 public slots:
     bool loadIntern(QFileInfo file) override;
@@ -55,3 +75,4 @@ private:
 } // namespace mrk
 
 Q_DECLARE_METATYPE(mrk::NxGT*)
+Q_DECLARE_METATYPE(std::shared_ptr<const NxFontAttr>)

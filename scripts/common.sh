@@ -8,6 +8,8 @@ JOBS="${GLYPHMARK_JOBS:-$(nproc)}"
 
 PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-image-formats-plugins
           libtinyxml-dev libopencv-core-dev libxml2-utils)
+# Ground-truth saves patch files in place with libxml2.
+PACKAGES+=(libxml2-dev)
 
 install_missing() {
     local missing=()

@@ -1,15 +1,13 @@
 #include "view/NxEditablePolygon.h"
 
-#include "gttool/NxTrainData.h"
-
 #include <QBrush>
 #include <QPainter>
 #include <QPen>
 
 namespace mrk {
 
-NxEditablePolygon::NxEditablePolygon(const QPolygonF &points, NxGtRegion *region)
-    : points(points), grabbed(-1), lastPos(0, 0), handleSize(4), region(region)
+NxEditablePolygon::NxEditablePolygon(const QPolygonF &points, int contentType)
+    : points(points), grabbed(-1), lastPos(0, 0), handleSize(4), contentType(contentType)
 {
 }
 
@@ -76,8 +74,8 @@ void NxEditablePolygon::draw(QPainter *painter, const QTransform &imgMatrix, con
     painter->save();
     painter->setWorldMatrixEnabled(false);
 
-    if (region) {
-        const int type = region->contentType;
+    if (contentType != -2) {
+        const int type = contentType;
         QColor c = (type >= 0 && type < colors.size()) ? colors[type]
                                                        : (colors.isEmpty() ? QColor(200, 0, 0) : colors[0]);
         QPen pen(c, 2);

@@ -12,15 +12,13 @@ class QPainter;
 
 namespace mrk {
 
-class NxGtRegion;
-
 // The polygon region being edited in the annotation view: its vertices, the
 // handles drawn on them and the state of a drag. An empty polygon means that
 // nothing is being edited.
 class NxEditablePolygon
 {
 public:
-    NxEditablePolygon(const QPolygonF &points = QPolygonF(), NxGtRegion *region = nullptr);
+    NxEditablePolygon(const QPolygonF &points = QPolygonF(), int contentType = -2);
 
     bool isEmpty() const { return points.isEmpty(); }
 
@@ -49,8 +47,9 @@ public:
     int handleSize;
     // One square per vertex, widget pixels.
     QVector<QRectF> handles;
-    // The region being edited, or null for a bare polygon. Not owned.
-    NxGtRegion *region;
+    // Content type of the region being edited (its colour); -2 for a bare
+    // polygon that belongs to no region.
+    int contentType;
 };
 
 } // namespace mrk

@@ -97,7 +97,7 @@ public slots:
     void setInfo(QString msg, int time = 3000, int location = 0);
 
     void loadFile(QFileInfo file, bool updateFolder = true);
-    void reloadFile();
+    virtual void reloadFile();
     void loadNextFile();
     void loadPrevFile();
     void loadFirst();

@@ -1,10 +1,14 @@
 #include "view/NxViewPortGt.h"
 
 #include "view/NxWordWalk.h"
-#include "gttool/NxGtWidget.h"
+#include "document/NxPageCommand.h"
+#include "document/NxPageDocument.h"
+#include "document/NxPageHistory.h"
+#include "panels/NxGtWidget.h"
 #include "gttool/NxReferenceTexts.h"
 #include "gttool/NxTrainData.h"
 #include "loader/NxLoader.h"
+#include "loader/NxSaveReport.h"
 #include "nxcore/NxDebugStream.h"
 #include "nxcore/NxLine.h"
 #include "nxcore/NxVector.h"
@@ -12,12 +16,14 @@
 #include "widgets/NxInfoLabel.h"
 
 #include <QDebug>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
@@ -71,7 +77,8 @@ NxViewPortGt::NxViewPortGt(NxGtWidget *gtWidget, QWidget *parent, Qt::WindowFlag
       mode(0),
       editState(0),
       gtWidget(gtWidget),
-      gt(nullptr),
+      history(new NxPageHistory(20, this)),
+      doc(nullptr),
       dragRect(0, 0, 0, 0),
       editRect(nullptr),
       mousePoint(0, 0)
@@ -104,15 +111,22 @@ NxViewPortGt::NxViewPortGt(NxGtWidget *gtWidget, QWidget *parent, Qt::WindowFlag
     setLoader(gtLoader);
     connect(gtLoader, &NxLoader::updateImageXmlSignal, this,
             qOverload<QImage, NxGT *>(&NxViewPortGt::setImage));
+    connect(gtLoader, &NxLoader::saveReportSignal, this, &NxViewPortGt::pageSaved);
+    connect(editRect, &NxEditableRect::editFinishedSignal, this, &NxViewPortGt::commitOutline);
 }
 
 NxViewPortGt::~NxViewPortGt()
 {
-    // The panels hold plain pointers into the page; unbind them before it goes.
-    gtWidget->localAttrWidget->setLocalAttr(nullptr);
-    gtWidget->globalAttrWidget->setGlobalAttr(nullptr);
-    delete gt;
-    gt = nullptr;
+    // The panels follow the current document; unbind them before the history
+    // and its documents go.
+    gtWidget->localAttrWidget->setDocument(nullptr);
+    gtWidget->globalAttrWidget->setDocument(nullptr);
+    doc = nullptr;
+}
+
+const NxGT *NxViewPortGt::groundTruth() const
+{
+    return doc ? &doc->page() : nullptr;
 }
 
 NxLoader *NxViewPortGt::gtLoader() const
@@ -184,28 +198,82 @@ void NxViewPortGt::updateEditCursor(QPointF pos)
 
 void NxViewPortGt::updateRotationEnabled()
 {
-    emit enableRotationSignal(gt && gt->regions.empty());
+    emit enableRotationSignal(doc && doc->regionCount() == 0);
 }
 
 // ---------------------------------------------------------------- regions
 
+bool NxViewPortGt::pushEdit(NxPageCommand *command)
+{
+    if (!doc) {
+        delete command;
+        return false;
+    }
+    if (doc->isReadOnly() && !makeEditable()) {
+        delete command;
+        return false;
+    }
+    return doc->push(command);
+}
+
+bool NxViewPortGt::makeEditable()
+{
+    if (!doc)
+        return false;
+    if (!doc->isReadOnly())
+        return true;
+    QString holder;
+    if (!doc->lockPage(&holder)) {
+        setInfo(tr("%1 still has this page open: it stays read-only here").arg(holder), 4000);
+        return false;
+    }
+    // The other annotator may have saved meanwhile: edits must start from
+    // what the file holds now.
+    if (doc->baseDigest() != fileDigest(doc->xmlPath())) {
+        setInfo(tr("The page was changed by its last editor; it is read again"), 4000);
+        NxViewPort::reloadFile();
+        return false;
+    }
+    return true;
+}
+
 NxGtRegion *NxViewPortGt::selectRegion(int index)
 {
-    if (!gt || gt->regions.empty() || index < 0 || index >= int(gt->regions.size()))
+    if (!doc || index < 0 || index >= doc->regionCount())
         return nullptr;
+    commitOutline();
+    doc->select(index);
+    syncOverlay();
+    return const_cast<NxGtRegion *>(&doc->region(index));
+}
 
-    finishEditing();
-
-    NxGtRegion *r = &gt->regions[size_t(index)];
-    r->selected = true;
-    const QPolygonF polygon = toPolygon(r->polygon);
-    if (r->kind != 0) {
+void NxViewPortGt::syncOverlay()
+{
+    // Whatever the mouse held or hovered belonged to the overlay shown before.
+    if (editPoly.grabbed < 0)
+        editState = 0;
+    const int index = doc ? doc->selectedIndex() : -1;
+    if (index < 0) {
+        editRect->hide();
+        editPoly = NxEditablePolygon();
+        gtWidget->globalAttrWidget->setEnabled(doc && !doc->isReadOnly());
+        changeCursor();
+        update();
+        return;
+    }
+    const NxGtRegion &r = doc->region(index);
+    const QPolygonF polygon = toPolygon(r.polygon);
+    if (r.kind != 0) {
+        editPoly = NxEditablePolygon();
         if (!polygon.isEmpty()) {
             editRect->setPoly(polygon);
             editRect->show();
+        } else {
+            editRect->hide();
         }
     } else {
-        editPoly = NxEditablePolygon(polygon, r);
+        editRect->hide();
+        editPoly = NxEditablePolygon(polygon, r.contentType);
         // Handles are normally laid out while painting; doing it now lets a
         // press that comes before the next paint already find them.
         editPoly.viewPoints = worldMatrix.map(imgMatrix.map(editPoly.points));
@@ -213,66 +281,71 @@ NxGtRegion *NxViewPortGt::selectRegion(int index)
     }
     gtWidget->globalAttrWidget->setEnabled(false);
     update();
-    return r;
+}
+
+void NxViewPortGt::commitOutline()
+{
+    const int index = doc ? doc->selectedIndex() : -1;
+    if (index < 0)
+        return;
+    const NxGtRegion &r = doc->region(index);
+    const QPolygonF shown = r.kind == 1 ? editRect->getPoly() : editPoly.points;
+    if (shown.isEmpty())
+        return;
+    const std::vector<NxVector> outline = toVectors(shown);
+    if (outline == r.polygon)
+        return;
+    for (const NxVector &v : outline) {
+        // The overlays never make a corner that cannot be stored.
+        if (!std::isfinite(v.x) || !std::isfinite(v.y)) {
+            syncOverlay();
+            return;
+        }
+    }
+    NxGtRegion after = r;
+    after.polygon = outline;
+    if (!pushEdit(NxPageCommand::changeRegion(doc, index, after, tr("Move Region"))))
+        syncOverlay();
 }
 
 void NxViewPortGt::finishEditing()
 {
-    if (!gt || gt->regions.empty())
+    if (!doc)
         return;
-
-    gtWidget->globalAttrWidget->setEnabled(true);
-    for (NxGtRegion &r : gt->regions) {
-        if (!r.selected)
-            continue;
-        qDebug() << "pushing back poly";
-        if (r.kind == 1) {
-            r.polygon = toVectors(editRect->getPoly());
-            editRect->hide();
-        } else {
-            r.polygon = toVectors(editPoly.points);
-        }
-        r.selected = false;
-        editPoly = NxEditablePolygon();
-        gtWidget->localAttrWidget->setLocalAttr(nullptr);
-        changeCursor();
-    }
+    commitOutline();
+    doc->select(-1);
+    syncOverlay();
 }
 
 bool NxViewPortGt::closePolygon()
 {
-    if (!gt || newPoly.size() < 3) {
+    if (!doc || newPoly.size() < 3) {
         mode = 2;
         return false;
     }
-    gt->regions.push_back(NxGtRegion(newPoly, 0));
-    gtWidget->localAttrWidget->setLocalAttr(selectRegion(int(gt->regions.size()) - 1));
+    const QPolygonF outline = newPoly;
     newPoly.clear();
-    updateRotationEnabled();
     mousePoint = QPointF(0, 0);
     mode = 2;
+    if (pushEdit(NxPageCommand::addRegion(doc, NxGtRegion(outline, 0), tr("Draw Polygon"))))
+        selectRegion(doc->regionCount() - 1);
+    updateRotationEnabled();
     return true;
 }
 
 int NxViewPortGt::selectedIndex() const
 {
-    if (!gt)
-        return -1;
-    for (size_t i = 0; i < gt->regions.size(); ++i) {
-        if (gt->regions[i].selected)
-            return int(i);
-    }
-    return -1;
+    return doc ? doc->selectedIndex() : -1;
 }
 
 NxGtRegion *NxViewPortGt::regionAt(QPoint pos) const
 {
-    if (!gt || gt->regions.empty())
+    if (!doc || doc->regionCount() == 0)
         return nullptr;
     const QPointF p = toImage(QPointF(pos));
-    for (auto it = gt->regions.rbegin(); it != gt->regions.rend(); ++it) {
-        if (toPolygon(it->polygon).containsPoint(p, Qt::OddEvenFill))
-            return &*it;
+    for (int i = doc->regionCount() - 1; i >= 0; --i) {
+        if (toPolygon(doc->region(i).polygon).containsPoint(p, Qt::OddEvenFill))
+            return const_cast<NxGtRegion *>(&doc->region(i));
     }
     return nullptr;
 }
@@ -292,31 +365,32 @@ bool NxViewPortGt::takeBackDrawingStep()
 
 void NxViewPortGt::deleteRegion()
 {
-    if (!gt || takeBackDrawingStep())
+    if (!doc || takeBackDrawingStep())
         return;
     const int index = selectedIndex();
     if (index < 0)
         return;
-    finishEditing();
-    gtWidget->localAttrWidget->setLocalAttr(nullptr);
-    gt->regions.erase(gt->regions.begin() + index);
+    commitOutline();
+    pushEdit(NxPageCommand::deleteRegion(doc, index));
+    syncOverlay();
     updateRotationEnabled();
 }
 
 void NxViewPortGt::regionToLine()
 {
-    if (!gt || takeBackDrawingStep())
+    if (!doc || takeBackDrawingStep())
         return;
     const int index = selectedIndex();
     if (index < 0)
         return;
     // Written back first, so that the line follows the outline the user sees
     // and not the one the region had before it was moved.
-    finishEditing();
-    gtWidget->localAttrWidget->setLocalAttr(nullptr);
+    commitOutline();
 
-    const std::vector<NxVector> &polygon = gt->regions[size_t(index)].polygon;
-    if (!polygon.empty()) {
+    const std::vector<NxVector> &polygon = doc->region(index).polygon;
+    if (polygon.empty()) {
+        pushEdit(NxPageCommand::deleteRegion(doc, index));
+    } else {
         // Vertices 0 and 2 are opposite corners of a box, so the larger y is its lower edge.
         float y = polygon[0].y;
         if (polygon.size() > 2) {
@@ -326,9 +400,9 @@ void NxViewPortGt::regionToLine()
             for (const NxVector &v : polygon)
                 y = std::max(y, v.y);
         }
-        gt->textLines.push_back(NxLine(0.0f, y, float(gt->imageWidth), y));
+        pushEdit(NxPageCommand::regionToLine(doc, index, NxLine(0.0f, y, float(doc->page().imageWidth), y)));
     }
-    gt->regions.erase(gt->regions.begin() + index);
+    syncOverlay();
     updateRotationEnabled();
 }
 
@@ -347,17 +421,75 @@ void NxViewPortGt::abandonDrawing()
 
 void NxViewPortGt::resetGtForImage(const QImage &image, NxGT *given)
 {
-    NxGT *next = given;
-    if (!next) {
-        next = new NxGT(gtLoader() ? gtLoader()->getFileName().toStdString() : std::string());
-        next->imageWidth = image.width();
-        next->imageHeight = image.height();
+    std::unique_ptr<NxGT> page(given);
+    QString imagePath;
+    QString xmlPath;
+    if (gtLoader() && gtLoader()->hasFile()) {
+        const QFileInfo file = gtLoader()->getFile();
+        imagePath = file.absoluteFilePath();
+        xmlPath = NxLoader::xmlFileOf(file).absoluteFilePath();
     }
-    // Bind the new page before the old one goes, so the panel never holds a dangling page.
-    gtWidget->localAttrWidget->setLocalAttr(nullptr);
-    gtWidget->globalAttrWidget->setGlobalAttr(next);
-    delete gt;
-    gt = next;
+    if (!page) {
+        page = std::make_unique<NxGT>(gtLoader() ? gtLoader()->getFileName().toStdString() : std::string());
+        page->imageWidth = image.width();
+        page->imageHeight = image.height();
+    }
+    bool reused = false;
+    NxPageDocument *next = history->open(std::move(page), imagePath, xmlPath, &reused);
+    QString holder;
+    const bool editable = next->lockPage(&holder);
+    setDocument(next);
+    if (!editable) {
+        setInfo(tr("%1 has this page open: it is read-only here until they leave it "
+                   "(File > Make Page Editable)")
+                    .arg(holder),
+                8000);
+        return;
+    }
+    if (reused)
+        return;
+
+    QDateTime when;
+    QString kept;
+    const int restored = next->restoreJournal(&when, &kept);
+    if (restored > 0) {
+        setInfo(tr("Restored %1 unsaved edits from %2")
+                    .arg(restored)
+                    .arg(QLocale().toString(when, QLocale::ShortFormat)),
+                6000);
+    } else if (restored < 0) {
+        setInfo(tr("Unsaved edits of an earlier session do not fit this page's file, which has changed "
+                   "since; they were kept in %1")
+                    .arg(kept),
+                10000);
+    }
+}
+
+void NxViewPortGt::setDocument(NxPageDocument *next)
+{
+    if (doc && doc != next) {
+        disconnect(doc, nullptr, this, nullptr);
+        // The page left behind is free for others once its save is written.
+        doc->unlockWhenSaved();
+    }
+    doc = next;
+    if (doc) {
+        connect(doc, &NxPageDocument::changed, this, qOverload<>(&QWidget::update));
+        connect(doc, &NxPageDocument::selectionChanged, this, &NxViewPortGt::syncOverlay);
+        connect(doc, &NxPageDocument::regionsChanged, this, [this] {
+            syncOverlay();
+            updateRotationEnabled();
+        });
+        connect(doc, &NxPageDocument::regionChanged, this, [this](int index) {
+            if (doc && index == doc->selectedIndex())
+                syncOverlay();
+        });
+        connect(doc, &NxPageDocument::readOnlyChanged, this, &NxViewPortGt::syncOverlay);
+    }
+    gtWidget->localAttrWidget->setDocument(doc);
+    gtWidget->globalAttrWidget->setDocument(doc);
+    emit documentChangedSignal(doc);
+    syncOverlay();
     updateRotationEnabled();
 }
 
@@ -377,28 +509,158 @@ void NxViewPortGt::setImage(QImage newImg, NxGT *globalAttr)
     resetGtForImage(newImg, globalAttr);
 }
 
-bool NxViewPortGt::hasStoredGt() const
+// ---------------------------------------------------------------- saving
+
+void NxViewPortGt::requestSave(NxPageDocument *d)
 {
-    const QFileInfo image = gtLoader()->getFile();
-    // The ground truth of scan.old.tif is scan_attributes.xml: the name runs to the first dot.
-    return QFileInfo::exists(image.absoluteDir().filePath(image.baseName() + "_attributes.xml"));
+    if (!d || !gtLoader() || d->xmlPath().isEmpty() || !d->isModified())
+        return;
+    // An empty page is worth a file only when it replaces one: there is
+    // nothing to keep, and the missing file already says so.
+    const NxGT &page = d->page();
+    if (page.isEmpty() && page.textLines.empty() && d->baseDigest().empty() && d->pendingSaves() == 0
+        && !QFileInfo::exists(d->xmlPath())) {
+        d->discardJournal();
+        return;
+    }
+    std::shared_ptr<const NxGT> snapshot(d->snapshotForSave().release());
+    d->saveStarted();
+    gtLoader()->saveXmlTo(d->xmlPath(), snapshot);
 }
 
 void NxViewPortGt::saveXML()
 {
-    qDebug() << "attempting to save xml...";
-    if (!gt || !gtLoader())
+    if (!doc)
         return;
-    const QString name = QString::fromStdString(gt->filename);
-    if (name.isEmpty() || gtLoader()->getFileName() != name)
+    commitOutline();
+    // A page that was only looked at keeps its file as it is.
+    requestSave(doc);
+}
+
+void NxViewPortGt::saveGroundTruth()
+{
+    if (!doc)
         return;
-    // An empty page is worth a file only when it replaces one: otherwise the
-    // regions the user deleted would come back with the next visit.
-    if (gt->isEmpty() && !hasStoredGt())
+    commitOutline();
+    if (doc->xmlPath().isEmpty()) {
+        setInfo(tr("This picture has no file to keep its ground truth beside."), 3000);
         return;
-    finishEditing();
-    printDebug(2, "global attr filename: %s\n", gt->filename.c_str());
-    gtLoader()->saveXml(gt);
+    }
+    if (!doc->isModified()) {
+        setInfo(tr("Saved %1").arg(QFileInfo(doc->xmlPath()).fileName()), 1500);
+        return;
+    }
+    requestSave(doc);
+}
+
+void NxViewPortGt::pageSaved(const NxSaveReport &report)
+{
+    if (NxPageDocument *d = history->pendingSaveOf(report.xmlPath)) {
+        NxSaveOutcome outcome;
+        outcome.written = report.written;
+        outcome.digest = report.digest;
+        outcome.source = report.source;
+        outcome.sourceWords = report.sourceWords;
+        d->saveFinished(outcome);
+    }
+    const QString name = QFileInfo(report.xmlPath).fileName();
+    if (report.written)
+        setInfo(tr("Saved %1").arg(name), 1500);
+    else
+        setInfo(tr("Could not save %1: %2").arg(name, report.error.isEmpty() ? tr("unknown cause") : report.error), 5000);
+    emit pageSavedSignal(report.xmlPath, report.written, report.error);
+}
+
+int NxViewPortGt::pendingSaves() const
+{
+    int n = 0;
+    for (NxPageDocument *d : history->all())
+        n += d->pendingSaves();
+    return n;
+}
+
+bool NxViewPortGt::hasUnsavedPages() const
+{
+    for (NxPageDocument *d : history->all()) {
+        if (d->isModified() && !d->xmlPath().isEmpty())
+            return true;
+    }
+    return false;
+}
+
+void NxViewPortGt::saveAllPages()
+{
+    commitOutline();
+    for (NxPageDocument *d : history->all()) {
+        if (d->pendingSaves() == 0)
+            requestSave(d);
+    }
+}
+
+void NxViewPortGt::savePageCopy(const QString &xmlPath)
+{
+    if (!doc || !gtLoader())
+        return;
+    commitOutline();
+    std::shared_ptr<NxGT> page(doc->snapshotForSave().release());
+    // A copy is a new file: nothing in it to patch.
+    page->source.reset();
+    for (NxGtRegion &r : page->regions)
+        r.sourceWord = -1;
+    gtLoader()->saveXmlTo(xmlPath, page);
+}
+
+void NxViewPortGt::discardAllChanges()
+{
+    for (NxPageDocument *d : history->all())
+        d->discardJournal();
+}
+
+void NxViewPortGt::reloadFile()
+{
+    if (doc && doc->isModified()) {
+        QMessageBox box(QMessageBox::Question, tr("Glyphmark"),
+                        tr("The page has unsaved changes. Save them before reloading?"),
+                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+        box.setDefaultButton(QMessageBox::Save);
+        const int answer = box.exec();
+        if (answer == QMessageBox::Cancel)
+            return;
+        if (answer == QMessageBox::Discard) {
+            NxPageDocument *gone = doc;
+            gone->discardJournal();
+            setDocument(nullptr);
+            history->remove(gone);
+        }
+    }
+    NxViewPort::reloadFile();
+}
+
+void NxViewPortGt::undo()
+{
+    if (!doc)
+        return;
+    // A shape half drawn is given up rather than kept over a changed page.
+    takeBackDrawingStep();
+    newPoly.clear();
+    mousePoint = QPointF(0, 0);
+    if (mode == 4)
+        mode = 2;
+    commitOutline();
+    doc->undo();
+}
+
+void NxViewPortGt::redo()
+{
+    if (!doc)
+        return;
+    takeBackDrawingStep();
+    newPoly.clear();
+    mousePoint = QPointF(0, 0);
+    if (mode == 4)
+        mode = 2;
+    commitOutline();
+    doc->redo();
 }
 
 // ---------------------------------------------------------------- mouse
@@ -423,7 +685,7 @@ void NxViewPortGt::mousePressEvent(QMouseEvent *e)
         return;
     }
 
-    if (!gt)
+    if (!doc)
         return;
 
     if (mode == 1 && leftDrag(e)) {
@@ -506,6 +768,9 @@ void NxViewPortGt::mouseReleaseEvent(QMouseEvent *e)
     if (editState != 0) {
         editPoly.lastPos = QPointF(0, 0);
         editPoly.grabbed = -1;
+        // One edit per drag, made when the mouse lets go.
+        if (!editPoly.isEmpty())
+            commitOutline();
     }
 
     if (mode == 0) {
@@ -517,11 +782,11 @@ void NxViewPortGt::mouseReleaseEvent(QMouseEvent *e)
     if (mode == 3) {
         mode = 1;
         const QRectF r = dragRect.normalized();
-        if (gt && r.width() > 0 && r.height() > 0) {
+        if (doc && r.width() > 0 && r.height() > 0) {
             QPolygonF corners;
             corners << r.topLeft() << r.topRight() << r.bottomRight() << r.bottomLeft();
-            gt->regions.push_back(NxGtRegion(corners, 1));
-            gtWidget->localAttrWidget->setLocalAttr(selectRegion(int(gt->regions.size()) - 1));
+            if (pushEdit(NxPageCommand::addRegion(doc, NxGtRegion(corners, 1), tr("Draw Rectangle"))))
+                selectRegion(doc->regionCount() - 1);
             updateRotationEnabled();
         }
         dragRect = QRectF(0, 0, 0, 0);
@@ -534,7 +799,7 @@ void NxViewPortGt::mouseReleaseEvent(QMouseEvent *e)
 void NxViewPortGt::mouseDoubleClickEvent(QMouseEvent *e)
 {
     e->accept();
-    if (!gt || e->button() != Qt::LeftButton)
+    if (!doc || e->button() != Qt::LeftButton)
         return;
 
     if (mode == 4) {
@@ -559,10 +824,10 @@ void NxViewPortGt::mouseDoubleClickEvent(QMouseEvent *e)
 
     int index = -1;
     if (const NxGtRegion *r = regionAt(e->position().toPoint()))
-        index = int(r - gt->regions.data());
+        index = int(r - doc->page().regions.data());
 
     if (index >= 0)
-        gtWidget->localAttrWidget->setLocalAttr(selectRegion(index));
+        selectRegion(index);
     else
         finishEditing();
     updateEditCursor(e->position());
@@ -628,10 +893,10 @@ void NxViewPortGt::keyReleaseEvent(QKeyEvent *e)
 
 bool NxViewPortGt::referenceCheck(NxWordWalk &walk, int &textNumberOut) const
 {
-    if (!gt)
+    if (!doc)
         return false;
-    textNumberOut = textNumber(QFileInfo(QString::fromStdString(gt->filename)));
-    walk = NxWordWalk::run(referenceWords(textNumberOut), gt->regions);
+    textNumberOut = textNumber(QFileInfo(QString::fromStdString(doc->page().filename)));
+    walk = NxWordWalk::run(referenceWords(textNumberOut), doc->page().regions);
     return true;
 }
 
@@ -645,7 +910,7 @@ bool NxViewPortGt::selectedReferenceWord(int &textNumberOut, QStringList &words,
         warnMismatch(mismatchText);
         return false;
     }
-    regionText = QString::fromStdString(gt->regions[size_t(walk.stopped)].text);
+    regionText = QString::fromStdString(doc->region(walk.stopped).text);
     if (!walk.expects(regionText)) {
         warnMismatch(selectedMismatchText);
         return false;
@@ -663,7 +928,9 @@ void NxViewPortGt::warnMismatch(const QString &text)
 void NxViewPortGt::storeReferenceWords(int number, const QStringList &words)
 {
     // The change lasts until the next page is loaded, which rebuilds the texts.
-    setReferenceText(number, words.join(QLatin1Char(' ')));
+    commitOutline();
+    pushEdit(NxPageCommand::setReferenceWords(doc, number, referenceWords(number), words,
+                                              tr("Reference Text")));
     finishEditing();
 }
 
@@ -726,8 +993,9 @@ void NxViewPortGt::editTranscription()
     const int index = selectedIndex();
     if (index < 0)
         return;
+    NxPageDocument *asked = doc;
     bool ok = false;
-    const QString current = QString::fromStdString(gt->regions[size_t(index)].text);
+    const QString current = QString::fromStdString(doc->region(index).text);
     const QString answer = QInputDialog::getText(this, "Transcription", "Word text",
                                                  QLineEdit::Normal, current, &ok);
     if (!ok)
@@ -738,8 +1006,11 @@ void NxViewPortGt::editTranscription()
         return;
     }
     // The dialog is modal, but the page may have been replaced while it was open.
-    if (index < int(gt->regions.size()) && gt->regions[size_t(index)].selected)
-        gt->regions[size_t(index)].text = answer.toStdString();
+    if (doc != asked || index >= doc->regionCount() || doc->selectedIndex() != index || answer == current)
+        return;
+    NxGtRegion after = doc->region(index);
+    after.text = answer.toStdString();
+    pushEdit(NxPageCommand::changeRegion(doc, index, after, tr("Transcription")));
     update();
 }
 
@@ -763,12 +1034,12 @@ void NxViewPortGt::draw(QPainter *painter)
 
 void NxViewPortGt::drawRegions(QPainter *painter)
 {
-    if (img.isNull() || !gt)
+    if (img.isNull() || !doc)
         return;
 
     // Regions off screen cost a polygon mapping, not a draw.
     const QRectF visible = worldMatrix.inverted().mapRect(viewportRect);
-    for (const NxGtRegion &r : gt->regions) {
+    for (const NxGtRegion &r : doc->page().regions) {
         if (r.selected && r.kind == 1) {
             QPen pen(typeColor(r.contentType), 2);
             pen.setCosmetic(true);

@@ -29,6 +29,10 @@ class NxGT;
 class NxGtRegion;
 class NxGtWidget;
 class NxLoader;
+class NxPageCommand;
+class NxPageDocument;
+class NxPageHistory;
+struct NxSaveReport;
 struct NxWordWalk;
 
 // The annotation view: the page image with its ground truth, the tools that
@@ -43,8 +47,24 @@ public:
                           Qt::WindowFlags flags = Qt::WindowFlags());
     ~NxViewPortGt() override;
 
-    // The page ground truth on screen (owned by the view), or null before the first image.
-    NxGT *groundTruth() const { return gt; }
+    // The page ground truth on screen, or null before the first image.
+    const NxGT *groundTruth() const;
+    // The document of the page on screen (owned by the view's page history),
+    // or null before the first image.
+    NxPageDocument *document() const { return doc; }
+    NxPageHistory *pageHistory() const { return history; }
+    // Pages whose saves have been asked for and not yet ended.
+    int pendingSaves() const;
+    // Whether any page visited in this session has changes not on disk.
+    bool hasUnsavedPages() const;
+    // Asks for a save of every page with unsaved changes.
+    void saveAllPages();
+    // Writes the page on screen to another file (a copy); the page stays
+    // tied to its own file.
+    void savePageCopy(const QString &xmlPath);
+    // Drops the unsaved changes of every page (they stay on screen until the
+    // page is read again).
+    void discardAllChanges();
     NxGtWidget *attributeWidget() const { return gtWidget; }
     NxEditableRect *editableRect() const { return editRect; }
     // 0 panning, 1 rectangle tool, 2 polygon tool, 3 dragging a rectangle, 4 drawing a polygon.
@@ -72,6 +92,10 @@ public:
 signals:
     // Whether the image may be rotated: only while the page has no regions.
     void enableRotationSignal(bool enable = true);
+    // A new page is on screen (null: none).
+    void documentChangedSignal(mrk::NxPageDocument *document);
+    // A save of a page's ground truth ended; error is empty when it was written.
+    void pageSavedSignal(QString xmlPath, bool written, QString error);
 
 public slots:
     void togglePanning();
@@ -80,6 +104,14 @@ public slots:
     void setImage(QImage newImg) override;
     void setImage(QImage newImg, NxGT *globalAttr);
     void saveXML() override;
+    // Saves the page on screen now if it has unsaved changes, with a note.
+    void saveGroundTruth();
+    void reloadFile() override;
+    void undo();
+    void redo();
+    // Takes over a page that was read-only because another instance had it
+    // open; true when it can be edited now.
+    bool makeEditable();
 
     void hyphenateWord();
     void joinWord();
@@ -103,8 +135,15 @@ protected:
 
 private:
     NxLoader *gtLoader() const;
-    // Whether the image on screen already has a ground-truth file beside it.
-    bool hasStoredGt() const;
+    void setDocument(NxPageDocument *document);
+    void pageSaved(const NxSaveReport &report);
+    // Hands a page to the loader for writing.
+    void requestSave(NxPageDocument *document);
+    bool pushEdit(NxPageCommand *command);
+    // Makes the overlays show the picked region as the document has it.
+    void syncOverlay();
+    // Ends a drag of the picked region's outline as one edit.
+    void commitOutline();
     // A widget point taken through the inverse world and image transforms.
     QPointF toImage(const QPointF &widgetPos) const;
     void resetGtForImage(const QImage &image, NxGT *given);
@@ -129,8 +168,10 @@ private:
     // 0 nothing; 2 the mouse holds a vertex of the edited polygon or hovers inside it.
     int editState;
     NxGtWidget *gtWidget;
-    // Ground truth of the image shown; owned.
-    NxGT *gt;
+    // The documents of the pages visited; owns every document.
+    NxPageHistory *history;
+    // Document of the image shown.
+    NxPageDocument *doc;
     // Rectangle being dragged, image coordinates (width and height negative when dragged up or left).
     QRectF dragRect;
     // Overlay that edits a rectangle region; child of the view.

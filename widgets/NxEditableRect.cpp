@@ -72,6 +72,7 @@ NxEditableRect::NxEditableRect(const QPolygonF& corners, QWidget* parent, Qt::Wi
         NxTransformRect* handle = new NxTransformRect(i, &rect, this);
         handle->hide();
         connect(handle, &NxTransformRect::ctrlMovedSignal, this, &NxEditableRect::updateCorner);
+        connect(handle, &NxTransformRect::releasedSignal, this, &NxEditableRect::editFinishedSignal);
         connect(handle, &NxTransformRect::updateDiagonal, this, &NxEditableRect::updateDiagonal);
         connect(handle, &NxTransformRect::updateDiagonal, this, &NxEditableRect::rememberGrabOffset);
         ctrlPoints << handle;
@@ -272,8 +273,11 @@ void NxEditableRect::mouseReleaseEvent(QMouseEvent* event)
         event->ignore();
         return;
     }
+    const bool dragged = state != idle;
     state = idle;
     update();
+    if (dragged)
+        emit editFinishedSignal();
 }
 
 void NxEditableRect::keyPressEvent(QKeyEvent* event)

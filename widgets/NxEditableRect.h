@@ -49,6 +49,11 @@ public:
     // Outline pen; its colour, made translucent, also fills the rectangle.
     QPen pen;
 
+signals:
+    // A drag of the rectangle, its body or one of its handles, has ended; the
+    // corners may have changed.
+    void editFinishedSignal();
+
 public slots:
     // point: the dragged handle's new top-left, widget pixels.
     void updateCorner(int idx, QPointF point, bool isShiftDown);

@@ -23,6 +23,8 @@ public:
     // time in milliseconds; -1 keeps the text until stop() or the next timed text
     void setText(const QString &text, int time);
     void stop();
+    // The text last given, whether or not its time has run out.
+    QString shownText() const { return text; }
 
     // Multiplies every display time of every label (1 by default), so that a
     // test can see a three-second note run out without waiting three seconds.

@@ -57,7 +57,8 @@ void NxTransformRect::mousePressEvent(QMouseEvent* event)
 
 void NxTransformRect::mouseReleaseEvent(QMouseEvent* event)
 {
-    Q_UNUSED(event);
+    if (event->button() == Qt::LeftButton)
+        emit releasedSignal(parentIdx);
     qCDebug(lcWidgets) << "mouse pressed control point";
 }
 

@@ -33,6 +33,8 @@ signals:
     void ctrlMovedSignal(int idx, QPointF point, bool isShiftDown);
     // Handle index, sent on every left press before any move.
     void updateDiagonal(int idx);
+    // Handle index, sent when the left button lets go of the handle.
+    void releasedSignal(int idx);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -1,7 +1,9 @@
 #include "TestSupport.h"
+#include "WindowKit.h"
 
 #include "app/NxDirViewerGt.h"
-#include "gttool/NxGtWidget.h"
+#include "document/NxPageDocument.h"
+#include "panels/NxGtWidget.h"
 #include "gttool/NxTrainData.h"
 #include "loader/NxLoader.h"
 #include "view/NxViewPortGt.h"
@@ -12,12 +14,12 @@
 #include <QFile>
 #include <QImage>
 #include <QMouseEvent>
-#include <QPair>
 #include <QPainter>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUndoStack>
 #include <QXmlStreamReader>
 
 #include <cmath>
@@ -26,44 +28,6 @@
 using namespace mrk;
 
 namespace {
-
-void sendMouse(QWidget *w, QEvent::Type type, QPointF pos, Qt::MouseButton button, Qt::MouseButtons buttons,
-               Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QMouseEvent e(type, pos, w->mapToGlobal(pos), button, buttons, modifiers);
-    QApplication::sendEvent(w, &e);
-}
-
-void click(QWidget *w, QPointF pos)
-{
-    sendMouse(w, QEvent::MouseButtonPress, pos, Qt::LeftButton, Qt::LeftButton);
-    sendMouse(w, QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoButton);
-}
-
-void doubleClick(QWidget *w, QPointF pos)
-{
-    click(w, pos);
-    sendMouse(w, QEvent::MouseButtonPress, pos, Qt::LeftButton, Qt::LeftButton);
-    sendMouse(w, QEvent::MouseButtonDblClick, pos, Qt::LeftButton, Qt::LeftButton);
-    sendMouse(w, QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoButton);
-}
-
-// A drag in several steps, as a hand would make it.
-void drag(QWidget *w, const QList<QPointF> &path, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    sendMouse(w, QEvent::MouseButtonPress, path.first(), Qt::LeftButton, Qt::LeftButton, modifiers);
-    for (int i = 1; i < path.size(); ++i)
-        sendMouse(w, QEvent::MouseMove, path[i], Qt::NoButton, Qt::LeftButton, modifiers);
-    sendMouse(w, QEvent::MouseButtonRelease, path.last(), Qt::LeftButton, Qt::NoButton, modifiers);
-}
-
-QPolygonF polygonOf(const NxGtRegion &r)
-{
-    QPolygonF p;
-    for (const NxVector &v : r.polygon)
-        p << QPointF(v.x, v.y);
-    return p;
-}
 
 // Same corners in any order and starting point, within rounding.
 bool sameCorners(QPolygonF a, QPolygonF b, qreal tolerance = 0.05)
@@ -148,7 +112,7 @@ private:
     QString path(const QString &name) const { return dir.filePath(name); }
     NxViewPortGt *view() const { return win->gtView(); }
     QWidget *canvas() const { return view()->viewport(); }
-    NxGT *gt() const { return view()->groundTruth(); }
+    const NxGT *gt() const { return view()->groundTruth(); }
 
     // Pages small enough for the view are shown at 100%, centred.
     QPointF toWidget(QPointF image) const
@@ -323,7 +287,9 @@ private slots:
         const qreal degrees = std::atan2(edge.y(), edge.x()) * 180 / M_PI;
         const qreal toGrid = std::fmod(std::abs(degrees) + 0.001, 45.0);
         QVERIFY2(toGrid < 0.01, qPrintable(QString("edge at %1 degrees").arg(degrees)));
-        QVERIFY2(!sameCorners(turned, polygonOf(gt()->regions[0])), "the rectangle turned");
+        // Each drag is one edit, made when the mouse lets go.
+        QVERIFY2(sameCorners(turned, polygonOf(gt()->regions[0])), "the turn reached the page");
+        QCOMPARE(view()->document()->undoStack()->count(), 3);
 
         key(Qt::Key_Right);
         CHECKED(waitForPage("page-2.png"));
@@ -375,38 +341,42 @@ private slots:
         CHECKED(waitForPage("lines-2.png"));
         QVERIFY(!QFile::exists(path("lines-1_attributes.xml")));
 
-        // Turned into a text line, the only region leaves a page without regions or attributes.
+        // Drawn and deleted again, the only region leaves a page without regions or attributes.
+        CHECKED(drawTriangle());
+        QCOMPARE(int(gt()->regions.size()), 1);
+        key(Qt::Key_Delete);
+        QVERIFY(gt()->regions.empty());
+        key(Qt::Key_Left);
+        CHECKED(waitForPage("lines-1.png"));
+        QVERIFY(!QFile::exists(path("lines-2_attributes.xml")));
+
+        // Turned into a text line, the region leaves a line worth keeping.
         CHECKED(drawTriangle());
         QCOMPARE(int(gt()->regions.size()), 1);
         key(Qt::Key_L);
         QVERIFY(gt()->regions.empty());
+        QCOMPARE(view()->document()->undoStack()->undoText(), QString("Region to Text Line"));
         QCOMPARE(int(gt()->textLines.size()), 1);
+        QSignalSpy saved(static_cast<NxLoader *>(view()->getLoader()), &NxLoader::xmlSavedSignal);
+        key(Qt::Key_Right);
+        CHECKED(waitForPage("lines-2.png"));
+        QTRY_COMPARE(saved.count(), 1);
+        QVERIFY(QFile::exists(path("lines-1_attributes.xml")));
         key(Qt::Key_Left);
         CHECKED(waitForPage("lines-1.png"));
-        QVERIFY(!QFile::exists(path("lines-2_attributes.xml")));
+        QCOMPARE(int(gt()->textLines.size()), 1);
     }
 
     void closingSavesOnce()
     {
         CHECKED(openWindow("page-2.png"));
         CHECKED(drawTriangle());
-        NxLoader *loader = qobject_cast<NxLoader *>(view()->getLoader());
-        QVERIFY(loader);
-        // The receiver lives in this thread, so the loader thread's reports arrive queued.
-        QObject receiver;
-        QList<QPair<QString, bool>> saves;
-        connect(loader, &NxLoader::xmlSavedSignal, &receiver,
-                [&saves](const QString &xml, bool written) { saves.append({xml, written}); });
-
+        QSignalSpy saved(static_cast<NxLoader *>(view()->getLoader()), &NxLoader::xmlSavedSignal);
+        // The window waits for the save before it goes.
         win->close();
-        // The save runs in the loader thread; the file is complete once it reports.
-        QTRY_COMPARE(saves.size(), 1);
-        // Everything the close queued has run once the loader thread answers this call.
-        QMetaObject::invokeMethod(loader, [] {}, Qt::BlockingQueuedConnection);
-        QCoreApplication::sendPostedEvents();
-        QCOMPARE(saves.size(), 1);
-        QCOMPARE(saves[0].first, path("page-2_attributes.xml"));
-        QVERIFY(saves[0].second);
+        QTRY_VERIFY(!win->isVisible());
+        QCOMPARE(saved.count(), 1);
+        QCOMPARE(saved.takeFirst().at(1).toBool(), true);
         const QList<StoredRegion> stored = storedRegions(path("page-2_attributes.xml"));
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored[0].points.size(), 3);

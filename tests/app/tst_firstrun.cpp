@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "WindowKit.h"
 
 #include "app/NxDirViewerGt.h"
 #include "loader/NxLoader.h"
@@ -49,6 +50,16 @@ private:
     QString dataHome() const { return home.filePath("data"); }
     QString samplesCopy() const { return dataHome() + "/glyphmark/samples"; }
 
+    // A polygon region around the middle of the view, drawn with the polygon tool.
+    void drawTriangle(NxViewPortGt *view)
+    {
+        QTest::keyClick(view, Qt::Key_3);
+        QCOMPARE(view->toolMode(), 2);
+        const QPointF c(view->width() / 2.0, view->height() / 2.0);
+        for (const QPointF &p : {c + QPointF(-60, -40), c + QPointF(60, -20), c + QPointF(0, 60), c + QPointF(-57, -37)})
+            click(view->viewport(), p);
+    }
+
     // Runs the sample preparation of scripts/run; returns the page it names.
     QString prepareSamples()
     {
@@ -88,8 +99,8 @@ private slots:
             QVERIFY2(before.value(it.key()) == it.value(), qPrintable(it.key()));
         QVERIFY(copied.contains("page-1.png") && copied.contains("page-1_attributes.xml"));
 
-        // What main does with the path, then a step to the next page and the
-        // window closed: each step stores the ground truth of the page it leaves.
+        // What main does with the path; then a region drawn on each of two
+        // pages, the step between them and the close storing each page.
         QPointer<NxDirViewerGt> win = new NxDirViewerGt();
         QVERIFY(QTest::qWaitForWindowExposed(win));
         NxLoader *loader = qobject_cast<NxLoader *>(win->gtView()->getLoader());
@@ -102,8 +113,10 @@ private slots:
 
         win->gtView()->loadFile(QFileInfo(page), true);
         QTRY_VERIFY(!titles.isEmpty() && titles.last().at(0).toString().startsWith("page-1.png - "));
+        CHECKED(drawTriangle(win->gtView()));
         QTest::keyClick(win->gtView(), Qt::Key_Right);
         QTRY_VERIFY(titles.last().at(0).toString().startsWith("page-3.png - "));
+        CHECKED(drawTriangle(win->gtView()));
         win->close();
         QTRY_COMPARE(saves.size(), 2);
 

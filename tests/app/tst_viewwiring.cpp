@@ -77,7 +77,8 @@ private:
     std::unique_ptr<NxDirViewerGt> openWindow(const QString &file);
     QString title(const QString &name, QSize size) const
     {
-        return QString("%1 - %2 x %3").arg(name).arg(size.width()).arg(size.height());
+        // The annotation window carries the modified mark in its title.
+        return QString("%1 - %2 x %3[*]").arg(name).arg(size.width()).arg(size.height());
     }
 
     QTemporaryDir dir;

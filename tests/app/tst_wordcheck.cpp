@@ -133,7 +133,7 @@ private:
 
     QString path(const QString &name) const { return dir.filePath(name); }
     NxViewPortGt *view() const { return win->gtView(); }
-    NxGT *gt() const { return view()->groundTruth(); }
+    const NxGT *gt() const { return view()->groundTruth(); }
 
     QPointF toWidget(QPointF image) const
     {

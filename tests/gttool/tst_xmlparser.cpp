@@ -563,13 +563,16 @@ private slots:
         regions.addData(region(4, 0, "never written"));
         regions.write(false);
 
+        // Everything but the replaced element and its line stays byte for
+        // byte; the new one follows the last element of the page; LastChange
+        // tells when.
         const QByteArray expected =
             "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"
             "<PcGts pcGtsId=\"pc-old\">\n"
             "    <Metadata>\n"
             "        <Creator>Someone else</Creator>\n"
             "        <Created>2012-10-05T14:03:11</Created>\n"
-            "        <LastChange>2012-10-06T09:00:00</LastChange>\n"
+            "        <LastChange>DATE</LastChange>\n"
             "    </Metadata>\n"
             "    <Page imageFilename=\"old.png\" imageHeight=\"10\" imageWidth=\"20\">\n"
             "        <ReadingOrder>\n"
@@ -581,7 +584,9 @@ private slots:
             "    </Page>\n"
             "    <Page imageFilename=\"other.png\" />\n"
             "</PcGts>\n";
-        QCOMPARE(gttest::readBytes(dir.filePath(name)), expected);
+        QString actual = QString::fromUtf8(gttest::readBytes(dir.filePath(name)));
+        actual.replace(QRegularExpression("<LastChange>\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d</"), "<LastChange>DATE</");
+        QCOMPARE(actual.toUtf8(), expected);
 
         NxLineXml lines;
         lines.lines = {NxLine(1, 2, 3, 4)};
@@ -714,14 +719,15 @@ private slots:
         QCOMPARE(QString::fromStdString(root.getFilename()), QString("bär.png"));
         QCOMPARE(QString::fromStdString(root.children.at(0).text), QString("Grüße"));
 
-        // Updating such a file leaves it UTF-8 throughout, declaration included.
+        // Updating such a file leaves it UTF-8 throughout, declaration
+        // included; its line ends stay as they were.
         NxLineXml lines;
         LineParser writer(folder(), name.toStdString());
         writer.addData(lines);
         writer.write(false);
         written << dir.filePath(name);
         const QByteArray bytes = gttest::readBytes(dir.filePath(name));
-        QVERIFY(bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"));
+        QVERIFY(bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<PcGts pcGtsId=\"pc-alt\">\r\n"));
         QVERIFY(bytes.contains("text=\"\xc3\xa4\""));
         root = readRegions(name).at(0);
         QCOMPARE(QString::fromStdString(root.text), QString("ä"));

@@ -74,6 +74,8 @@ private slots:
     void rotationWriteFailureKeepsFile();
     void rotateWithNothingLoaded();
     void rotationWriteCarriesItsOwnImage();
+    void rotationOfLongNamesAndLinks_data();
+    void rotationOfLongNamesAndLinks();
 
 private:
     void loadAndWait(NxImageLoader& loader, LoaderRecorder& rec, const QString& path);
@@ -275,7 +277,6 @@ void TestNxImageSaving::rotationWriteFailureKeepsFile_data()
 {
     QTest::addColumn<QString>("setup");
     QTest::newRow("read-only folder") << "read-only";
-    QTest::newRow("name too long for a temporary file") << "long-name";
     QTest::newRow("format without a writer") << "gif";
 }
 
@@ -284,10 +285,7 @@ void TestNxImageSaving::rotationWriteFailureKeepsFile()
     QFETCH(QString, setup);
 
     QString path = page;
-    if (setup == "long-name") {
-        path = folder->filePath(QString(250, 'p') + ".png");
-        QVERIFY(QFile::rename(page, path));
-    } else if (setup == "gif") {
+    if (setup == "gif") {
         path = folder->filePath("page.gif");
         QFile gif(path);
         QVERIFY(gif.open(QIODevice::WriteOnly));
@@ -323,6 +321,48 @@ void TestNxImageSaving::rotationWriteFailureKeepsFile()
     // The rotated picture stays on screen.
     QCOMPARE(rec.images.size(), 1);
     QCOMPARE(rec.images.first().size(), shown.transposed());
+}
+
+void TestNxImageSaving::rotationOfLongNamesAndLinks_data()
+{
+    QTest::addColumn<int>("nameLength");
+    QTest::addColumn<bool>("link");
+    // Names this long leave no room for a temporary name made from them.
+    QTest::newRow("250 bytes") << 250 << false;
+    QTest::newRow("255 bytes") << 255 << false;
+    QTest::newRow("link to a picture elsewhere") << 8 << true;
+}
+
+void TestNxImageSaving::rotationOfLongNamesAndLinks()
+{
+    QFETCH(int, nameLength);
+    QFETCH(bool, link);
+    const QString path = folder->filePath(QString(nameLength - 4, 'p') + ".png");
+    const QString elsewhere = target->filePath("shared.png");
+    if (link) {
+        QVERIFY(QFile::rename(page, elsewhere));
+        QVERIFY(QFile::link(elsewhere, path));
+    } else {
+        QVERIFY(QFile::rename(page, path));
+    }
+    const QByteArray shared = readBytes(elsewhere);
+
+    auto loader = std::make_unique<NxImageLoader>();
+    LoaderRecorder rec(loader.get());
+    loadAndWait(*loader, rec, path);
+    for (int turn = 0; turn < 2; ++turn) {
+        loader->rotateImage(90);
+        QTRY_COMPARE(rec.countInfo("saving...", 1), turn + 1);
+    }
+    settle(*loader);
+    QVERIFY(!rec.hasInfo("Sorry, I could not save: " + QFileInfo(path).fileName()));
+    QCOMPARE(readImage(path).size(), kPage);
+    QCOMPARE(QColor(readImage(path).pixel(kPage.width() - 1, kPage.height() - 1)), QColor(Qt::red));
+    QCOMPARE(entries(folder->path()), QStringList{QFileInfo(path).fileName()});
+    // The link became the rotated picture; what it pointed to is untouched.
+    QVERIFY(!QFileInfo(path).isSymLink());
+    if (link)
+        QCOMPARE(readBytes(elsewhere), shared);
 }
 
 void TestNxImageSaving::rotateWithNothingLoaded()

@@ -423,8 +423,13 @@ private slots:
                  printed(pageOf(before)->FirstChildElement("PrintSpace")));
         QCOMPARE(printed(pageOf(after)->FirstChildElement("nxTextLines")),
                  printed(pageOf(before)->FirstChildElement("nxTextLines")));
-        QCOMPARE(printed(after.FirstChildElement()->FirstChildElement("Metadata")),
-                 printed(before.FirstChildElement()->FirstChildElement("Metadata")));
+        // The metadata keeps all but the time of the last change.
+        TiXmlElement* metadataAfter = after.FirstChildElement()->FirstChildElement("Metadata");
+        TiXmlElement* metadataBefore = before.FirstChildElement()->FirstChildElement("Metadata");
+        QVERIFY(printed(metadataAfter->FirstChildElement("LastChange")) != printed(metadataBefore->FirstChildElement("LastChange")));
+        metadataAfter->RemoveChild(metadataAfter->FirstChildElement("LastChange"));
+        metadataBefore->RemoveChild(metadataBefore->FirstChildElement("LastChange"));
+        QCOMPARE(printed(metadataAfter), printed(metadataBefore));
 
         // The moved word keeps every attribute and gets its new rectangle.
         TiXmlElement* moved = findWord(pageOf(after), "Stra\xc3\x9f" "e");

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "gttool/NxGtWidget.h"
+#include "panels/NxGtWidget.h"
 #include "gttool/NxTrainData.h"
 #include "view/NxEditablePolygon.h"
 #include "view/NxViewPortGt.h"
@@ -261,7 +261,7 @@ private slots:
         click(QPoint(400, 450));
         click(fourthClick);
 
-        NxGT *gt = view->groundTruth();
+        const NxGT *gt = view->groundTruth();
         QCOMPARE(int(gt->regions.size()), regions);
         if (regions == 1) {
             const NxGtRegion &r = gt->regions[0];
@@ -392,7 +392,7 @@ private slots:
         QVERIFY(view->groundTruth()->regions[0].selected);
         QTest::keyClick(view.get(), Qt::Key_L);
 
-        NxGT *gt = view->groundTruth();
+        const NxGT *gt = view->groundTruth();
         QVERIFY(gt->regions.empty());
         QCOMPARE(int(gt->textLines.size()), 1);
         QCOMPARE(gt->textLines[0].getStart().x, 0.0f);
@@ -465,7 +465,7 @@ private slots:
         sendMouse(canvas(), QEvent::MouseButtonRelease, QPoint(400, 250), Qt::LeftButton, Qt::NoButton);
 
         QCOMPARE(view->toolMode(), 1);
-        NxGT *gt = view->groundTruth();
+        const NxGT *gt = view->groundTruth();
         QCOMPARE(int(gt->regions.size()), 1);
         QCOMPARE(gt->regions[0].kind, 1);
         QVERIFY(gt->regions[0].selected);
@@ -487,7 +487,7 @@ private slots:
         QCOMPARE(empty.pickHandle(QPointF(1, 1)), 0);
         QCOMPARE(empty.cursorAt(QPointF(1, 1)).shape(), Qt::ArrowCursor);
 
-        NxEditablePolygon poly(QPolygonF() << QPointF(10, 10) << QPointF(100, 10) << QPointF(100, 100), nullptr);
+        NxEditablePolygon poly(QPolygonF() << QPointF(10, 10) << QPointF(100, 10) << QPointF(100, 100));
         poly.viewPoints = poly.points;
         poly.updateHandles(poly.handleSize);
         QCOMPARE(poly.handles[0], QRectF(5.5, 5.5, 9, 9));

@@ -2,9 +2,9 @@
 
 // The attribute column beside the image: the page panel above the region panel.
 
-#include "gttool/NxGlobalAttrWidget.h"
-#include "gttool/NxListView.h"
-#include "gttool/NxLocalAttrWidget.h"
+#include "panels/NxGlobalAttrWidget.h"
+#include "panels/NxListView.h"
+#include "panels/NxLocalAttrWidget.h"
 
 #include <QWidget>
 

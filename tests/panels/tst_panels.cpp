@@ -1,8 +1,9 @@
 #include "TestSupport.h"
 
+#include "document/NxPageDocument.h"
 #include "gttool/NxGT.h"
 #include "gttool/NxGtRegion.h"
-#include "gttool/NxGtWidget.h"
+#include "panels/NxGtWidget.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -12,10 +13,13 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
+#include <QUndoStack>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <cstring>
+#include <memory>
 
 using mrk::NxGlobalAttrWidget;
 using mrk::NxGT;
@@ -23,22 +27,38 @@ using mrk::NxGtRegion;
 using mrk::NxGtWidget;
 using mrk::NxListView;
 using mrk::NxLocalAttrWidget;
+using mrk::NxPageDocument;
 
 namespace {
 
-// Stands in for the ground-truth main window, which the region panel asks to repaint.
+// Stands in for the ground-truth main window around the panels.
 class FakeMainWindow : public QWidget
 {
-public:
-    int paints = 0;
-
-protected:
-    void paintEvent(QPaintEvent*) override { ++paints; }
 };
 
 NxGtRegion square()
 {
     return NxGtRegion(QPolygonF({ QPointF(0, 0), QPointF(0, 5), QPointF(5, 5), QPointF(5, 0) }), 0);
+}
+
+// A page document of its own, with the given regions; the first is picked.
+std::unique_ptr<NxPageDocument> pageDoc(const QString& name, std::vector<NxGtRegion> regions = {},
+                                        int paperType = -1, int formType = -1)
+{
+    auto gt = std::make_unique<NxGT>(name.toStdString());
+    gt->regions = std::move(regions);
+    gt->paperType = paperType;
+    gt->formType = formType;
+    auto doc = std::make_unique<NxPageDocument>(std::move(gt), "/pages/" + name,
+                                                "/pages/" + name + "_attributes.xml");
+    if (doc->regionCount() > 0)
+        doc->select(0);
+    return doc;
+}
+
+std::unique_ptr<NxPageDocument> regionDoc(const NxGtRegion& region)
+{
+    return pageDoc("page.png", { region });
 }
 
 QAbstractButton* button(QWidget* panel, const QString& text)
@@ -183,7 +203,7 @@ void TestPanels::regionBinding_data()
 
     QTest::newRow("new region") << -1 << -1 << QString() << false << -1;
     QTest::newRow("undefined, not a table") << 0 << 0 << QString() << false << 0;
-    QTest::newRow("printed, flag 1 becomes checked state") << 1 << 1 << "&Printed" << true << 2;
+    QTest::newRow("printed, flag 1 shows checked") << 1 << 1 << "&Printed" << true << 1;
     QTest::newRow("signature, checked table") << 3 << 2 << "&Signature" << true << 2;
     QTest::newRow("registration number") << 6 << -1 << "&Registration number" << false << -1;
     QTest::newRow("beyond the list") << 7 << 0 << QString() << false << 0;
@@ -200,91 +220,115 @@ void TestPanels::regionBinding()
     NxGtRegion region = square();
     region.contentType = contentType;
     region.tableFlag = tableFlag;
-    local()->setLocalAttr(&region);
+    auto doc = regionDoc(region);
+    local()->setDocument(doc.get());
 
     QVERIFY(local()->isEnabled());
     QCOMPARE(checkedCaption(local()), checked);
     QCOMPARE(tableBox()->isChecked(), boxChecked);
-    QCOMPARE(region.tableFlag, flagAfter);
-    QCOMPARE(region.contentType, contentType);
+    // Showing a region is no edit.
+    QCOMPARE(doc->region(0).tableFlag, flagAfter);
+    QCOMPARE(doc->region(0).contentType, contentType);
+    QVERIFY(!doc->isModified());
 
-    local()->setLocalAttr(nullptr);
+    doc->select(-1);
     QVERIFY(!local()->isEnabled());
     QCOMPARE(checkedCaption(local()), QString());
     QVERIFY(!tableBox()->isChecked());
-    QCOMPARE(region.tableFlag, flagAfter);
-    QCOMPARE(region.contentType, contentType);
+
+    local()->setDocument(nullptr);
+    QVERIFY(!local()->isEnabled());
+    QCOMPARE(doc->region(0).tableFlag, flagAfter);
+    QCOMPARE(doc->region(0).contentType, contentType);
+    QVERIFY(!doc->isModified());
 }
 
 void TestPanels::bindingNeverWritesIntoThePreviousRegion()
 {
     NxGtRegion a = square();
     a.contentType = 2;
-    a.tableFlag = 1;
+    a.tableFlag = 2;
     NxGtRegion b = square();
+    auto doc = pageDoc("page.png", { a, b });
 
-    local()->setLocalAttr(&a);
+    local()->setDocument(doc.get());
     QVERIFY(tableBox()->isChecked());
-    QCOMPARE(a.tableFlag, 2);
 
-    local()->setLocalAttr(&b);
-    QCOMPARE(b.tableFlag, -1);
-    QCOMPARE(b.contentType, -1);
+    doc->select(1);
     QVERIFY(!tableBox()->isChecked());
     QCOMPARE(checkedCaption(local()), QString());
-    QCOMPARE(a.tableFlag, 2);
-    QCOMPARE(a.contentType, 2);
 
     clickButton(radio(local(), "&Other"));
-    QCOMPARE(b.contentType, 5);
-    QCOMPARE(a.contentType, 2);
+    QCOMPARE(doc->region(1).contentType, 5);
+    QCOMPARE(doc->region(0).contentType, 2);
+    QCOMPARE(doc->region(0).tableFlag, 2);
+    QCOMPARE(doc->region(1).tableFlag, -1);
 }
 
 void TestPanels::contentClickWritesAndRepaints()
 {
-    NxGtRegion region = square();
-    local()->setLocalAttr(&region);
-    QTRY_VERIFY(window->paints > 0);
-    const int paintsBefore = window->paints;
+    auto doc = regionDoc(square());
+    local()->setDocument(doc.get());
+    QSignalSpy changed(doc.get(), &NxPageDocument::changed);
 
     clickButton(radio(local(), "&Image"));
-    QCOMPARE(region.contentType, 4);
+    QCOMPARE(doc->region(0).contentType, 4);
     QCOMPARE(checkedCaption(local()), QString("&Image"));
-    QTRY_VERIFY(window->paints > paintsBefore);
+    QVERIFY(changed.count() > 0);
+    QVERIFY(doc->isModified());
 
     clickButton(radio(local(), "&Manuscript"));
-    QCOMPARE(region.contentType, 2);
+    QCOMPARE(doc->region(0).contentType, 2);
     QCOMPARE(checkedCaption(local()), QString("&Manuscript"));
+
+    // Every choice is one step back, and the panel follows the undo.
+    QCOMPARE(doc->undoStack()->count(), 2);
+    doc->undo();
+    QCOMPARE(doc->region(0).contentType, 4);
+    QCOMPARE(checkedCaption(local()), QString("&Image"));
+    doc->undo();
+    QCOMPARE(doc->region(0).contentType, -1);
+    QCOMPARE(checkedCaption(local()), QString());
+    QVERIFY(!doc->isModified());
+
+    // Clicking the type the region already has is no edit.
+    doc->redo();
+    clickButton(radio(local(), "&Image"));
+    QCOMPARE(doc->undoStack()->count(), 2);
+    QCOMPARE(doc->undoStack()->index(), 1);
 }
 
 void TestPanels::tableBoxWritesItsState()
 {
-    NxGtRegion region = square();
-    local()->setLocalAttr(&region);
+    auto doc = regionDoc(square());
+    local()->setDocument(doc.get());
     clickButton(tableBox());
-    QCOMPARE(region.tableFlag, 2);
+    QCOMPARE(doc->region(0).tableFlag, 2);
     clickButton(tableBox());
-    QCOMPARE(region.tableFlag, 0);
+    QCOMPARE(doc->region(0).tableFlag, 0);
+    doc->undo();
+    QCOMPARE(doc->region(0).tableFlag, 2);
+    QVERIFY(tableBox()->isChecked());
 }
 
 void TestPanels::singleKeyShortcut()
 {
-    NxGtRegion region = square();
     // Without a region the panel is disabled and the key does nothing.
     QTest::keyClick(window, Qt::Key_S);
     QCOMPARE(checkedCaption(local()), QString());
 
-    local()->setLocalAttr(&region);
+    auto doc = regionDoc(square());
+    local()->setDocument(doc.get());
     QTest::keyClick(window, Qt::Key_S);
-    QTRY_COMPARE(region.contentType, 3);
+    QTRY_COMPARE(doc->region(0).contentType, 3);
     QCOMPARE(checkedCaption(local()), QString("&Signature"));
 
     QTest::keyClick(window, Qt::Key_R);
-    QTRY_COMPARE(region.contentType, 6);
+    QTRY_COMPARE(doc->region(0).contentType, 6);
     // The Alt mnemonic is replaced by the bare key.
     QTest::keyClick(window, Qt::Key_P, Qt::AltModifier);
     QTest::qWait(0);
-    QCOMPARE(region.contentType, 6);
+    QCOMPARE(doc->region(0).contentType, 6);
 }
 
 void TestPanels::regionPanelResize()
@@ -324,46 +368,56 @@ void TestPanels::paperTypeClick()
     QFETCH(QString, caption);
     QFETCH(int, paperType);
 
-    NxGT page("page.png");
     // Start from another stored choice so that every click is a change.
-    page.paperType = paperType == 0 ? 1 : 0;
-    NxGT other("other.png");
-    global()->setGlobalAttr(&page);
+    auto page = pageDoc("page.png", {}, paperType == 0 ? 1 : 0);
+    auto other = pageDoc("other.png");
+    global()->setDocument(page.get());
     QVERIFY(global()->isEnabled());
 
     clickButton(radio(global(), caption));
-    QCOMPARE(page.paperType, paperType);
+    QCOMPARE(page->page().paperType, paperType);
 
     // Away and back: the page shows what was stored, except the unset value.
-    global()->setGlobalAttr(&other);
+    global()->setDocument(other.get());
     QCOMPARE(checkedCaption(global()), QString());
-    global()->setGlobalAttr(&page);
+    global()->setDocument(page.get());
     QCOMPARE(checkedCaption(global()), paperType == -1 ? QString() : caption);
-    QCOMPARE(other.paperType, -1);
+    QCOMPARE(other->page().paperType, -1);
+
+    page->undo();
+    QCOMPARE(page->page().paperType, paperType == 0 ? 1 : 0);
+    QVERIFY(!page->isModified());
 }
 
 void TestPanels::formTypeChooseAndForget()
 {
-    NxGT page("page.png");
-    global()->setGlobalAttr(&page);
+    auto page = pageDoc("page.png");
+    global()->setDocument(page.get());
     QVERIFY(!forgetButton()->isVisible());
 
     clickRow(3);
-    QCOMPARE(page.formType, 3);
+    QCOMPARE(page->page().formType, 3);
     QCOMPARE(formLabel()->text(), QString("Suchauftrag"));
     QVERIFY(forgetButton()->isVisible());
     QCOMPARE(selectedRows(formList()), QList<int>{ 3 });
 
     clickRow(7);
-    QCOMPARE(page.formType, 7);
+    QCOMPARE(page->page().formType, 7);
     QCOMPARE(formLabel()->text(), QString("Beschluss"));
 
     QTest::mouseClick(forgetButton(), Qt::LeftButton);
-    QCOMPARE(page.formType, -1);
+    QCOMPARE(page->page().formType, -1);
     QCOMPARE(formLabel()->text(), QString());
     QVERIFY(!forgetButton()->isVisible());
     QVERIFY(selectedRows(formList()).isEmpty());
     QVERIFY(!formList()->currentIndex().isValid());
+
+    // Undo brings the forgotten form back into the panel.
+    page->undo();
+    QCOMPARE(page->page().formType, 7);
+    QCOMPARE(formLabel()->text(), QString("Beschluss"));
+    QCOMPARE(selectedRows(formList()), QList<int>{ 7 });
+    page->redo();
 
     // A forgotten form is not shown as the last choice once the panel is disabled.
     global()->setEnabled(false);
@@ -372,44 +426,44 @@ void TestPanels::formTypeChooseAndForget()
 
 void TestPanels::formTypeByKeyboard()
 {
-    NxGT page("page.png");
-    global()->setGlobalAttr(&page);
+    auto page = pageDoc("page.png");
+    global()->setDocument(page.get());
     formList()->setFocus();
     QTest::keyClick(formList(), Qt::Key_Down);
     QTest::keyClick(formList(), Qt::Key_Down);
     const int row = formList()->currentIndex().row();
     QVERIFY(row >= 0);
     QTest::keyClick(formList(), Qt::Key_Return);
-    QCOMPARE(page.formType, row);
+    QCOMPARE(page->page().formType, row);
     QCOMPARE(formLabel()->text(), formList()->model()->index(row, 0).data().toString());
 }
 
 void TestPanels::switchingPagesCarriesNothingOver()
 {
-    NxGT a("a.png");
-    NxGT b("b.png");
-    global()->setGlobalAttr(&a);
+    auto a = pageDoc("a.png");
+    auto b = pageDoc("b.png");
+    global()->setDocument(a.get());
     clickButton(radio(global(), "&Checked"));
     clickRow(2);
-    QCOMPARE(a.paperType, 2);
-    QCOMPARE(a.formType, 2);
+    QCOMPARE(a->page().paperType, 2);
+    QCOMPARE(a->page().formType, 2);
 
-    global()->setGlobalAttr(&b);
+    global()->setDocument(b.get());
     QCOMPARE(checkedCaption(global()), QString());
     QCOMPARE(formLabel()->text(), QString());
     QVERIFY(!forgetButton()->isVisible());
     QVERIFY(selectedRows(formList()).isEmpty());
-    QCOMPARE(b.paperType, -1);
-    QCOMPARE(b.formType, -1);
+    QCOMPARE(b->page().paperType, -1);
+    QCOMPARE(b->page().formType, -1);
 
     clickButton(radio(global(), "&Void"));
     clickRow(9);
-    QCOMPARE(b.paperType, 0);
-    QCOMPARE(b.formType, 9);
-    QCOMPARE(a.paperType, 2);
-    QCOMPARE(a.formType, 2);
+    QCOMPARE(b->page().paperType, 0);
+    QCOMPARE(b->page().formType, 9);
+    QCOMPARE(a->page().paperType, 2);
+    QCOMPARE(a->page().formType, 2);
 
-    global()->setGlobalAttr(&a);
+    global()->setDocument(a.get());
     QCOMPARE(checkedCaption(global()), QString("&Checked"));
     QCOMPARE(selectedRows(formList()), QList<int>{ 2 });
     QCOMPARE(formLabel()->text(), QString("Treffbericht Short"));
@@ -421,47 +475,46 @@ void TestPanels::switchingPagesCarriesNothingOver()
     global()->setEnabled(true);
 
     // A stored form type the list does not know shows nothing and stays stored.
-    NxGT odd("odd.png");
-    odd.formType = 12;
-    odd.paperType = 7;
-    global()->setGlobalAttr(&odd);
+    auto odd = pageDoc("odd.png", {}, 7, 12);
+    global()->setDocument(odd.get());
     QCOMPARE(checkedCaption(global()), QString());
     QVERIFY(selectedRows(formList()).isEmpty());
-    QCOMPARE(odd.formType, 12);
-    QCOMPARE(odd.paperType, 7);
+    QCOMPARE(odd->page().formType, 12);
+    QCOMPARE(odd->page().paperType, 7);
+    QVERIFY(!odd->isModified());
 }
 
 void TestPanels::nullPageKeepsLastRowShown()
 {
-    NxGT page("page.png");
-    global()->setGlobalAttr(&page);
+    auto page = pageDoc("page.png");
+    global()->setDocument(page.get());
     clickRow(5);
-    QCOMPARE(page.formType, 5);
+    QCOMPARE(page->page().formType, 5);
 
-    global()->setGlobalAttr(nullptr);
+    global()->setDocument(nullptr);
     QVERIFY(!global()->isEnabled());
     QVERIFY(!forgetButton()->isVisible());
     QCOMPARE(formLabel()->text(), QString());
     QCOMPARE(formList()->selectionMode(), QAbstractItemView::NoSelection);
     QCOMPARE(selectedRows(formList()), QList<int>{ 5 });
     QCOMPARE(formList()->currentIndex().row(), 5);
-    QCOMPARE(page.formType, 5);
+    QCOMPARE(page->page().formType, 5);
 
     // Clicks on the disabled list change nothing.
     clickRow(1);
     QCOMPARE(selectedRows(formList()), QList<int>{ 5 });
-    QCOMPARE(page.formType, 5);
+    QCOMPARE(page->page().formType, 5);
 
-    global()->setGlobalAttr(&page);
+    global()->setDocument(page.get());
     QCOMPARE(formList()->selectionMode(), QAbstractItemView::SingleSelection);
 }
 
 void TestPanels::listToolTips()
 {
     NxListView* list = formList();
-    global()->setGlobalAttr(nullptr);
-    NxGT page("page.png");
-    global()->setGlobalAttr(&page);
+    global()->setDocument(nullptr);
+    auto page = pageDoc("page.png");
+    global()->setDocument(page.get());
     const QPoint row0 = list->visualRect(list->model()->index(0, 0)).center();
     const QPoint row5 = list->visualRect(list->model()->index(5, 0)).center();
     for (const QPoint& p : { row0, row5 }) {

@@ -1,7 +1,8 @@
-#include "gttool/NxGlobalAttrWidget.h"
+#include "panels/NxGlobalAttrWidget.h"
 
-#include "gttool/NxGT.h"
-#include "gttool/NxListView.h"
+#include "document/NxPageCommand.h"
+#include "document/NxPageDocument.h"
+#include "panels/NxListView.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -28,7 +29,7 @@ const char* const groupStyle = "QGroupBox::enabled {color:black}";
 
 NxGlobalAttrWidget::NxGlobalAttrWidget(QWidget* parent, Qt::WindowFlags f)
     : QDockWidget(parent, f)
-    , globalAttr(nullptr)
+    , doc(nullptr)
 {
     setObjectName("NxGlobalAttrWidget");
 
@@ -112,31 +113,44 @@ NxGlobalAttrWidget::NxGlobalAttrWidget(QWidget* parent, Qt::WindowFlags f)
     connect(forgetButton, &QPushButton::clicked, this, &NxGlobalAttrWidget::forgetFormClicked);
 }
 
-void NxGlobalAttrWidget::setGlobalAttr(NxGT* globalAttr)
+void NxGlobalAttrWidget::setDocument(NxPageDocument* document)
 {
-    // The new page is stored before any control changes, so nothing shown for
-    // it can end up in the page shown before.
-    this->globalAttr = globalAttr;
-    if (globalAttr) {
-        setEnabled(true);
-        resetButtons();
-        showStoredChoices();
-    } else {
-        resetButtons();
+    if (doc)
+        disconnect(doc, nullptr, this, nullptr);
+    doc = document;
+    if (doc) {
+        connect(doc, &NxPageDocument::pageTypesChanged, this, &NxGlobalAttrWidget::showPage);
+        connect(doc, &NxPageDocument::readOnlyChanged, this, &NxGlobalAttrWidget::showPage);
+        connect(doc, &QObject::destroyed, this, [this] {
+            doc = nullptr;
+            showPage();
+        });
+    }
+    showPage();
+}
+
+void NxGlobalAttrWidget::showPage()
+{
+    resetButtons();
+    if (!doc) {
         formList->reset();
         setEnabled(false);
+        return;
     }
+    setEnabled(!doc->isReadOnly());
+    showStoredChoices();
 }
 
 void NxGlobalAttrWidget::showStoredChoices()
 {
+    const int paperType = doc->page().paperType;
     for (int id = 0; id < paperButtons.size(); ++id) {
         // -1 is "Undefined" and "unset" alike; an unset page shows no choice.
-        if (globalAttr->paperType != -1 && paperTypeOfButton[id] == globalAttr->paperType)
+        if (paperType != -1 && paperTypeOfButton[id] == paperType)
             paperButtons[id]->setChecked(true);
     }
 
-    const int row = globalAttr->formType;
+    const int row = doc->page().formType;
     if (row >= 0 && row < formTypes.size()) {
         const QModelIndex index = formList->model()->index(row, 0);
         formList->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
@@ -174,23 +188,28 @@ void NxGlobalAttrWidget::setFormLabel(const QString& text)
 
 void NxGlobalAttrWidget::radioButtonClicked(int id)
 {
-    if (globalAttr && id >= 0 && id < paperButtons.size())
-        globalAttr->paperType = paperTypeOfButton[id];
+    if (!doc || id < 0 || id >= paperButtons.size())
+        return;
+    const int paper = paperTypeOfButton[id];
+    if (paper == doc->page().paperType)
+        return;
+    doc->push(NxPageCommand::setPageTypes(doc, paper, doc->page().formType, tr("Paper Type")));
 }
 
 void NxGlobalAttrWidget::listViewActivatedOrClicked(const QModelIndex& index)
 {
     const int row = index.row();
-    if (!globalAttr || row < 0 || row >= formTypes.size())
+    if (!doc || row < 0 || row >= formTypes.size())
         return;
-    globalAttr->formType = row;
+    if (row != doc->page().formType)
+        doc->push(NxPageCommand::setPageTypes(doc, doc->page().paperType, row, tr("Form Type")));
     setFormLabel(formTypes[row]);
 }
 
 void NxGlobalAttrWidget::forgetFormClicked()
 {
-    if (globalAttr)
-        globalAttr->formType = -1;
+    if (doc && doc->page().formType != -1)
+        doc->push(NxPageCommand::setPageTypes(doc, doc->page().paperType, -1, tr("Forget Form Type")));
     setFormLabel(QString());
     formList->reset();
     // A forgotten form must not come back as the grey "last choice".

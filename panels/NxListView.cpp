@@ -1,4 +1,4 @@
-#include "gttool/NxListView.h"
+#include "panels/NxListView.h"
 
 #include <QEvent>
 #include <QItemSelectionModel>

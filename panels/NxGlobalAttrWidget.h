@@ -14,11 +14,12 @@ class QResizeEvent;
 
 namespace mrk {
 
-class NxGT;
 class NxListView;
+class NxPageDocument;
 
-// The page panel: the paper type and form type of the page on screen. Choices
-// are written straight into the bound page.
+// The page panel: the paper type and form type of the page on screen. A
+// choice becomes a command on the page document; the panel shows what the
+// document says after every change, undo included.
 class NxGlobalAttrWidget : public QDockWidget
 {
     Q_OBJECT
@@ -27,9 +28,9 @@ public:
     explicit NxGlobalAttrWidget(QWidget* parent = nullptr, Qt::WindowFlags f = Qt::WindowFlags());
 
     // Binds the page now shown, or none (null), and shows its stored choices.
-    // The panel is enabled exactly while a page is bound.
-    void setGlobalAttr(NxGT* globalAttr);
-    NxGT* getGlobalAttr() const { return globalAttr; }
+    // The panel is enabled exactly while an editable page is bound.
+    void setDocument(NxPageDocument* document);
+    NxPageDocument* document() const { return doc; }
 
     // Shows a form name with the forget button in the header bar; empty text clears it.
     void setFormLabel(const QString& text);
@@ -41,6 +42,8 @@ public slots:
     void radioButtonClicked(int id);
     void listViewActivatedOrClicked(const QModelIndex& index);
     void forgetFormClicked();
+    // Shows the page's paper and form type.
+    void showPage();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -48,7 +51,7 @@ protected:
 private:
     void showStoredChoices();
 
-    NxGT* globalAttr;
+    NxPageDocument* doc;
     QStringList formTypes;
     QStringList formToolTips;
     QWidget* content;

@@ -1,4 +1,4 @@
-#include "gttool/NxGtWidget.h"
+#include "panels/NxGtWidget.h"
 
 #include <QFont>
 #include <QVBoxLayout>

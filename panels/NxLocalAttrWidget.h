@@ -11,10 +11,11 @@ class QResizeEvent;
 
 namespace mrk {
 
-class NxGtRegion;
+class NxPageDocument;
 
-// The region panel: content type and table flag of the region being edited,
-// written straight into it.
+// The region panel: content type and table flag of the picked region of a
+// page document. A choice becomes a command on the document; the panel shows
+// what the document says after every change, undo included.
 class NxLocalAttrWidget : public QDockWidget
 {
     Q_OBJECT
@@ -22,26 +23,26 @@ class NxLocalAttrWidget : public QDockWidget
 public:
     explicit NxLocalAttrWidget(QWidget* parent = nullptr, Qt::WindowFlags f = Qt::WindowFlags());
 
-    // Binds a region of the page on screen (or none) and shows its content type
-    // and table flag. The pointer must be rebound or cleared before the page's
-    // region list changes.
-    void setLocalAttr(NxGtRegion* localAttr);
-    NxGtRegion* getLocalAttr() const { return localAttr; }
+    // Follows the picked region of document (or nothing when null).
+    void setDocument(NxPageDocument* document);
+    NxPageDocument* document() const { return doc; }
 
     // Unchecks the table box and every content type.
     void resetButtons();
 
 public slots:
-    // Writes id + 1 (1 printed ... 6 registration number) as the content type.
+    // Sets id + 1 (1 printed ... 6 registration number) as the content type.
     void radioButtonClicked(int id);
     // state: 0 unchecked, 2 checked.
     void tableCheckBoxChanged(int state);
+    // Shows the picked region's content type and table flag.
+    void showRegion();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    NxGtRegion* localAttr;
+    NxPageDocument* doc;
     QWidget* content;
     QGroupBox* contentGroup;
     QButtonGroup* buttonGroup;

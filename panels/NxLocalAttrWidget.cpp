@@ -1,9 +1,8 @@
-#include "gttool/NxLocalAttrWidget.h"
+#include "panels/NxLocalAttrWidget.h"
 
-#include "gttool/NxGtRegion.h"
-#include "nxcore/NxDebugStream.h"
+#include "document/NxPageCommand.h"
+#include "document/NxPageDocument.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -23,7 +22,7 @@ const int groupInset = 18;
 
 NxLocalAttrWidget::NxLocalAttrWidget(QWidget* parent, Qt::WindowFlags f)
     : QDockWidget(parent, f)
-    , localAttr(nullptr)
+    , doc(nullptr)
 {
     setObjectName("NxLocalAttrWidget");
 
@@ -72,30 +71,47 @@ NxLocalAttrWidget::NxLocalAttrWidget(QWidget* parent, Qt::WindowFlags f)
     setEnabled(false);
 
     connect(buttonGroup, &QButtonGroup::idClicked, this, &NxLocalAttrWidget::radioButtonClicked);
-#if QT_VERSION >= QT_VERSION_CHECK(6, 7, 0)
-    connect(tableBox, &QCheckBox::checkStateChanged, this,
-            [this](Qt::CheckState state) { tableCheckBoxChanged(int(state)); });
-#else
-    connect(tableBox, &QCheckBox::stateChanged, this, &NxLocalAttrWidget::tableCheckBoxChanged);
-#endif
+    // Only the user's clicks make edits; showing a region sets the box silently.
+    connect(tableBox, &QCheckBox::clicked, this,
+            [this](bool checked) { tableCheckBoxChanged(checked ? Qt::Checked : Qt::Unchecked); });
 }
 
-void NxLocalAttrWidget::setLocalAttr(NxGtRegion* localAttr)
+void NxLocalAttrWidget::setDocument(NxPageDocument* document)
 {
-    // Unbound first: the reset must not write into the region shown before.
-    this->localAttr = nullptr;
-    resetButtons();
-
-    this->localAttr = localAttr;
-    if (!localAttr) {
-        setEnabled(false);
-        return;
+    if (doc)
+        disconnect(doc, nullptr, this, nullptr);
+    doc = document;
+    if (doc) {
+        connect(doc, &NxPageDocument::selectionChanged, this, &NxLocalAttrWidget::showRegion);
+        connect(doc, &NxPageDocument::regionsChanged, this, &NxLocalAttrWidget::showRegion);
+        connect(doc, &NxPageDocument::readOnlyChanged, this, &NxLocalAttrWidget::showRegion);
+        connect(doc, &NxPageDocument::regionChanged, this, [this](int index) {
+            if (doc && index == doc->selectedIndex())
+                showRegion();
+        });
+        connect(doc, &QObject::destroyed, this, [this] {
+            doc = nullptr;
+            showRegion();
+        });
     }
-    setEnabled(true);
-    // Checking the box writes its state back, so a flag of 1 becomes 2.
-    if (localAttr->tableFlag > 0)
+    showRegion();
+}
+
+void NxLocalAttrWidget::showRegion()
+{
+    resetButtons();
+    const int index = doc ? doc->selectedIndex() : -1;
+    if (index < 0 || doc->isReadOnly()) {
+        setEnabled(false);
+        if (index < 0)
+            return;
+    } else {
+        setEnabled(true);
+    }
+    const NxGtRegion& r = doc->region(index);
+    if (r.tableFlag > 0)
         tableBox->setChecked(true);
-    const int c = localAttr->contentType;
+    const int c = r.contentType;
     if (c >= 1 && c <= contentButtons.size())
         contentButtons[c - 1]->setChecked(true);
 }
@@ -112,21 +128,22 @@ void NxLocalAttrWidget::resetButtons()
 
 void NxLocalAttrWidget::radioButtonClicked(int id)
 {
-    if (localAttr)
-        localAttr->contentType = id + 1;
-    // The main window repaints the view so the region shows its new colour now.
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget* window : windows) {
-        if (window->objectName().contains("NxDirViewer"))
-            window->update();
-    }
-    printDebug(2, "local attr ptr: %p\n", static_cast<void*>(localAttr));
+    const int index = doc ? doc->selectedIndex() : -1;
+    if (index < 0 || doc->region(index).contentType == id + 1)
+        return;
+    NxGtRegion after = doc->region(index);
+    after.contentType = id + 1;
+    doc->push(NxPageCommand::changeRegion(doc, index, after, tr("Content Type")));
 }
 
 void NxLocalAttrWidget::tableCheckBoxChanged(int state)
 {
-    if (localAttr)
-        localAttr->tableFlag = state;
+    const int index = doc ? doc->selectedIndex() : -1;
+    if (index < 0 || doc->region(index).tableFlag == state)
+        return;
+    NxGtRegion after = doc->region(index);
+    after.tableFlag = state;
+    doc->push(NxPageCommand::changeRegion(doc, index, after, tr("Table Flag")));
 }
 
 void NxLocalAttrWidget::resizeEvent(QResizeEvent* event)

@@ -1,0 +1,401 @@
+#include "document/NxPageDocument.h"
+
+#include "document/NxPageCommand.h"
+#include "document/NxPageJournal.h"
+#include "document/NxPageLock.h"
+#include "gttool/NxReferenceTexts.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QUndoStack>
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace mrk {
+
+NxPageDocument::NxPageDocument(std::unique_ptr<NxGT> page, const QString &imagePath, const QString &xmlPath,
+                               QObject *parent)
+    : QObject(parent),
+      gt(std::move(page)),
+      image(imagePath),
+      xml(xmlPath),
+      stack(new QUndoStack(this)),
+      journal(new NxPageJournal(xmlPath))
+{
+    if (!gt)
+        gt = std::make_unique<NxGT>();
+    source = gt->source;
+    digest = gt->fileDigest;
+    for (NxGtRegion &r : gt->regions) {
+        r.uid = nextUid++;
+        r.selected = false;
+        if (r.sourceWord >= 0)
+            sourceWordOf[r.uid] = r.sourceWord;
+    }
+    connect(stack, &QUndoStack::indexChanged, this, &NxPageDocument::indexChanged);
+}
+
+NxPageDocument::~NxPageDocument() = default;
+
+bool NxPageDocument::isModified() const
+{
+    return stack->index() != savedIndex;
+}
+
+void NxPageDocument::setReadOnly(bool on)
+{
+    if (readOnly == on)
+        return;
+    readOnly = on;
+    emit readOnlyChanged(on);
+}
+
+bool NxPageDocument::lockPage(QString *holder)
+{
+    unlockPending = false;
+    if (xml.isEmpty())
+        return true;
+    if (!lock)
+        lock = std::make_unique<NxPageLock>(xml);
+    if (lock->acquire() == NxPageLock::HeldElsewhere) {
+        if (holder)
+            *holder = lock->holder();
+        setReadOnly(true);
+        return false;
+    }
+    setReadOnly(false);
+    return true;
+}
+
+void NxPageDocument::unlockWhenSaved()
+{
+    if (!lock)
+        return;
+    if (tickets.empty())
+        lock->release();
+    else
+        unlockPending = true;
+}
+
+void NxPageDocument::select(int index)
+{
+    if (index < -1 || index >= regionCount())
+        index = -1;
+    if (index == selected)
+        return;
+    selected = index;
+    syncSelectedFlags();
+    emit selectionChanged(selected);
+    emit changed();
+}
+
+void NxPageDocument::syncSelectedFlags()
+{
+    for (size_t i = 0; i < gt->regions.size(); ++i)
+        gt->regions[i].selected = int(i) == selected;
+}
+
+int NxPageDocument::assignUid(int wanted)
+{
+    if (wanted > 0) {
+        const bool taken = std::any_of(gt->regions.begin(), gt->regions.end(),
+                                       [wanted](const NxGtRegion &r) { return r.uid == wanted; });
+        if (!taken) {
+            nextUid = std::max(nextUid, wanted + 1);
+            return wanted;
+        }
+    }
+    return nextUid++;
+}
+
+bool NxPageDocument::push(NxPageCommand *command)
+{
+    if (!command)
+        return false;
+    if (readOnly) {
+        delete command;
+        return false;
+    }
+    // Pushing below the saved state throws that state off the stack.
+    const int at = stack->index();
+    if (at < savedIndex)
+        savedIndex = -1;
+    for (Ticket &t : tickets) {
+        if (at < t.index)
+            t.index = -1;
+    }
+    pushing = true;
+    stack->push(command);
+    pushing = false;
+    if (!restoring)
+        appendJournal(command->toJson());
+    lastIndex = stack->index();
+    updateModified();
+    return true;
+}
+
+void NxPageDocument::undo()
+{
+    if (!readOnly)
+        stack->undo();
+}
+
+void NxPageDocument::redo()
+{
+    if (!readOnly)
+        stack->redo();
+}
+
+void NxPageDocument::indexChanged(int index)
+{
+    if (pushing)
+        return;
+    // The journal is a plain log of what was applied: an undo goes in as the
+    // reverse edit, so replaying the log always ends where the page is now.
+    if (!restoring) {
+        if (index < lastIndex) {
+            for (int i = lastIndex - 1; i >= index; --i) {
+                if (const auto *c = dynamic_cast<const NxPageCommand *>(stack->command(i)))
+                    appendJournal(c->toJson(true));
+            }
+        } else {
+            for (int i = lastIndex; i < index; ++i) {
+                if (const auto *c = dynamic_cast<const NxPageCommand *>(stack->command(i)))
+                    appendJournal(c->toJson(false));
+            }
+        }
+    }
+    lastIndex = index;
+    updateModified();
+}
+
+void NxPageDocument::updateModified()
+{
+    const bool now = isModified();
+    if (now != wasModified) {
+        wasModified = now;
+        emit modifiedChanged(now);
+    }
+}
+
+void NxPageDocument::appendJournal(const QJsonObject &record)
+{
+    // A page without a file (a dropped picture) has nowhere to be saved to.
+    if (xml.isEmpty())
+        return;
+    const QByteArray line = QJsonDocument(record).toJson(QJsonDocument::Compact);
+    journalRecords.append(line);
+    journal->append(line, digest, image);
+}
+
+QString NxPageDocument::journalPath() const
+{
+    return journal->path();
+}
+
+void NxPageDocument::apply(NxPageStep &s)
+{
+    auto &regions = gt->regions;
+    const int count = int(regions.size());
+    switch (s.kind) {
+    case NxPageStep::InsertRegion: {
+        const int at = std::clamp(s.index, 0, count);
+        NxGtRegion r = s.after;
+        r.uid = assignUid(r.uid);
+        s.after.uid = r.uid;
+        regions.insert(regions.begin() + at, r);
+        if (selected >= at)
+            ++selected;
+        syncSelectedFlags();
+        emit regionsChanged();
+        break;
+    }
+    case NxPageStep::RemoveRegion: {
+        if (s.index < 0 || s.index >= count)
+            return;
+        regions.erase(regions.begin() + s.index);
+        if (selected == s.index) {
+            selected = -1;
+            emit selectionChanged(-1);
+        } else if (selected > s.index) {
+            --selected;
+        }
+        syncSelectedFlags();
+        emit regionsChanged();
+        break;
+    }
+    case NxPageStep::ReplaceRegion: {
+        if (s.index < 0 || s.index >= count)
+            return;
+        NxGtRegion r = s.after;
+        r.uid = regions[size_t(s.index)].uid;
+        r.selected = s.index == selected;
+        regions[size_t(s.index)] = r;
+        emit regionChanged(s.index);
+        break;
+    }
+    case NxPageStep::MoveRegion: {
+        if (s.index < 0 || s.index >= count || s.to < 0 || s.to >= count || s.index == s.to)
+            return;
+        NxGtRegion r = regions[size_t(s.index)];
+        regions.erase(regions.begin() + s.index);
+        regions.insert(regions.begin() + s.to, r);
+        if (selected == s.index)
+            selected = s.to;
+        else if (s.index < selected && selected <= s.to)
+            --selected;
+        else if (s.to <= selected && selected < s.index)
+            ++selected;
+        syncSelectedFlags();
+        emit regionsChanged();
+        break;
+    }
+    case NxPageStep::InsertLine: {
+        auto &lines = gt->textLines;
+        const int at = std::clamp(s.index, 0, int(lines.size()));
+        lines.insert(lines.begin() + at, s.lineAfter);
+        emit textLinesChanged();
+        break;
+    }
+    case NxPageStep::RemoveLine: {
+        auto &lines = gt->textLines;
+        if (s.index < 0 || s.index >= int(lines.size()))
+            return;
+        lines.erase(lines.begin() + s.index);
+        emit textLinesChanged();
+        break;
+    }
+    case NxPageStep::PageTypes:
+        gt->paperType = s.paperAfter;
+        gt->formType = s.formAfter;
+        emit pageTypesChanged();
+        break;
+    case NxPageStep::ReferenceText:
+        setReferenceText(s.textNumber, s.wordsAfter.join(QLatin1Char(' ')));
+        emit referenceTextChanged(s.textNumber);
+        break;
+    }
+    emit changed();
+}
+
+// ---------------------------------------------------------------- saving
+
+std::unique_ptr<NxGT> NxPageDocument::snapshotForSave() const
+{
+    auto copy = std::make_unique<NxGT>(*gt);
+    copy->source = source;
+    copy->fileDigest = digest;
+    for (NxGtRegion &r : copy->regions) {
+        const auto it = sourceWordOf.find(r.uid);
+        r.sourceWord = it == sourceWordOf.end() ? -1 : it->second;
+        r.selected = false;
+    }
+    return copy;
+}
+
+void NxPageDocument::saveStarted()
+{
+    Ticket t;
+    t.index = stack->index();
+    t.journalEntries = int(journalRecords.size());
+    t.uids.reserve(gt->regions.size());
+    for (const NxGtRegion &r : gt->regions)
+        t.uids.push_back(r.uid);
+    tickets.push_back(std::move(t));
+}
+
+void NxPageDocument::saveFinished(const NxSaveOutcome &outcome)
+{
+    if (tickets.empty())
+        return;
+    const Ticket t = tickets.front();
+    tickets.pop_front();
+    if (unlockPending && tickets.empty() && lock) {
+        unlockPending = false;
+        lock->release();
+    }
+    if (!outcome.written)
+        return;
+
+    savedIndex = t.index;
+    if (!outcome.digest.empty())
+        digest = outcome.digest;
+    if (outcome.source) {
+        source = outcome.source;
+        // Only the regions just written have a word in the file now.
+        sourceWordOf.clear();
+        if (outcome.sourceWords.size() == t.uids.size()) {
+            for (size_t k = 0; k < t.uids.size(); ++k) {
+                if (outcome.sourceWords[k] >= 0)
+                    sourceWordOf[t.uids[k]] = outcome.sourceWords[k];
+            }
+        }
+    }
+
+    // The file now holds everything the first records of the journal did.
+    const int covered = std::min(t.journalEntries, int(journalRecords.size()));
+    journalRecords.erase(journalRecords.begin(), journalRecords.begin() + covered);
+    for (Ticket &later : tickets)
+        later.journalEntries = std::max(0, later.journalEntries - covered);
+    if (journalRecords.isEmpty())
+        journal->remove();
+    else
+        journal->rewrite(digest, image, journalRecords);
+    updateModified();
+}
+
+void NxPageDocument::discardJournal()
+{
+    journal->remove();
+    journalRecords.clear();
+    for (Ticket &t : tickets)
+        t.journalEntries = 0;
+    savedIndex = stack->index();
+    updateModified();
+}
+
+int NxPageDocument::restoreJournal(QDateTime *written, QString *stalePath)
+{
+    if (xml.isEmpty())
+        return 0;
+    const NxPageJournal::Contents contents = journal->read();
+    if (!contents.valid) {
+        if (QFile::exists(journal->path())) {
+            const QString kept = journal->keepAside();
+            if (stalePath)
+                *stalePath = kept;
+            return -1;
+        }
+        return 0;
+    }
+    if (contents.base != digest) {
+        const QString kept = journal->keepAside();
+        if (stalePath)
+            *stalePath = kept;
+        return -1;
+    }
+    if (written)
+        *written = contents.written;
+
+    restoring = true;
+    int applied = 0;
+    QList<QByteArray> kept;
+    for (const QJsonObject &record : contents.records) {
+        NxPageCommand *c = NxPageCommand::fromJson(this, record);
+        if (!c)
+            break;
+        push(c);
+        kept.append(QJsonDocument(record).toJson(QJsonDocument::Compact));
+        ++applied;
+    }
+    restoring = false;
+    journalRecords = kept;
+    if (kept.isEmpty())
+        journal->remove();
+    else
+        journal->rewrite(digest, image, kept);
+    return applied;
+}
+
+} // namespace mrk

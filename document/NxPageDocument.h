@@ -1,0 +1,166 @@
+#pragma once
+
+#include "gttool/NxGT.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class NxFontAttr;
+class QJsonObject;
+class QUndoStack;
+
+namespace mrk {
+
+class NxPageCommand;
+class NxPageJournal;
+class NxPageLock;
+struct NxPageStep;
+
+// What a finished save reports back to the page it came from.
+struct NxSaveOutcome
+{
+    bool written = false;
+    // Hex SHA-1 of the file as written; empty when unknown.
+    std::string digest;
+    // The region tree now in the file and, for each region of the saved page
+    // in order, the index of its word in that tree; null/empty when unknown.
+    std::shared_ptr<const NxFontAttr> source;
+    std::vector<int> sourceWords;
+};
+
+// The ground truth of one page while it is open: the page, its undo stack,
+// the picked region, the modified state and the crash journal. The view, the
+// panels and the window are given the document; they change the page only by
+// pushing commands and follow it through its signals.
+class NxPageDocument : public QObject
+{
+    Q_OBJECT
+
+public:
+    // page: the ground truth read for the image (never null); imagePath:
+    // absolute path of the image; xmlPath: the file the page is saved to.
+    NxPageDocument(std::unique_ptr<NxGT> page, const QString &imagePath, const QString &xmlPath,
+                   QObject *parent = nullptr);
+    ~NxPageDocument() override;
+
+    const NxGT &page() const { return *gt; }
+    int regionCount() const { return int(gt->regions.size()); }
+    const NxGtRegion &region(int index) const { return gt->regions[size_t(index)]; }
+    QString imagePath() const { return image; }
+    QString xmlPath() const { return xml; }
+    QUndoStack *undoStack() const { return stack; }
+
+    // Unsaved changes: the page differs from what its file holds.
+    bool isModified() const;
+    // A page open elsewhere is shown but cannot be changed.
+    bool isReadOnly() const { return readOnly; }
+    void setReadOnly(bool readOnly);
+
+    // Takes the page's lock; when another instance holds it the page turns
+    // read-only and holder says who ("user on host"). Without a file there
+    // is nothing to lock. Returns whether the page is editable.
+    bool lockPage(QString *holder = nullptr);
+    // Gives the lock up once the saves under way have ended.
+    void unlockWhenSaved();
+
+    // -1 = none.
+    int selectedIndex() const { return selected; }
+    void select(int index);
+
+    // Runs the command and keeps it on the undo stack; the journal gets it
+    // before this returns. Refused (and deleted) on a read-only page.
+    bool push(NxPageCommand *command);
+    void undo();
+    void redo();
+
+    // Hex SHA-1 of the file the saved state came from; empty when the page
+    // has no file.
+    std::string baseDigest() const { return digest; }
+
+    // A copy of the page as it must be written now, with every region
+    // pointing at its word in the file as last read or written.
+    std::unique_ptr<NxGT> snapshotForSave() const;
+    // Called when that copy is handed to the writer; saves end in order.
+    void saveStarted();
+    void saveFinished(const NxSaveOutcome &outcome);
+    // Saves handed out and not yet finished.
+    int pendingSaves() const { return int(tickets.size()); }
+    // Drops the unsaved changes: the page counts as saved as it is and its
+    // journal goes.
+    void discardJournal();
+
+    // Looks for a journal of the page left by an earlier run. When it fits the
+    // file the page was read from, its edits are replayed as unsaved changes
+    // and their number is returned (0: no journal). When it does not fit, it
+    // is kept under another name, given in stalePath, and -1 is returned.
+    int restoreJournal(QDateTime *written = nullptr, QString *stalePath = nullptr);
+    QString journalPath() const;
+    // Records in the journal since the last save.
+    int journalEntries() const { return int(journalRecords.size()); }
+
+    // Applied by the commands only. A region inserted without an identity
+    // gets one, written back into the step.
+    void apply(NxPageStep &step);
+
+signals:
+    // Regions were added, removed or reordered.
+    void regionsChanged();
+    // The region at index changed its outline, text, type or flag.
+    void regionChanged(int index);
+    void textLinesChanged();
+    void pageTypesChanged();
+    void referenceTextChanged(int textNumber);
+    // index: the picked region, -1 = none.
+    void selectionChanged(int index);
+    void modifiedChanged(bool modified);
+    void readOnlyChanged(bool readOnly);
+    // Any change of the page: a repaint is due.
+    void changed();
+
+private:
+    struct Ticket
+    {
+        int index;                 // undo stack index saved; -1 once unreachable
+        int journalEntries;        // journal records covered by the save
+        std::vector<int> uids;     // regions in the order they were written
+    };
+
+    int assignUid(int wanted);
+    void indexChanged(int index);
+    void updateModified();
+    void appendJournal(const QJsonObject &record);
+    void syncSelectedFlags();
+
+    std::unique_ptr<NxGT> gt;
+    QString image;
+    QString xml;
+    QUndoStack *stack;
+    std::unique_ptr<NxPageJournal> journal;
+    std::unique_ptr<NxPageLock> lock;
+    bool unlockPending = false;
+    int selected = -1;
+    int savedIndex = 0;
+    int lastIndex = 0;
+    bool pushing = false;
+    bool wasModified = false;
+    bool readOnly = false;
+    int nextUid = 1;
+    std::unordered_map<int, int> sourceWordOf;
+    std::shared_ptr<const NxFontAttr> source;
+    std::string digest;
+    std::deque<Ticket> tickets;
+    // The journal's records since the last save, as written.
+    QList<QByteArray> journalRecords;
+    bool restoring = false;
+};
+
+} // namespace mrk

@@ -1,0 +1,140 @@
+#include "document/NxPageJournal.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <unistd.h>
+
+namespace mrk {
+
+namespace {
+
+const int journalFormat = 1;
+
+QString journalFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/journal");
+}
+
+// Written data reaches the disk, not only the page cache, so that a power cut
+// loses no more than a crash.
+bool syncToDisk(QFile &f)
+{
+    if (!f.flush())
+        return false;
+    return ::fdatasync(f.handle()) == 0;
+}
+
+} // namespace
+
+NxPageJournal::NxPageJournal(const QString &xmlPath)
+    : file(pathFor(xmlPath)), gtPath(xmlPath)
+{
+}
+
+QString NxPageJournal::pathFor(const QString &xmlPath)
+{
+    const QByteArray key = QCryptographicHash::hash(QFileInfo(xmlPath).absoluteFilePath().toUtf8(),
+                                                    QCryptographicHash::Sha1)
+                               .toHex()
+                               .left(24);
+    return journalFolder() + QLatin1Char('/') + QString::fromLatin1(key) + QStringLiteral(".journal");
+}
+
+QByteArray NxPageJournal::header(const std::string &base, const QString &imagePath) const
+{
+    QJsonObject h;
+    h.insert(QStringLiteral("journal"), journalFormat);
+    h.insert(QStringLiteral("gt"), QFileInfo(gtPath).absoluteFilePath());
+    h.insert(QStringLiteral("image"), imagePath);
+    h.insert(QStringLiteral("base"), QString::fromStdString(base));
+    h.insert(QStringLiteral("written"), QDateTime::currentDateTime().toString(Qt::ISODate));
+    return QJsonDocument(h).toJson(QJsonDocument::Compact) + '\n';
+}
+
+bool NxPageJournal::rewrite(const std::string &base, const QString &imagePath, const QList<QByteArray> &records)
+{
+    QDir().mkpath(journalFolder());
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly)) {
+        error = out.errorString();
+        return false;
+    }
+    out.write(header(base, imagePath));
+    for (const QByteArray &r : records)
+        out.write(r + '\n');
+    if (!out.commit()) {
+        error = out.errorString();
+        return false;
+    }
+    started = true;
+    return true;
+}
+
+bool NxPageJournal::append(const QByteArray &record, const std::string &base, const QString &imagePath)
+{
+    if (!started)
+        return rewrite(base, imagePath, {record});
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        error = out.errorString();
+        return false;
+    }
+    if (out.write(record + '\n') != record.size() + 1 || !syncToDisk(out)) {
+        error = out.errorString();
+        return false;
+    }
+    return true;
+}
+
+void NxPageJournal::remove()
+{
+    QFile::remove(file);
+    started = false;
+}
+
+NxPageJournal::Contents NxPageJournal::read() const
+{
+    Contents c;
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return c;
+    const QList<QByteArray> lines = in.readAll().split('\n');
+    if (lines.isEmpty())
+        return c;
+    const QJsonObject h = QJsonDocument::fromJson(lines.first()).object();
+    if (h.value(QStringLiteral("journal")).toInt() != journalFormat)
+        return c;
+    c.valid = true;
+    c.base = h.value(QStringLiteral("base")).toString().toStdString();
+    c.written = QFileInfo(file).lastModified();
+    // The last line has no newline when a crash cut it off; the split leaves
+    // it as the final piece, which is dropped unless the file ended cleanly.
+    for (int i = 1; i + 1 < lines.size(); ++i) {
+        QJsonParseError err;
+        const QJsonDocument d = QJsonDocument::fromJson(lines[i], &err);
+        if (err.error != QJsonParseError::NoError || !d.isObject())
+            break;
+        c.records.append(d.object());
+    }
+    return c;
+}
+
+QString NxPageJournal::keepAside()
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = file;
+    target.chop(int(qstrlen(".journal")));
+    target += QLatin1Char('-') + stamp + QStringLiteral(".kept.journal");
+    if (!QFile::rename(file, target))
+        return QString();
+    started = false;
+    return target;
+}
+
+} // namespace mrk

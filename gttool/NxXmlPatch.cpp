@@ -1,0 +1,728 @@
+#include "gttool/NxXmlPatch.h"
+
+#include "gttool/NxRecordXml.h"
+
+#include <tinyxml.h>
+
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdarg>
+#include <cstring>
+#include <limits>
+
+namespace mrk {
+
+namespace {
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool endsName(char c)
+{
+    return isSpace(c) || c == '/' || c == '>' || c == '=';
+}
+
+std::string lower(std::string s)
+{
+    for (char& c : s)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The value of the encoding in the XML declaration at pos; empty when none.
+std::string declaredEncoding(const std::string& bytes, size_t pos)
+{
+    if (bytes.compare(pos, 5, "<?xml") != 0 || pos + 5 >= bytes.size() || !isSpace(bytes[pos + 5]))
+        return std::string();
+    const size_t end = bytes.find("?>", pos);
+    size_t key = bytes.find("encoding", pos);
+    if (end == std::string::npos || key == std::string::npos || key > end)
+        return std::string();
+    key += 8;
+    while (key < end && (isSpace(bytes[key]) || bytes[key] == '='))
+        ++key;
+    if (key >= end || (bytes[key] != '"' && bytes[key] != '\''))
+        return std::string();
+    const size_t close = bytes.find(bytes[key], key + 1);
+    return close == std::string::npos || close > end ? std::string() : bytes.substr(key + 1, close - key - 1);
+}
+
+// Length of the valid UTF-8 sequence at p, or 0.
+size_t utf8Length(const unsigned char* p, size_t available)
+{
+    const unsigned char c = p[0];
+    size_t length;
+    unsigned int min;
+    unsigned int value;
+    if (c < 0x80)
+        return 1;
+    if ((c & 0xE0) == 0xC0) {
+        length = 2;
+        min = 0x80;
+        value = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        length = 3;
+        min = 0x800;
+        value = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        length = 4;
+        min = 0x10000;
+        value = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (available < length)
+        return 0;
+    for (size_t i = 1; i < length; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        value = (value << 6) | (p[i] & 0x3F);
+    }
+    if (value < min || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+void appendUtf8(std::string& out, unsigned int c)
+{
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+// Windows-1252 in 0x80 to 0x9F; the five unassigned bytes stay C1 controls.
+unsigned int windows1252(unsigned char b)
+{
+    static const unsigned short high[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    return b >= 0x80 && b < 0xA0 ? high[b - 0x80] : b;
+}
+
+// What libxml2 reports, translated into elements of the stored bytes.
+struct ScanState
+{
+    xmlParserCtxtPtr parser = nullptr;
+    const std::string* source = nullptr;
+    std::vector<size_t> toSource; // per byte of the parsed text; empty when the two are the same
+    size_t base = 0;              // bytes before the parsed text (a byte-order mark)
+    std::vector<NxXmlPatch::Element>* elements = nullptr;
+    std::vector<int> open;
+    bool broken = false;
+
+    size_t sourceAt(long parsed) const
+    {
+        if (parsed < 0)
+            return std::string::npos;
+        const size_t p = size_t(parsed);
+        if (toSource.empty())
+            return p + base;
+        return p < toSource.size() ? toSource[p] : std::string::npos;
+    }
+};
+
+ScanState* stateOf(void* ctx)
+{
+    return static_cast<ScanState*>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
+}
+
+void startElement(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**, int, int,
+                  const xmlChar**)
+{
+    ScanState* s = stateOf(ctx);
+    // Elements that come out of an entity's replacement text have no place
+    // of their own in the file.
+    if (ctx != s->parser || s->parser->inputNr > 1) {
+        s->broken = true;
+        return;
+    }
+    // Reported before the tag's '>' or "/>" is consumed. Attribute values
+    // cannot hold a literal '<', so the last one before here opens the tag.
+    const std::string& src = *s->source;
+    const size_t here = s->sourceAt(xmlByteConsumed(s->parser));
+    const size_t lt = here == std::string::npos ? here : src.rfind('<', here);
+    if (lt == std::string::npos || here >= src.size()) {
+        s->broken = true;
+        return;
+    }
+    NxXmlPatch::Element e;
+    e.start = lt;
+    if (src[here] == '>')
+        e.startTagEnd = here + 1;
+    else if (src.compare(here, 2, "/>") == 0)
+        e.startTagEnd = here + 2;
+    else
+        s->broken = true;
+    size_t nameEnd = lt + 1;
+    while (nameEnd < src.size() && !endsName(src[nameEnd]))
+        ++nameEnd;
+    e.name = src.substr(lt + 1, nameEnd - lt - 1);
+    e.parent = s->open.empty() ? -1 : s->open.back();
+    const int index = int(s->elements->size());
+    if (e.parent >= 0)
+        (*s->elements)[size_t(e.parent)].children.push_back(index);
+    s->elements->push_back(e);
+    s->open.push_back(index);
+}
+
+void endElement(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*)
+{
+    ScanState* s = stateOf(ctx);
+    if (ctx != s->parser || s->parser->inputNr > 1 || s->open.empty()) {
+        s->broken = true;
+        return;
+    }
+    NxXmlPatch::Element& e = (*s->elements)[size_t(s->open.back())];
+    s->open.pop_back();
+    const std::string& src = *s->source;
+    const size_t end = s->sourceAt(xmlByteConsumed(s->parser));
+    if (end == std::string::npos || end > src.size() || end < e.startTagEnd) {
+        s->broken = true;
+        return;
+    }
+    e.end = end;
+    if (end == e.startTagEnd && src.compare(end - 2, 2, "/>") == 0) {
+        e.endTagStart = end;
+        return;
+    }
+    const size_t lt = src.rfind('<', end - 1);
+    if (lt == std::string::npos || lt < e.startTagEnd || src.compare(lt, 2, "</") != 0) {
+        s->broken = true;
+        return;
+    }
+    e.endTagStart = lt;
+}
+
+void quietStructured(void*, xmlErrorPtr) {}
+void quiet(void*, const char*, ...) {}
+
+void initLibxml2()
+{
+    static const bool done = [] {
+        xmlInitParser();
+        return true;
+    }();
+    (void)done;
+}
+
+std::string escape(const std::string& value, char quote)
+{
+    std::string out;
+    out.reserve(value.size());
+    for (const char ch : value) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        switch (ch) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += quote == '"' ? "&quot;" : "\""; break;
+        case '\'': out += quote == '\'' ? "&apos;" : "'"; break;
+        default:
+            // Literal line breaks and tabs in attributes would be read as spaces.
+            if (c < 0x20 && quote != 0)
+                out += "&#" + std::to_string(int(c)) + ";";
+            else
+                out += ch;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+bool NxXmlPatch::scan(const std::string& bytes)
+{
+    text = bytes;
+    list.clear();
+    edits.clear();
+
+    ScanState state;
+    state.source = &text;
+    state.elements = &list;
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        state.base = 3;
+    else if (text.size() >= 2 && ((text[0] == '\xFF' && text[1] == '\xFE') || (text[0] == '\xFE' && text[1] == '\xFF')))
+        return false; // UTF-16: see NxXmlFile::storable
+
+    const std::string encoding = lower(declaredEncoding(text, state.base));
+    const bool utf8 = encoding.empty() || encoding == "utf-8" || encoding == "utf8";
+    const bool cp1252 = encoding == "windows-1252" || encoding == "cp1252";
+    asciiOnly = !utf8;
+
+    // libxml2 reads UTF-8; other encodings, and stray bytes that are not
+    // UTF-8, are turned into UTF-8 with a note of where each byte came from.
+    const unsigned char* raw = reinterpret_cast<const unsigned char*>(text.data());
+    bool identity = utf8;
+    for (size_t i = state.base; identity && i < text.size();) {
+        const size_t n = utf8Length(raw + i, text.size() - i);
+        identity = n > 0;
+        i += n;
+    }
+    std::string converted;
+    if (!identity) {
+        converted.reserve(text.size() * 2);
+        state.toSource.reserve(text.size() * 2 + 1);
+        for (size_t i = state.base; i < text.size();) {
+            size_t n = utf8 ? utf8Length(raw + i, text.size() - i) : 0;
+            const size_t before = converted.size();
+            if (n > 0)
+                converted.append(text, i, n);
+            else
+                appendUtf8(converted, cp1252 ? windows1252(raw[i]) : raw[i]);
+            n = std::max<size_t>(n, 1);
+            state.toSource.insert(state.toSource.end(), converted.size() - before, i);
+            i += n;
+        }
+        state.toSource.push_back(text.size());
+    }
+    const char* parsed = identity ? text.data() + state.base : converted.data();
+    const size_t parsedSize = identity ? text.size() - state.base : converted.size();
+    if (parsedSize > size_t(std::numeric_limits<int>::max()))
+        return false;
+
+    initLibxml2();
+    xmlSAXHandler sax;
+    std::memset(&sax, 0, sizeof(sax));
+    // The declaration handlers build the document type, so that references
+    // to its entities are understood; no other node is built.
+    xmlSAXVersion(&sax, 2);
+    sax.startElementNs = startElement;
+    sax.endElementNs = endElement;
+    sax.characters = nullptr;
+    sax.ignorableWhitespace = nullptr;
+    sax.cdataBlock = nullptr;
+    sax.comment = nullptr;
+    sax.processingInstruction = nullptr;
+    sax.reference = nullptr;
+    sax.serror = quietStructured;
+    sax.warning = quiet;
+    sax.error = quiet;
+    sax.fatalError = quiet;
+
+    xmlParserCtxtPtr parser = xmlCreateMemoryParserCtxt(parsed, int(parsedSize));
+    if (!parser)
+        return false;
+    std::memcpy(parser->sax, &sax, sizeof(sax));
+    parser->_private = &state;
+    state.parser = parser;
+    // The text is UTF-8 whatever its declaration says; nothing is fetched.
+    xmlCtxtUseOptions(parser, XML_PARSE_NONET | XML_PARSE_IGNORE_ENC | XML_PARSE_HUGE | XML_PARSE_RECOVER
+                                  | XML_PARSE_NOWARNING | XML_PARSE_NOERROR);
+    xmlParseDocument(parser);
+    if (parser->myDoc)
+        xmlFreeDoc(parser->myDoc);
+    parser->myDoc = nullptr;
+    xmlFreeParserCtxt(parser);
+
+    if (state.broken || !state.open.empty() || list.empty()) {
+        list.clear();
+        return false;
+    }
+    return true;
+}
+
+int NxXmlPatch::firstChild(int e, const std::string& name) const
+{
+    for (int c : list[size_t(e)].children) {
+        if (localName(list[size_t(c)].name) == name)
+            return c;
+    }
+    return -1;
+}
+
+std::vector<std::pair<std::string, NxXmlPatch::AttributeSpan>> NxXmlPatch::attributes(int e) const
+{
+    std::vector<std::pair<std::string, AttributeSpan>> found;
+    const Element& el = list[size_t(e)];
+    size_t i = el.start + 1 + el.name.size();
+    const size_t stop = el.startTagEnd;
+    for (;;) {
+        while (i < stop && isSpace(text[i]))
+            ++i;
+        if (i >= stop || text[i] == '>' || text[i] == '/')
+            break;
+        const size_t nameStart = i;
+        while (i < stop && !endsName(text[i]))
+            ++i;
+        const std::string name = text.substr(nameStart, i - nameStart);
+        while (i < stop && (isSpace(text[i]) || text[i] == '='))
+            ++i;
+        if (i >= stop || (text[i] != '"' && text[i] != '\''))
+            break;
+        const char quote = text[i];
+        const size_t close = text.find(quote, i + 1);
+        if (close == std::string::npos || close >= stop)
+            break;
+        found.emplace_back(name, AttributeSpan{nameStart, i + 1, close, quote});
+        i = close + 1;
+    }
+    return found;
+}
+
+bool NxXmlPatch::attribute(int e, const std::string& name, std::string& value) const
+{
+    for (const auto& a : attributes(e)) {
+        if (a.first == name) {
+            value = text.substr(a.second.valueStart, a.second.valueEnd - a.second.valueStart);
+            return true;
+        }
+    }
+    return false;
+}
+
+size_t NxXmlPatch::attributesEnd(int e) const
+{
+    const auto found = attributes(e);
+    if (!found.empty())
+        return found.back().second.valueEnd + 1;
+    const Element& el = list[size_t(e)];
+    return el.start + 1 + el.name.size();
+}
+
+size_t NxXmlPatch::emptyTagClose(int e) const
+{
+    const Element& el = list[size_t(e)];
+    size_t at = el.startTagEnd - 2;
+    const size_t floor = attributesEnd(e);
+    while (at > floor && isSpace(text[at - 1]))
+        --at;
+    return at;
+}
+
+bool NxXmlPatch::lineIndent(int e, std::string& indent) const
+{
+    const size_t start = list[size_t(e)].start;
+    size_t at = start;
+    while (at > 0 && (text[at - 1] == ' ' || text[at - 1] == '\t'))
+        --at;
+    if (at > 0 && text[at - 1] != '\n' && text[at - 1] != '\r')
+        return false;
+    indent = text.substr(at, start - at);
+    return true;
+}
+
+std::string NxXmlPatch::childIndent(int e) const
+{
+    std::string indent;
+    lineIndent(e, indent);
+    // The step from e to a child element that stands on a line of its own, else four spaces.
+    for (int c : list[size_t(e)].children) {
+        std::string inner;
+        if (lineIndent(c, inner) && inner.size() > indent.size() && inner.compare(0, indent.size(), indent) == 0)
+            return inner;
+    }
+    return indent + (indent.find('\t') != std::string::npos ? "\t" : "    ");
+}
+
+std::string NxXmlPatch::encode(const std::string& utf8) const
+{
+    if (!asciiOnly)
+        return utf8;
+    std::string out;
+    out.reserve(utf8.size());
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    for (size_t i = 0; i < utf8.size();) {
+        const size_t n = utf8Length(p + i, utf8.size() - i);
+        if (n <= 1) {
+            out += char(p[i]);
+            ++i;
+            continue;
+        }
+        unsigned int c = p[i] & (0xFF >> (n + 1));
+        for (size_t k = 1; k < n; ++k)
+            c = (c << 6) | (p[i + k] & 0x3F);
+        out += "&#" + std::to_string(c) + ";";
+        i += n;
+    }
+    return out;
+}
+
+std::string NxXmlPatch::step(int e) const
+{
+    std::string indent;
+    std::string outer;
+    const int parent = list[size_t(e)].parent;
+    if (parent >= 0 && lineIndent(e, indent) && lineIndent(parent, outer) && indent.size() > outer.size()
+        && indent.compare(0, outer.size(), outer) == 0)
+        return indent.substr(outer.size());
+    return indent.find('\t') != std::string::npos ? "\t" : "    ";
+}
+
+std::string NxXmlPatch::markup(const Markup& elements, const std::string* indent, const std::string& unit) const
+{
+    std::string out;
+    for (const TiXmlElement& element : elements) {
+        TiXmlPrinter printer;
+        if (!indent) {
+            printer.SetStreamPrinting();
+            element.Accept(&printer);
+            out += printer.Str();
+            continue;
+        }
+        printer.SetIndent(unit.c_str());
+        printer.SetLineBreak("\n");
+        element.Accept(&printer);
+        std::string printed = printer.Str();
+        while (!printed.empty() && printed.back() == '\n')
+            printed.pop_back();
+        if (!out.empty())
+            out += "\n" + *indent;
+        for (const char c : printed) {
+            out += c;
+            if (c == '\n')
+                out += *indent;
+        }
+    }
+    return encode(out);
+}
+
+bool NxXmlPatch::match(const TiXmlDocument& doc, std::unordered_map<const TiXmlElement*, int>& numbers) const
+{
+    numbers.clear();
+    std::vector<const TiXmlElement*> stack;
+    for (const TiXmlElement* e = doc.FirstChildElement(); e; e = e->NextSiblingElement())
+        stack.push_back(e);
+    std::reverse(stack.begin(), stack.end());
+    int next = 0;
+    while (!stack.empty()) {
+        const TiXmlElement* e = stack.back();
+        stack.pop_back();
+        if (size_t(next) >= list.size() || list[size_t(next)].name != e->ValueStr())
+            return false;
+        numbers[e] = next++;
+        const size_t mark = stack.size();
+        for (const TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement())
+            stack.push_back(c);
+        std::reverse(stack.begin() + long(mark), stack.end());
+    }
+    return size_t(next) == list.size();
+}
+
+int NxXmlPatch::add(size_t from, size_t to, std::string replacement, size_t markupAt)
+{
+    const int order = int(edits.size());
+    edits.push_back(Edit{from, to, std::move(replacement), markupAt, order, std::string(), 0});
+    return order;
+}
+
+int NxXmlPatch::remove(int e)
+{
+    // An element on a line of its own goes with that line.
+    const Element& el = list[size_t(e)];
+    std::string indent;
+    size_t after = el.end;
+    while (after < text.size() && (text[after] == ' ' || text[after] == '\t'))
+        ++after;
+    if (lineIndent(e, indent) && after < text.size() && (text[after] == '\n' || text[after] == '\r')) {
+        after += text.compare(after, 2, "\r\n") == 0 ? 2 : 1;
+        return add(el.start - indent.size(), after, std::string());
+    }
+    return add(el.start, el.end, std::string());
+}
+
+int NxXmlPatch::replace(int e, const Markup& elements)
+{
+    std::string indent;
+    const bool own = lineIndent(e, indent);
+    return add(list[size_t(e)].start, list[size_t(e)].end, markup(elements, own ? &indent : nullptr, step(e)));
+}
+
+int NxXmlPatch::insertBefore(int e, const Markup& elements)
+{
+    std::string indent;
+    const size_t at = list[size_t(e)].start;
+    if (!lineIndent(e, indent))
+        return add(at, at, markup(elements, nullptr, step(e)));
+    const std::string body = markup(elements, &indent, step(e));
+    const int edit = add(at, at, body + "\n" + indent);
+    edits.back().lineText = indent + body + "\n";
+    edits.back().lineMarkupAt = indent.size();
+    return edit;
+}
+
+int NxXmlPatch::insertAfter(int e, const Markup& elements)
+{
+    std::string indent;
+    const size_t at = list[size_t(e)].end;
+    if (!lineIndent(e, indent))
+        return add(at, at, markup(elements, nullptr, step(e)));
+    const std::string body = markup(elements, &indent, step(e));
+    const int edit = add(at, at, "\n" + indent + body, 1 + indent.size());
+    edits.back().lineText = indent + body + "\n";
+    edits.back().lineMarkupAt = indent.size();
+    return edit;
+}
+
+int NxXmlPatch::append(int e, const Markup& elements)
+{
+    const Element& el = list[size_t(e)];
+    if (!el.children.empty())
+        return insertAfter(el.children.back(), elements);
+    const std::string content = text.substr(el.startTagEnd, el.endTagStart - el.startTagEnd);
+    if (!el.emptyTag() && !std::all_of(content.begin(), content.end(), isSpace)) {
+        // Text of its own: the new elements follow it unchanged.
+        return add(el.endTagStart, el.endTagStart, markup(elements, nullptr, step(e)));
+    }
+    return replaceContent(e, elements);
+}
+
+int NxXmlPatch::prepend(int e, const Markup& elements)
+{
+    const Element& el = list[size_t(e)];
+    if (!el.children.empty())
+        return insertBefore(el.children.front(), elements);
+    return append(e, elements);
+}
+
+int NxXmlPatch::replaceContent(int e, const Markup& elements)
+{
+    const Element& el = list[size_t(e)];
+    std::string indent;
+    const bool own = lineIndent(e, indent) && !elements.empty();
+    const std::string inner = own ? childIndent(e) : std::string();
+    const std::string body = markup(elements, own ? &inner : nullptr, inner.substr(std::min(inner.size(), indent.size())));
+    const std::string open = own ? ">\n" + inner : ">";
+    const std::string close = own ? "\n" + indent : std::string();
+    if (el.emptyTag())
+        return add(emptyTagClose(e), el.startTagEnd, open + body + close + "</" + el.name + ">", open.size());
+    return add(el.startTagEnd, el.endTagStart, open.substr(1) + body + close, open.size() - 1);
+}
+
+void NxXmlPatch::setAttribute(int e, const std::string& name, const std::string& value)
+{
+    for (const auto& a : attributes(e)) {
+        if (a.first == name) {
+            add(a.second.valueStart, a.second.valueEnd, encode(escape(value, a.second.quote)));
+            return;
+        }
+    }
+    const size_t at = attributesEnd(e);
+    add(at, at, " " + name + "=\"" + encode(escape(value, '"')) + "\"");
+}
+
+void NxXmlPatch::removeAttribute(int e, const std::string& name)
+{
+    for (const auto& a : attributes(e)) {
+        if (a.first != name)
+            continue;
+        size_t from = a.second.nameStart;
+        while (from > 0 && isSpace(text[from - 1]))
+            --from;
+        add(from, a.second.valueEnd + 1, std::string());
+        return;
+    }
+}
+
+void NxXmlPatch::setText(int e, const std::string& value)
+{
+    const Element& el = list[size_t(e)];
+    const std::string escaped = encode(escape(value, 0));
+    if (el.emptyTag())
+        add(emptyTagClose(e), el.startTagEnd, ">" + escaped + "</" + el.name + ">");
+    else
+        add(el.startTagEnd, el.endTagStart, escaped);
+}
+
+std::vector<NxXmlPatch::Edit> NxXmlPatch::applied() const
+{
+    std::vector<const Edit*> sorted;
+    for (const Edit& edit : edits)
+        sorted.push_back(&edit);
+    // Insertions at a point go before a replacement that starts there, and
+    // keep the order they were made in.
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Edit* a, const Edit* b) {
+        if (a->from != b->from)
+            return a->from < b->from;
+        const bool aInserts = a->from == a->to;
+        const bool bInserts = b->from == b->to;
+        if (aInserts != bInserts)
+            return aInserts;
+        return a->order < b->order;
+    });
+    std::vector<Edit> kept;
+    size_t covered = 0;
+    for (const Edit* edit : sorted) {
+        if (edit->from >= covered) {
+            kept.push_back(*edit);
+            covered = std::max(covered, edit->to);
+            continue;
+        }
+        // Next to an element that goes with its line, the insertion becomes
+        // a line of its own where that line was. Any other change inside a
+        // removed or replaced part has nothing left to change.
+        if (edit->from != edit->to || edit->lineText.empty())
+            continue;
+        for (auto k = kept.rbegin(); k != kept.rend(); ++k) {
+            if (k->from < edit->from && edit->from < k->to) {
+                const bool lineRemoval = k->text.empty() && k->from > 0
+                                         && (text[k->from - 1] == '\n' || text[k->from - 1] == '\r');
+                if (lineRemoval) {
+                    Edit moved = *edit;
+                    moved.from = moved.to = k->from;
+                    moved.text = edit->lineText;
+                    moved.markupAt = edit->lineMarkupAt;
+                    // After the other insertions made there before it.
+                    auto place = k.base() - 1;
+                    while (place != kept.begin() && (place - 1)->from == moved.from && (place - 1)->to == moved.from)
+                        --place;
+                    while (place != kept.end() && place->from == moved.from && place->to == moved.from
+                           && place->order < moved.order)
+                        ++place;
+                    kept.insert(place, moved);
+                }
+                break;
+            }
+        }
+    }
+    return kept;
+}
+
+std::string NxXmlPatch::result(std::vector<size_t>* starts) const
+{
+    const std::vector<Edit> kept = applied();
+    if (starts)
+        starts->assign(edits.size(), std::string::npos);
+    std::string out;
+    out.reserve(text.size() + 1024);
+    size_t at = 0;
+    for (const Edit& edit : kept) {
+        out.append(text, at, edit.from - at);
+        if (starts)
+            (*starts)[size_t(edit.order)] = out.size() + edit.markupAt;
+        out += edit.text;
+        at = std::max(at, edit.to);
+    }
+    out.append(text, at, std::string::npos);
+    return out;
+}
+
+size_t NxXmlPatch::resultPosition(size_t sourcePosition) const
+{
+    long shift = 0;
+    for (const Edit& edit : applied()) {
+        if (edit.from > sourcePosition || (edit.from == sourcePosition && edit.to != edit.from))
+            break;
+        shift += long(edit.text.size()) - long(edit.to - edit.from);
+    }
+    return size_t(long(sourcePosition) + shift);
+}
+
+} // namespace mrk

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class NxFontAttr;
+
+namespace mrk {
+
+// What the loader thread tells about one finished save of a page.
+struct NxSaveReport
+{
+    QString xmlPath;
+    bool written = false;
+    // Why it failed, for the user; empty when written.
+    QString error;
+    // Hex SHA-1 of the file as written; empty when unknown.
+    std::string digest;
+    // The region tree now in the file and, for each region of the saved page
+    // in order, the index of its word in that tree; null/empty when unknown.
+    std::shared_ptr<const NxFontAttr> source;
+    std::vector<int> sourceWords;
+};
+
+// Hex SHA-1 of a file's bytes; empty when it does not exist or cannot be read.
+std::string fileDigest(const QString &path);
+
+} // namespace mrk
+
+Q_DECLARE_METATYPE(mrk::NxSaveReport)
