@@ -1,6 +1,7 @@
 #include "app/NxDirViewerGt.h"
 
 #include "app/BorderLayout.h"
+#include "app/NxExportActions.h"
 #include "panels/NxGtWidget.h"
 #include "loader/NxLoader.h"
 #include "view/NxViewPortGt.h"
@@ -164,6 +165,7 @@ void NxDirViewerGt::createMenu()
     fileMenu->insertAction(beforeFiles, fileActions[file_print]);
     fileMenu->insertAction(fileActions[file_save], saveGt);
     fileMenu->insertAction(fileActions[file_save], makeEditable);
+    fileMenu->insertMenu(beforeFiles, (new NxExportActions(view, this))->menu());
 
     const QList<QAction *> edits = editMenu->actions();
     QAction *firstEdit = edits.isEmpty() ? nullptr : edits.first();

@@ -32,7 +32,10 @@ NxPageDocument::NxPageDocument(std::unique_ptr<NxGT> page, const QString &imageP
         r.selected = false;
         if (r.sourceWord >= 0)
             sourceWordOf[r.uid] = r.sourceWord;
+        if (!r.sourceId.empty())
+            sourceIdOf[r.uid] = r.sourceId;
     }
+    pageIds = gt->pageSourceIds;
     connect(stack, &QUndoStack::indexChanged, this, &NxPageDocument::indexChanged);
 }
 
@@ -289,8 +292,11 @@ std::unique_ptr<NxGT> NxPageDocument::snapshotForSave() const
     for (NxGtRegion &r : copy->regions) {
         const auto it = sourceWordOf.find(r.uid);
         r.sourceWord = it == sourceWordOf.end() ? -1 : it->second;
+        const auto id = sourceIdOf.find(r.uid);
+        r.sourceId = id == sourceIdOf.end() ? std::string() : id->second;
         r.selected = false;
     }
+    copy->pageSourceIds = pageIds;
     return copy;
 }
 
@@ -330,6 +336,16 @@ void NxPageDocument::saveFinished(const NxSaveOutcome &outcome)
                 if (outcome.sourceWords[k] >= 0)
                     sourceWordOf[t.uids[k]] = outcome.sourceWords[k];
             }
+        }
+    }
+
+    if (!outcome.regionIds.empty() && outcome.regionIds.size() == t.uids.size()) {
+        // The elements the file has for the regions now, new ones included.
+        sourceIdOf.clear();
+        pageIds.clear();
+        for (size_t k = 0; k < t.uids.size(); ++k) {
+            sourceIdOf[t.uids[k]] = outcome.regionIds[k];
+            pageIds.push_back(outcome.regionIds[k]);
         }
     }
 

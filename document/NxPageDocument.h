@@ -35,6 +35,9 @@ struct NxSaveOutcome
     // in order, the index of its word in that tree; null/empty when unknown.
     std::shared_ptr<const NxFontAttr> source;
     std::vector<int> sourceWords;
+    // For a page of another tool's PAGE file: for each region of the saved
+    // page in order, the id of its element in the file as written.
+    std::vector<std::string> regionIds;
 };
 
 // The ground truth of one page while it is open: the page, its undo stack,
@@ -155,6 +158,8 @@ private:
     bool readOnly = false;
     int nextUid = 1;
     std::unordered_map<int, int> sourceWordOf;
+    std::unordered_map<int, std::string> sourceIdOf;
+    std::vector<std::string> pageIds;
     std::shared_ptr<const NxFontAttr> source;
     std::string digest;
     std::deque<Ticket> tickets;

@@ -87,6 +87,8 @@ public:
     void drawRegions(QPainter *painter);
     void drawRegion(QPainter *painter, const QPolygonF &polygon, const NxGtRegion *region);
     void drawRect(QPainter *painter, const QRectF &rect);
+    // The page's text lines, thin, over the regions.
+    void drawTextLines(QPainter *painter);
     void drawNewPolygon(QPainter *painter, const QPolygonF &points);
 
 signals:
@@ -189,6 +191,18 @@ private:
     // Laid-out word texts, by text and point size: painting lays out every
     // visible word on each frame otherwise. Cleared with every new page.
     QHash<QPair<QString, int>, QStaticText> wordLabels;
+    // The regions' outlines through imgMatrix and their boxes, kept between
+    // paints until the page or imgMatrix changes.
+    void refreshOutlines();
+    void drawLabel(QPainter *painter, const QRectF &box, const NxGtRegion &region, const QFont &font, int pointSize);
+    std::vector<QPolygonF> outlines;
+    std::vector<QRectF> outlineBoxes;
+    QTransform outlineMatrix;
+    bool outlinesDirty = true;
+    // Screen pixels a region must be high for its text to be drawn.
+    static constexpr qreal minLabelledHeight = 4;
+    // What the hover note says now; empty off the regions.
+    QString hoverText;
 };
 
 } // namespace mrk
