@@ -1,14 +1,12 @@
 #include "app/NxCommandLine.h"
+#include "app/NxAppLogging.h"
 #include "app/NxDirViewerGt.h"
 #include "app/NxExportCommand.h"
 #include "view/NxViewPortGt.h"
 
 #include <QApplication>
-#include <QDebug>
 #include <QFileInfo>
 #include <QString>
-
-#include <cstdio>
 
 int main(int argc, char **argv)
 {
@@ -16,11 +14,10 @@ int main(int argc, char **argv)
     if (mrk::NxExportCommand::requested(argc, argv))
         return mrk::NxExportCommand::run(argc, argv);
 
-    std::printf("the answer: %i\n", 42);
-    std::printf("number of arguments: %i\n", argc);
+    qCDebug(lcApp, "the answer: %i", 42);
+    qCDebug(lcApp, "number of arguments: %i", argc);
     for (int i = 0; i < argc; ++i)
-        std::printf("%s\n", argv[i]);
-    std::fflush(stdout);
+        qCDebug(lcApp, "%s", argv[i]);
 
     // File names after "--" never reach Qt's option parsing.
     mrk::NxCommandLine args(argc, argv);
@@ -34,7 +31,7 @@ int main(int argc, char **argv)
     const QString image = args.imagePath();
     if (!image.isEmpty()) {
         if (!args.imagePathIsExact())
-            qWarning().noquote() << "The file name" << image << "is not valid UTF-8; it cannot be opened.";
+            qCWarning(lcApp).noquote() << "The file name" << image << "is not valid UTF-8; it cannot be opened.";
         if (mrk::NxViewPortGt *view = window.gtView())
             view->loadFile(QFileInfo(image), true);
     }

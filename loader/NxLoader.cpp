@@ -1,12 +1,12 @@
 #include "loader/NxLoader.h"
 
+#include "loader/NxLoaderLogging.h"
 #include "gttool/NxReferenceTexts.h"
 #include "gttool/NxTrainData.h"
 #include "gttool/NxXMLParser.h"
 #include "gttool/NxXmlFile.h"
 #include "loader/NxGtWriter.h"
 #include "loader/NxImageRead.h"
-#include "loader/NxReadLog.h"
 #include "pagexml/NxPagePatcher.h"
 #include "pagexml/NxPageXml.h"
 #include "nxcore/NxException.h"
@@ -87,12 +87,12 @@ void NxLoader::presentPage(const QFileInfo& target, const QImage& loaded, const 
             emit newErrorDialog(message, "Error");
     }
     emit updateInfoSignal("loading...", 1, 0);
-    qDebug() << "loader thread id: " << QThread::currentThreadId();
+    qCDebug(lcLoader) << "loader thread id: " << QThread::currentThreadId();
 
     setVirtualFile(target);
 
     if (loaded.isNull()) {
-        qDebug().noquote() << "could not load" << path << ":" << decodeError;
+        qCDebug(lcLoader).noquote() << "could not load" << path << ":" << decodeError;
         emit updateInfoSignal(NxImageRead::failureNote(name, decodeError), NxImageRead::failureNoteTime(decodeError), 0);
         return;
     }
@@ -104,7 +104,7 @@ void NxLoader::presentPage(const QFileInfo& target, const QImage& loaded, const 
         // page name, would otherwise never count as this image's page and
         // the view would silently skip saving it.
         if (gt->filename != name.toStdString()) {
-            qDebug().noquote() << "ground truth names" << QString::fromStdString(gt->filename) << "- using" << name;
+            qCDebug(lcLoader).noquote() << "ground truth names" << QString::fromStdString(gt->filename) << "- using" << name;
             gt->filename = name.toStdString();
         }
         if (gt->imageWidth <= 0 || gt->imageHeight <= 0) {
@@ -141,7 +141,7 @@ std::shared_ptr<NxLoader::PageRead> NxLoader::readPage(const QFileInfo& imageFil
     read->xmlStamp = NxFileStamp::of(xmlPath);
     runWorkHook("read", xmlPath);
 
-    qDebug().noquote() << "loading xml: " << xmlPath;
+    qCDebug(lcLoader).noquote() << "loading xml: " << xmlPath;
     if (!read->xmlStamp.exists()) {
         readPageXml(imageFile, saves, read.get());
         return read;
@@ -201,7 +201,7 @@ QString NxLoader::unreadableMessage(const QFileInfo& xml, const QString& reason)
         saving = "When the page is saved, the file is first kept as " + QFileInfo(backup).fileName() + ".";
     }
     const QString message = reason + "\nThe page opens without the regions of that file. " + saving;
-    qCDebug(lcRead).noquote() << message;
+    qCDebug(lcLoader).noquote() << message;
     return message;
 }
 
@@ -285,7 +285,7 @@ void NxLoader::collectRefusedValues(const QString& name, const NxFontAttr& root,
     if (found.size() > shown)
         message += "\n... and " + QString::number(found.size() - shown) + " more";
     message += "\nValues that are not numbers or lie far outside any page are left out of the page.";
-    qCDebug(lcRead).noquote() << message;
+    qCDebug(lcLoader).noquote() << message;
     read->errors << message;
 }
 
@@ -371,12 +371,12 @@ void NxLoader::saveXml(NxGT* gt)
         return;
     const QFileInfo current = getFile();
     if (current.fileName().isEmpty()) {
-        qDebug() << "no current file: the ground truth is not saved";
+        qCDebug(lcLoader) << "no current file: the ground truth is not saved";
         return;
     }
     const QFileInfo target = xmlFileOf(current);
     const QString xmlPath = target.absoluteFilePath();
-    qDebug().noquote() << "saving xml file: " << xmlPath;
+    qCDebug(lcLoader).noquote() << "saving xml file: " << xmlPath;
 
     // The view replaces its page right after handing it over.
     saveXmlTo(xmlPath, std::make_shared<const NxGT>(*gt));
@@ -440,7 +440,7 @@ void NxLoader::saveXmlIntern(const QFileInfo& target, std::shared_ptr<const NxGT
             message += ".\nIt was saved to " + writer.recoveryPath() + " instead.";
         else
             message += ".\nNo recovery copy could be written either: the page is kept only on screen.";
-        qDebug().noquote() << message;
+        qCDebug(lcLoader).noquote() << message;
         emit newErrorDialog(message, "Error");
     }
     // The page learns first, so that whoever waits for xmlSavedSignal finds
