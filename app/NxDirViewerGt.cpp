@@ -2,6 +2,7 @@
 
 #include "app/BorderLayout.h"
 #include "panels/NxGtWidget.h"
+#include "panels/NxRegionList.h"
 #include "loader/NxLoader.h"
 #include "view/NxViewPortGt.h"
 
@@ -9,6 +10,13 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QSettings>
+#include <QTreeView>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -42,7 +50,10 @@ NxDirViewerGt::NxDirViewerGt(QWidget *parent, Qt::WindowFlags flags)
     connect(view, &NxViewPortGt::enableRotationSignal, this, &NxDirViewerGt::enableRotation);
     connect(view, &NxViewPortGt::documentChangedSignal, this, &NxDirViewerGt::documentChanged);
     connect(view, &NxViewPortGt::pageSavedSignal, this, &NxDirViewerGt::pageSaved);
+    connect(view, &NxViewPortGt::toolChangedSignal, this, &NxDirViewerGt::toolChanged);
 
+    // The keys belong to the page from the start.
+    view->setFocus(Qt::OtherFocusReason);
     show();
 }
 
@@ -70,8 +81,30 @@ void NxDirViewerGt::createLayout()
     // buttons leave the keyboard focus on the view, so that Delete, L and the
     // word keys still reach it right after a click on a panel.
     NxGtWidget *panels = view->attributeWidget();
-    for (QAbstractButton *button : panels->findChildren<QAbstractButton *>())
-        button->setFocusPolicy(Qt::NoFocus);
+    regions = new NxRegionList;
+    // The same small type as the panels beside it.
+    regions->setFont(panels->font());
+    regions->setContentTypes(view->typeNameList(), view->typeColorList());
+    for (QWidget *side : {static_cast<QWidget *>(panels), static_cast<QWidget *>(regions)}) {
+        for (QAbstractButton *button : side->findChildren<QAbstractButton *>())
+            button->setFocusPolicy(Qt::NoFocus);
+        // The lists take the keys only after a click; whatever else gives
+        // them the focus (Tab, a closed dialog, a hidden widget) is turned
+        // back to the page.
+        for (QAbstractItemView *list : side->findChildren<QAbstractItemView *>()) {
+            if (qobject_cast<QHeaderView *>(list))
+                continue;
+            list->setFocusPolicy(Qt::ClickFocus);
+            list->installEventFilter(this);
+        }
+    }
+    connect(panels->globalAttrWidget, &NxGlobalAttrWidget::choiceMadeSignal, this, &NxDirViewerGt::focusPage);
+    connect(regions, &NxRegionList::regionPickedSignal, view, &NxViewPortGt::pickRegion);
+    connect(regions, &NxRegionList::linePickedSignal, view, &NxViewPortGt::pickLine);
+    // A sort or a drop in the list leaves the keys with the page.
+    connect(regions->sortButton(), &QAbstractButton::clicked, this, &NxDirViewerGt::focusPage);
+    connect(regions->deleteButton(), &QAbstractButton::clicked, this, &NxDirViewerGt::focusPage);
+    connect(regions->tree(), &NxRegionTree::rowMovedSignal, this, &NxDirViewerGt::focusPage);
     // A window lower than the panels scrolls them instead of stacking the
     // region panel over the form list.
     QScrollArea *panelScroll = new QScrollArea;
@@ -84,6 +117,8 @@ void NxDirViewerGt::createLayout()
     panelScroll->setFixedWidth(panels->maximumWidth()
                                + panelScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     layout->addWidget(panelScroll, BorderLayout::West);
+    regions->setFixedWidth(210);
+    layout->addWidget(regions, BorderLayout::East);
     QWidget *central = new QWidget(this);
     central->setLayout(layout);
     setCentralWidget(central);
@@ -110,6 +145,20 @@ void NxDirViewerGt::createActions()
     polygon->setStatusTip(tr("select polygon tool"));
     toolsActions.push_back(polygon);
 
+    // The tool in use shows as the checked one, in the menu and on the tool bar.
+    toolGroup = new QActionGroup(this);
+    toolGroup->setExclusive(true);
+    for (QAction *tool : {toolsActions[tools_pan], rectangle, polygon}) {
+        tool->setCheckable(true);
+        toolGroup->addAction(tool);
+    }
+    toolsActions[tools_pan]->setChecked(true);
+
+    checkWords = new QAction(tr("Check &Words"), this);
+    checkWords->setShortcut(QKeySequence(Qt::Key_F7));
+    checkWords->setStatusTip(tr("Check the page's words against its reference text"));
+    toolsActions.push_back(checkWords);
+
     undoGroup = new QUndoGroup(this);
     undo = undoGroup->createUndoAction(this, tr("&Undo"));
     undo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z)});
@@ -134,6 +183,7 @@ void NxDirViewerGt::connectView()
     connect(toolsActions[tools_pan], &QAction::triggered, view, &NxViewPortGt::togglePanning);
     connect(toolsActions[tools_rectangle], &QAction::triggered, view, &NxViewPortGt::toggleRectangle);
     connect(toolsActions[tools_polygon], &QAction::triggered, view, &NxViewPortGt::togglePolygon);
+    connect(checkWords, &QAction::triggered, view, &NxViewPortGt::checkWords);
     connect(fileActions[file_print], &QAction::triggered, view, &NxViewPort::printImage);
     connect(saveGt, &QAction::triggered, view, &NxViewPortGt::saveGroundTruth);
     // Undo goes through the view, which first ends a drag or a shape half drawn.
@@ -153,6 +203,8 @@ void NxDirViewerGt::createMenu()
     QAction *beforeTools = afterPanning < tools.size() ? tools[afterPanning] : nullptr;
     toolsMenu->insertAction(beforeTools, toolsActions[tools_rectangle]);
     toolsMenu->insertAction(beforeTools, toolsActions[tools_polygon]);
+    toolsMenu->insertSeparator(beforeTools);
+    toolsMenu->insertAction(beforeTools, checkWords);
 
     const QList<QAction *> files = fileMenu->actions();
     const int afterSave = int(files.indexOf(fileActions[file_save])) + 1;
@@ -176,8 +228,52 @@ void NxDirViewerGt::createToolbar()
     toolbar->addAction(toolsActions[tools_polygon]);
 }
 
+void NxDirViewerGt::toolChanged(int tool)
+{
+    int index = tools_pan;
+    if (tool == 1)
+        index = tools_rectangle;
+    else if (tool == 2)
+        index = tools_polygon;
+    toolsActions[size_t(index)]->setChecked(true);
+}
+
+void NxDirViewerGt::focusPage()
+{
+    view->setFocus(Qt::OtherFocusReason);
+}
+
+bool NxDirViewerGt::besideThePage(const QWidget *widget) const
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (w == view->attributeWidget() || w == regions)
+            return true;
+        if (w == this)
+            return false;
+    }
+    return false;
+}
+
+bool NxDirViewerGt::eventFilter(QObject *object, QEvent *event)
+{
+    if (object != this && object->isWidgetType() && besideThePage(static_cast<QWidget *>(object))) {
+        if (event->type() == QEvent::FocusIn
+            && static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason) {
+            // Handed back once the focus change that brought it here is over.
+            QMetaObject::invokeMethod(this, &NxDirViewerGt::focusPage, Qt::QueuedConnection);
+        } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            if (auto *global = view->attributeWidget()->globalAttrWidget; global->isAncestorOf(static_cast<QWidget *>(object)))
+                global->showPage();
+            focusPage();
+            return true;
+        }
+    }
+    return NxDirViewer::eventFilter(object, event);
+}
+
 void NxDirViewerGt::documentChanged(NxPageDocument *document)
 {
+    regions->setDocument(document);
     disconnect(modifiedConnection);
     if (!document) {
         undoGroup->setActiveStack(nullptr);
@@ -207,7 +303,15 @@ void NxDirViewerGt::closeEvent(QCloseEvent *event)
         }
     }
     closeApproved = false;
+    const bool maximized = isMaximized();
     NxDirViewer::closeEvent(event);
+    if (maximized && event->isAccepted()) {
+        // The base stores the normal geometry of a window it has put back to
+        // normal; a maximised window is to come back maximised, over that
+        // same normal geometry.
+        setWindowState(windowState() | Qt::WindowMaximized);
+        QSettings().setValue("DirViewer/geometry", saveGeometry());
+    }
 }
 
 void NxDirViewerGt::pageSaved(QString xmlPath, bool written, QString error)

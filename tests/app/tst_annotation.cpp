@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
 #include <QFile>
 #include <QImage>
 #include <QMouseEvent>
@@ -114,6 +115,12 @@ private:
     QWidget *canvas() const { return view()->viewport(); }
     const NxGT *gt() const { return view()->groundTruth(); }
 
+    // The region panel is bound to a picked region (its table box takes clicks).
+    bool regionBound() const
+    {
+        return view()->attributeWidget()->localAttrWidget->findChild<QCheckBox *>("tableBox")->isEnabled();
+    }
+
     // Pages small enough for the view are shown at 100%, centred.
     QPointF toWidget(QPointF image) const
     {
@@ -135,7 +142,7 @@ private:
     void openWindow(const QString &file)
     {
         win = new NxDirViewerGt();
-        win->resize(1000, 800);
+        win->resize(1100, 800);
         win->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(win));
         titles.reset(new QSignalSpy(win.data(), &NxDirViewer::sendTitleSignal));
@@ -230,7 +237,7 @@ private slots:
         const NxGtRegion &drawn = gt()->regions[0];
         QCOMPARE(int(drawn.polygon.size()), 3);
         QVERIFY(drawn.selected);
-        QVERIFY(view()->attributeWidget()->localAttrWidget->isEnabled());
+        QVERIFY(regionBound());
         QVERIFY(!view()->attributeWidget()->globalAttrWidget->isEnabled());
         QVERIFY(!rotate->isEnabled());
 
@@ -309,7 +316,7 @@ private slots:
         QVERIFY(gt()->regions[0].selected);
         NxEditableRect *overlay = view()->editableRect();
         QVERIFY(overlay->isVisible());
-        QVERIFY(view()->attributeWidget()->localAttrWidget->isEnabled());
+        QVERIFY(regionBound());
 
         drag(overlay, {toWidget(QPointF(260, 130)), toWidget(QPointF(275, 140)), toWidget(QPointF(290, 150))});
 
@@ -331,7 +338,7 @@ private slots:
         doubleClick(canvas(), toWidget(QPointF(500, 350)));
         QVERIFY(!gt()->regions[0].selected);
         QVERIFY(!view()->editableRect()->isVisible());
-        QVERIFY(!view()->attributeWidget()->localAttrWidget->isEnabled());
+        QVERIFY(!regionBound());
     }
 
     void emptyPagesAreNotSaved()

@@ -168,7 +168,7 @@ private:
     {
         if (!win) {
             win = new NxDirViewerGt();
-            win->resize(1000, 800);
+            win->resize(1100, 800);
             win->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(win));
         }
