@@ -68,7 +68,15 @@ NxEditableRect::NxEditableRect(const QPolygonF& corners, QWidget* parent, Qt::Wi
 
 void NxEditableRect::setPoly(const QPolygonF& corners)
 {
-    rect.corners = corners;
+    // The turning handle stays on its edge while the same rectangle is
+    // edited, so that a turn can go on where the last one let go; another
+    // rectangle gets it on its top edge.
+    if (corners != rect.corners) {
+        rect.corners = corners;
+        rotateEdge = -1;
+        if (corners.size() >= 4 && !rect.isEmpty())
+            rotateEdge = rotateEdgeNow();
+    }
     updateMask();
     qDebug() << "poly updated...";
     update();
@@ -251,7 +259,6 @@ void NxEditableRect::mousePressEvent(QMouseEvent* event)
         for (NxTransformRect* handle : qAsConst(ctrlPoints))
             handle->show();
     } else if (rotateHandleRect().contains(event->position())) {
-        rotateEdge = rotateEdgeNow();
         state = rotating;
     } else {
         // The mask lets presses through only on the body and the handles.
@@ -332,7 +339,9 @@ void NxEditableRect::mouseReleaseEvent(QMouseEvent* event)
     }
     const bool dragged = state != idle;
     state = idle;
-    rotateEdge = -1;
+    // A rectangle just spanned gets its turning handle on its top edge.
+    if (rotateEdge < 0 && rect.corners.size() >= 4 && !rect.isEmpty())
+        rotateEdge = rotateEdgeNow();
     updateMask();
     update();
     if (dragged)

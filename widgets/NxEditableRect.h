@@ -79,8 +79,8 @@ private:
     QPointF handleAnchor(int idx) const;
     // Top-left of handle idx as painted, widget pixels.
     QPoint handleTopLeft(int idx) const;
-    // The edge whose midpoint carries the turning handle: the top one on
-    // screen, kept while a turn is under way.
+    // The edge whose midpoint carries the turning handle: the one chosen for
+    // this rectangle, else the top one on screen.
     int rotateEdgeNow() const;
     void rememberGrabOffset(int idx);
 
@@ -93,7 +93,8 @@ private:
     QCursor rotatingCursor;
     // From the pressed handle's top-left to the point it drags, widget pixels.
     QPointF grabOffset;
-    // Edge carrying the turning handle during a turn; -1 otherwise.
+    // Edge carrying the turning handle, chosen (the top one on screen) when
+    // the rectangle is set; -1 while none is.
     int rotateEdge = -1;
 };
 

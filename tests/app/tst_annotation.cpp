@@ -275,10 +275,11 @@ private slots:
         NxEditableRect *overlay = view()->editableRect();
         QVERIFY(overlay->isVisible());
 
-        // Just above the top edge: outside the rectangle, inside the overlay's
-        // reach, so the drag turns the rectangle about its centre.
+        // The turning handle on its stalk above the top edge turns the
+        // rectangle about its centre.
         const QPointF centre = toWidget(QPointF(300, 200));
-        const QPointF start = toWidget(QPointF(360, 146));
+        const QPointF start = overlay->rotateHandleCenter();
+        QCOMPARE(start, toWidget(QPointF(300, 150)) - QPointF(0, 22));
         const qreal r = std::hypot(start.x() - centre.x(), start.y() - centre.y());
         const qreal a0 = std::atan2(start.y() - centre.y(), start.x() - centre.x());
         const auto onArc = [&](qreal a) { return centre + QPointF(r * std::cos(a), r * std::sin(a)); };
