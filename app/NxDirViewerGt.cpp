@@ -16,8 +16,11 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QSettings>
+#include <QTimer>
 #include <QTreeView>
+#include <QWindow>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeySequence>
@@ -54,6 +57,9 @@ NxDirViewerGt::NxDirViewerGt(QWidget *parent, Qt::WindowFlags flags)
 
     // The keys belong to the page from the start.
     view->setFocus(Qt::OtherFocusReason);
+    // A dialog of this window that closes leaves the keys with the window
+    // again, also where no window manager hands them back.
+    qApp->installEventFilter(this);
     show();
 }
 
@@ -90,12 +96,11 @@ void NxDirViewerGt::createLayout()
             button->setFocusPolicy(Qt::NoFocus);
         // The lists take the keys only after a click; whatever else gives
         // them the focus (Tab, a closed dialog, a hidden widget) is turned
-        // back to the page.
+        // back to the page (eventFilter).
         for (QAbstractItemView *list : side->findChildren<QAbstractItemView *>()) {
             if (qobject_cast<QHeaderView *>(list))
                 continue;
             list->setFocusPolicy(Qt::ClickFocus);
-            list->installEventFilter(this);
         }
     }
     connect(panels->globalAttrWidget, &NxGlobalAttrWidget::choiceMadeSignal, this, &NxDirViewerGt::focusPage);
@@ -256,7 +261,19 @@ bool NxDirViewerGt::besideThePage(const QWidget *widget) const
 
 bool NxDirViewerGt::eventFilter(QObject *object, QEvent *event)
 {
-    if (object != this && object->isWidgetType() && besideThePage(static_cast<QWidget *>(object))) {
+    if (event->type() == QEvent::Hide && object->isWidgetType()) {
+        auto *dialog = qobject_cast<QDialog *>(object);
+        if (dialog && dialog->isWindow() && dialog->parentWidget() && dialog->parentWidget()->window() == this) {
+            QTimer::singleShot(0, this, [this] {
+                if (isVisible() && !QApplication::activeModalWidget() && !QApplication::activePopupWidget()
+                    && QApplication::activeWindow() != this)
+                    activateWindow();
+            });
+        }
+    }
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::FocusIn || type == QEvent::KeyPress) && object != this && object->isWidgetType()
+        && qobject_cast<QAbstractItemView *>(object) && besideThePage(static_cast<QWidget *>(object))) {
         if (event->type() == QEvent::FocusIn
             && static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason) {
             // Handed back once the focus change that brought it here is over.
@@ -268,7 +285,9 @@ bool NxDirViewerGt::eventFilter(QObject *object, QEvent *event)
             return true;
         }
     }
-    return NxDirViewer::eventFilter(object, event);
+    // The base window looks at its own events only; this filter sees the
+    // whole program's.
+    return object == this && NxDirViewer::eventFilter(object, event);
 }
 
 void NxDirViewerGt::documentChanged(NxPageDocument *document)

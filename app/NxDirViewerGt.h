@@ -48,7 +48,9 @@ protected:
     // and asks what to do with the changes.
     void closeEvent(QCloseEvent *event) override;
     // Keeps the keys on the page: the lists beside it hold the focus only
-    // after a click on them, and Escape hands it back.
+    // after a click on them, and Escape hands it back; a dialog of the window
+    // that closes gives the keys back to the window. Installed on the
+    // application.
     bool eventFilter(QObject *object, QEvent *event) override;
 
     // Indices of the actions this window adds to the base groups.

@@ -372,7 +372,12 @@ void NxViewPortGt::askForWordOf(int uid)
     const int t = textNumber(QFileInfo(QString::fromStdString(doc->page().filename)));
     if (NxWordWalk::expectedAt(referenceWords(t), doc->page().regions, index).isEmpty())
         return;
+    NxPageDocument *asked = doc;
     editTranscription();
+    // The word is done: its handles go, so that the next word may be drawn
+    // right beside it. Without a word it stays picked to be looked at again.
+    if (doc == asked && selectedIndex() == index && !doc->region(index).text.empty())
+        finishEditing();
 }
 
 QRectF NxViewPortGt::regionBox(int index) const

@@ -531,7 +531,8 @@ private slots:
         key(Qt::Key_Return);
         QCOMPARE(hand->seen.size(), 1);
         hand->seen.clear();
-        QCOMPARE(win->focusWidget(), static_cast<QWidget *>(view()));
+        QTRY_VERIFY(win->isActiveWindow());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(view()));
         key(Qt::Key_Delete);
         QVERIFY(gt()->regions.empty());
     }
@@ -854,9 +855,13 @@ private slots:
         const int before = drags;
         for (int i = 0; i < 10; ++i) {
             hand->plan << DialogHand::accept();
-            const QRectF b = wordBox(i);
+            // Words three pixels apart: each drag starts right beside the last word.
+            const QRectF b(20 + i * 55, 100, 52, 30);
             drag(b.topLeft(), b.bottomRight());
             QTRY_COMPARE(hand->seen.size(), i + 1);
+            // Done with its word, the region lets go for the next one.
+            QTRY_COMPARE(doc()->selectedIndex(), -1);
+            QCOMPARE(int(gt()->regions.size()), i + 1);
         }
         const int words = 10;
         const int keysPressed = keys + hand->keys;
