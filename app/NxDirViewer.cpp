@@ -420,9 +420,21 @@ void NxDirViewer::closeEvent(QCloseEvent *event)
 void NxDirViewer::setWindowTitle(QString title, QString attributes)
 {
     const QString newTitle = title + attributes;
+    lastTitle = title;
+    lastAttributes = attributes;
     // Qt shows the placeholder as a mark only while the window is modified.
-    QMainWindow::setWindowTitle(markModified ? newTitle + QStringLiteral("[*]") : newTitle);
+    const QString shown = newTitle + titleNote;
+    QMainWindow::setWindowTitle(markModified ? shown + QStringLiteral("[*]") : shown);
     emit sendTitleSignal(newTitle);
+}
+
+void NxDirViewer::setTitleNote(const QString &note)
+{
+    if (note == titleNote)
+        return;
+    titleNote = note;
+    if (!lastTitle.isEmpty())
+        setWindowTitle(lastTitle, lastAttributes);
 }
 
 QString NxDirViewer::dialogStartDir()

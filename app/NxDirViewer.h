@@ -111,6 +111,11 @@ protected:
     bool hideMenuBar = false;
     // The title carries Qt's modified mark ("[*]"), shown while the window is modified.
     bool markModified = false;
+    // Shown after the title, e.g. " (read-only)"; empty for none.
+    void setTitleNote(const QString &note);
+    QString titleNote;
+    QString lastTitle;
+    QString lastAttributes;
     bool hideToolbar = false;
     QFileDialog *saveDialog = nullptr;
 

@@ -1,6 +1,7 @@
 #include "app/NxDirViewerGt.h"
 
 #include "app/BorderLayout.h"
+#include "app/NxExportActions.h"
 #include "panels/NxGtWidget.h"
 #include "panels/NxRegionList.h"
 #include "loader/NxLoader.h"
@@ -173,6 +174,9 @@ void NxDirViewerGt::createActions()
     saveGt = new QAction(tr("Save &Ground Truth"), this);
     saveGt->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     saveGt->setStatusTip(tr("Save the page's regions and attributes now"));
+    makeEditable = new QAction(tr("Make Page &Editable"), this);
+    makeEditable->setStatusTip(tr("Edit a page that another annotator had open, once they have left it"));
+    makeEditable->setEnabled(false);
 
     QAction *print = new QAction(tr("&Print..."), this);
     print->setShortcuts(QKeySequence::Print);
@@ -191,6 +195,7 @@ void NxDirViewerGt::connectView()
     connect(checkWords, &QAction::triggered, view, &NxViewPortGt::checkWords);
     connect(fileActions[file_print], &QAction::triggered, view, &NxViewPort::printImage);
     connect(saveGt, &QAction::triggered, view, &NxViewPortGt::saveGroundTruth);
+    connect(makeEditable, &QAction::triggered, view, &NxViewPortGt::makeEditable);
     // Undo goes through the view, which first ends a drag or a shape half drawn.
     disconnect(undo, &QAction::triggered, nullptr, nullptr);
     disconnect(redo, &QAction::triggered, nullptr, nullptr);
@@ -216,6 +221,8 @@ void NxDirViewerGt::createMenu()
     QAction *beforeFiles = afterSave < files.size() ? files[afterSave] : nullptr;
     fileMenu->insertAction(beforeFiles, fileActions[file_print]);
     fileMenu->insertAction(fileActions[file_save], saveGt);
+    fileMenu->insertAction(fileActions[file_save], makeEditable);
+    fileMenu->insertMenu(beforeFiles, (new NxExportActions(view, this))->menu());
 
     const QList<QAction *> edits = editMenu->actions();
     QAction *firstEdit = edits.isEmpty() ? nullptr : edits.first();
@@ -294,16 +301,26 @@ void NxDirViewerGt::documentChanged(NxPageDocument *document)
 {
     regions->setDocument(document);
     disconnect(modifiedConnection);
+    disconnect(readOnlyConnection);
     if (!document) {
         undoGroup->setActiveStack(nullptr);
         setWindowModified(false);
+        showReadOnly(false);
         return;
     }
+    showReadOnly(document->isReadOnly());
+    readOnlyConnection = connect(document, &NxPageDocument::readOnlyChanged, this, &NxDirViewerGt::showReadOnly);
     if (!undoGroup->stacks().contains(document->undoStack()))
         undoGroup->addStack(document->undoStack());
     undoGroup->setActiveStack(document->undoStack());
     setWindowModified(document->isModified());
     modifiedConnection = connect(document, &NxPageDocument::modifiedChanged, this, &QWidget::setWindowModified);
+}
+
+void NxDirViewerGt::showReadOnly(bool readOnly)
+{
+    setTitleNote(readOnly ? tr(" (read-only)") : QString());
+    makeEditable->setEnabled(readOnly);
 }
 
 void NxDirViewerGt::closeEvent(QCloseEvent *event)

@@ -66,6 +66,7 @@ private:
     // Whether widget lies in the panels or the region list.
     bool besideThePage(const QWidget *widget) const;
     void pageSaved(QString xmlPath, bool written, QString error);
+    void showReadOnly(bool readOnly);
     // Asks what to do with changes that could not be saved; true when the
     // window may close now.
     bool resolveUnsaved();
@@ -79,6 +80,8 @@ private:
     // Panning, rectangle and polygon: one of them is checked.
     QActionGroup *toolGroup = nullptr;
     NxRegionList *regions = nullptr;
+    QAction *makeEditable = nullptr;
+    QMetaObject::Connection readOnlyConnection;
     // The modified mark follows the document on screen.
     QMetaObject::Connection modifiedConnection;
     // A close is waiting for saves to end.

@@ -1,4 +1,5 @@
 #include "app/NxDirViewerGt.h"
+#include "app/NxExportCommand.h"
 #include "view/NxViewPortGt.h"
 
 #include <QApplication>
@@ -9,6 +10,10 @@
 
 int main(int argc, char **argv)
 {
+    // Exports run without a window, on machines without a display too.
+    if (mrk::NxExportCommand::requested(argc, argv))
+        return mrk::NxExportCommand::run(argc, argv);
+
     std::printf("the answer: %i\n", 42);
     std::printf("number of arguments: %i\n", argc);
     for (int i = 0; i < argc; ++i)

@@ -2,6 +2,7 @@
 
 #include "document/NxPageCommand.h"
 #include "document/NxPageJournal.h"
+#include "document/NxPageLock.h"
 #include "gttool/NxReferenceTexts.h"
 
 #include <QFile>
@@ -31,10 +32,13 @@ NxPageDocument::NxPageDocument(std::unique_ptr<NxGT> page, const QString &imageP
         r.selected = false;
         if (r.sourceWord >= 0)
             sourceWordOf[r.uid] = r.sourceWord;
+        if (!r.sourceId.empty())
+            sourceIdOf[r.uid] = r.sourceId;
         // A page annotated before goes on with the type its regions were given last.
         if (r.contentType >= 1 && r.contentType <= 6)
             nextType = r.contentType;
     }
+    pageIds = gt->pageSourceIds;
     connect(stack, &QUndoStack::indexChanged, this, &NxPageDocument::indexChanged);
 }
 
@@ -51,6 +55,33 @@ void NxPageDocument::setReadOnly(bool on)
         return;
     readOnly = on;
     emit readOnlyChanged(on);
+}
+
+bool NxPageDocument::lockPage(QString *holder)
+{
+    unlockPending = false;
+    if (xml.isEmpty())
+        return true;
+    if (!lock)
+        lock = std::make_unique<NxPageLock>(xml);
+    if (lock->acquire() == NxPageLock::HeldElsewhere) {
+        if (holder)
+            *holder = lock->holder();
+        setReadOnly(true);
+        return false;
+    }
+    setReadOnly(false);
+    return true;
+}
+
+void NxPageDocument::unlockWhenSaved()
+{
+    if (!lock)
+        return;
+    if (tickets.empty())
+        lock->release();
+    else
+        unlockPending = true;
 }
 
 void NxPageDocument::select(int index)
@@ -302,8 +333,11 @@ std::unique_ptr<NxGT> NxPageDocument::snapshotForSave() const
     for (NxGtRegion &r : copy->regions) {
         const auto it = sourceWordOf.find(r.uid);
         r.sourceWord = it == sourceWordOf.end() ? -1 : it->second;
+        const auto id = sourceIdOf.find(r.uid);
+        r.sourceId = id == sourceIdOf.end() ? std::string() : id->second;
         r.selected = false;
     }
+    copy->pageSourceIds = pageIds;
     return copy;
 }
 
@@ -324,6 +358,10 @@ void NxPageDocument::saveFinished(const NxSaveOutcome &outcome)
         return;
     const Ticket t = tickets.front();
     tickets.pop_front();
+    if (unlockPending && tickets.empty() && lock) {
+        unlockPending = false;
+        lock->release();
+    }
     if (!outcome.written)
         return;
 
@@ -339,6 +377,16 @@ void NxPageDocument::saveFinished(const NxSaveOutcome &outcome)
                 if (outcome.sourceWords[k] >= 0)
                     sourceWordOf[t.uids[k]] = outcome.sourceWords[k];
             }
+        }
+    }
+
+    if (!outcome.regionIds.empty() && outcome.regionIds.size() == t.uids.size()) {
+        // The elements the file has for the regions now, new ones included.
+        sourceIdOf.clear();
+        pageIds.clear();
+        for (size_t k = 0; k < t.uids.size(); ++k) {
+            sourceIdOf[t.uids[k]] = outcome.regionIds[k];
+            pageIds.push_back(outcome.regionIds[k]);
         }
     }
 

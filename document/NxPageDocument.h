@@ -22,6 +22,7 @@ namespace mrk {
 
 class NxPageCommand;
 class NxPageJournal;
+class NxPageLock;
 struct NxPageStep;
 
 // What a finished save reports back to the page it came from.
@@ -34,6 +35,9 @@ struct NxSaveOutcome
     // in order, the index of its word in that tree; null/empty when unknown.
     std::shared_ptr<const NxFontAttr> source;
     std::vector<int> sourceWords;
+    // For a page of another tool's PAGE file: for each region of the saved
+    // page in order, the id of its element in the file as written.
+    std::vector<std::string> regionIds;
 };
 
 // The ground truth of one page while it is open: the page, its undo stack,
@@ -63,6 +67,13 @@ public:
     // A page open elsewhere is shown but cannot be changed.
     bool isReadOnly() const { return readOnly; }
     void setReadOnly(bool readOnly);
+
+    // Takes the page's lock; when another instance holds it the page turns
+    // read-only and holder says who ("user on host"). Without a file there
+    // is nothing to lock. Returns whether the page is editable.
+    bool lockPage(QString *holder = nullptr);
+    // Gives the lock up once the saves under way have ended.
+    void unlockWhenSaved();
 
     // -1 = none.
     int selectedIndex() const { return selected; }
@@ -149,6 +160,8 @@ private:
     QString xml;
     QUndoStack *stack;
     std::unique_ptr<NxPageJournal> journal;
+    std::unique_ptr<NxPageLock> lock;
+    bool unlockPending = false;
     int selected = -1;
     int lineSelected = -1;
     int nextType = -1;
@@ -159,6 +172,8 @@ private:
     bool readOnly = false;
     int nextUid = 1;
     std::unordered_map<int, int> sourceWordOf;
+    std::unordered_map<int, std::string> sourceIdOf;
+    std::vector<std::string> pageIds;
     std::shared_ptr<const NxFontAttr> source;
     std::string digest;
     std::deque<Ticket> tickets;

@@ -52,9 +52,8 @@ NxPageDocument *NxPageHistory::open(std::unique_ptr<NxGT> page, const QString &i
             trim(d);
             return d;
         }
-        if (d->pendingSaves() == 0) {
-            documents.erase(it);
-        }
+        if (d->pendingSaves() == 0)
+            drop(it);
         break;
     }
     auto doc = std::make_unique<NxPageDocument>(std::move(page), imagePath, xmlPath);
@@ -74,7 +73,22 @@ std::vector<NxPageDocument *> NxPageHistory::all() const
 
 void NxPageHistory::remove(NxPageDocument *document)
 {
-    documents.remove_if([document](const std::unique_ptr<NxPageDocument> &d) { return d.get() == document; });
+    for (auto it = documents.begin(); it != documents.end(); ++it) {
+        if (it->get() == document) {
+            drop(it);
+            return;
+        }
+    }
+}
+
+std::list<std::unique_ptr<NxPageDocument>>::iterator
+NxPageHistory::drop(std::list<std::unique_ptr<NxPageDocument>>::iterator it)
+{
+    // The view may still show the page while the next one is bound; it goes
+    // once the event loop comes back.
+    (*it)->deleteLater();
+    it->release();
+    return documents.erase(it);
 }
 
 void NxPageHistory::trim(const NxPageDocument *current)
@@ -87,7 +101,7 @@ void NxPageHistory::trim(const NxPageDocument *current)
             ++kept;
             ++it;
         } else {
-            it = documents.erase(it);
+            it = drop(it);
         }
     }
 }

@@ -40,6 +40,8 @@ public:
 
 private:
     void trim(const NxPageDocument *current);
+    std::list<std::unique_ptr<NxPageDocument>>::iterator
+    drop(std::list<std::unique_ptr<NxPageDocument>>::iterator it);
 
     int keep;
     std::list<std::unique_ptr<NxPageDocument>> documents;

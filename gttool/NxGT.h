@@ -55,6 +55,12 @@ public:
     // Hex SHA-1 of the ground-truth file's bytes as read; empty for a page
     // that had no file.
     std::string fileDigest;
+    // The PAGE file of another tool the page was read from and is saved back
+    // into; empty for the program's own ground-truth file.
+    std::string pageFile;
+    // Ids of that file's elements the page was read from or last wrote, in
+    // region order: a save removes only these when their regions are gone.
+    std::vector<std::string> pageSourceIds;
 };
 
 // The page ground truth of a region tree: one region per word. The caller

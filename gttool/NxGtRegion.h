@@ -30,6 +30,7 @@ public:
     // Identity of the region within one session of the page, kept through
     // edits and their undo; 0 until the page's document numbers it.
     int uid = 0;
+    std::string sourceId; // id of the PAGE element the region was read from; empty when none
 };
 
 } // namespace mrk

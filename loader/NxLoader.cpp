@@ -4,6 +4,8 @@
 #include "gttool/NxTrainData.h"
 #include "gttool/NxXMLParser.h"
 #include "loader/NxGtWriter.h"
+#include "pagexml/NxPagePatcher.h"
+#include "pagexml/NxPageXml.h"
 #include "nxcore/NxException.h"
 
 #include <QDebug>
@@ -87,7 +89,8 @@ bool NxLoader::loadIntern(QFileInfo target)
             qDebug().noquote() << "ground truth names" << QString::fromStdString(gt->filename) << "- using" << name;
             gt->filename = name.toStdString();
         }
-        gt->fileDigest = fileDigest(xmlFileOf(target).absoluteFilePath());
+        gt->fileDigest = fileDigest(gt->pageFile.empty() ? xmlFileOf(target).absoluteFilePath()
+                                                         : QString::fromStdString(gt->pageFile));
         if (gt->imageWidth <= 0 || gt->imageHeight <= 0) {
             gt->imageWidth = loaded.width();
             gt->imageHeight = loaded.height();
@@ -112,8 +115,10 @@ void NxLoader::loadXml(QFileInfo imageFile, NxGT** gt)
 {
     const QFileInfo xml = xmlFileOf(imageFile);
     qDebug().noquote() << "loading xml: " << xml.absoluteFilePath();
-    if (!xml.exists())
+    if (!xml.exists()) {
+        loadPageXml(imageFile, gt);
         return;
+    }
 
     try {
         const std::string folder = localPath(xml.absolutePath());
@@ -136,6 +141,28 @@ void NxLoader::loadXml(QFileInfo imageFile, NxGT** gt)
         qDebug().noquote() << message;
         emit newErrorDialog(message, "Error");
     }
+}
+
+void NxLoader::loadPageXml(const QFileInfo& imageFile, NxGT** gt)
+{
+    // Another tool's PAGE file stands in for a ground truth of our own.
+    const QFileInfo pageFile = NxPageXml::pageFileOf(imageFile);
+    if (pageFile.filePath().isEmpty())
+        return;
+    NxPageImport import = NxPageXml::read(pageFile.absoluteFilePath());
+    if (!import.ok()) {
+        emit newErrorDialog("The PAGE file " + pageFile.absoluteFilePath() + " could not be read ("
+                                + import.error + ").\nThe page opens without it; saving will not touch it.",
+                            "Error");
+        return;
+    }
+    buildReferenceTexts();
+    auto page = std::make_unique<NxGT>(std::move(import.page));
+    page->filename = imageFile.fileName().toStdString();
+    page->pageFile = import.path.toStdString();
+    page->pageSourceIds = import.sourceIds;
+    applyHyphenation(imageFile, page.get());
+    *gt = page.release();
 }
 
 void NxLoader::saveXml(NxGT* gt)
@@ -164,6 +191,11 @@ void NxLoader::saveXmlTo(const QString& xmlPath, std::shared_ptr<const NxGT> pag
 void NxLoader::saveXmlIntern(const QFileInfo& target, std::shared_ptr<const NxGT> page)
 {
     QMutexLocker locker(&mutex);
+
+    if (!page->pageFile.empty() && QFileInfo(QString::fromStdString(page->pageFile)) == target) {
+        savePageXmlIntern(target, *page);
+        return;
+    }
 
     NxGtWriter writer(*page, target.absoluteFilePath());
     const bool written = writer.write();
@@ -204,6 +236,29 @@ void NxLoader::saveXmlIntern(const QFileInfo& target, std::shared_ptr<const NxGT
     // it up to date.
     emit saveReportSignal(report);
     emit xmlSavedSignal(target.absoluteFilePath(), written);
+}
+
+void NxLoader::savePageXmlIntern(const QFileInfo& target, const NxGT& page)
+{
+    // Only the elements of the edited regions change; the rest of the other
+    // tool's file stays as it was.
+    const NxPatchResult result = NxPagePatcher::patch(target.absoluteFilePath(), page, page.pageSourceIds);
+    NxSaveReport report;
+    report.xmlPath = target.absoluteFilePath();
+    report.written = result.ok();
+    if (result.ok()) {
+        report.digest = fileDigest(report.xmlPath);
+        report.regionIds = result.regionIds;
+        if (!result.warnings.isEmpty())
+            emit updateInfoSignal(result.warnings.join(QLatin1Char('\n')), 5000, 0);
+    } else {
+        report.error = result.error;
+        emit newErrorDialog("The ground truth could not be written to " + report.xmlPath + " (" + result.error
+                                + ").\nThe file is unchanged; the changes are still on screen.",
+                            "Error");
+    }
+    emit saveReportSignal(report);
+    emit xmlSavedSignal(report.xmlPath, report.written);
 }
 
 } // namespace mrk

@@ -69,7 +69,11 @@ public slots:
     bool loadIntern(QFileInfo file) override;
 
 private:
+    // An image without a ground-truth file of its own may have a PAGE file
+    // of another tool; its page is read from there (loader thread).
+    void loadPageXml(const QFileInfo& imageFile, NxGT** gt);
     void saveXmlIntern(const QFileInfo& target, std::shared_ptr<const NxGT> page);
+    void savePageXmlIntern(const QFileInfo& target, const NxGT& page);
 };
 
 } // namespace mrk

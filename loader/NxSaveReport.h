@@ -24,6 +24,9 @@ struct NxSaveReport
     // in order, the index of its word in that tree; null/empty when unknown.
     std::shared_ptr<const NxFontAttr> source;
     std::vector<int> sourceWords;
+    // For a page saved into another tool's PAGE file: for each region in
+    // order, the id of its element in the file as written.
+    std::vector<std::string> regionIds;
 };
 
 // Hex SHA-1 of a file's bytes; empty when it does not exist or cannot be read.

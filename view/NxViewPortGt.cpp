@@ -8,6 +8,7 @@
 #include "gttool/NxReferenceTexts.h"
 #include "gttool/NxTrainData.h"
 #include "loader/NxLoader.h"
+#include "loader/NxSaveReport.h"
 #include "nxcore/NxDebugStream.h"
 #include "nxcore/NxLine.h"
 #include "nxcore/NxVector.h"
@@ -242,12 +243,32 @@ bool NxViewPortGt::pushEdit(NxPageCommand *command)
         delete command;
         return false;
     }
-    if (doc->isReadOnly()) {
+    if (doc->isReadOnly() && !makeEditable()) {
         delete command;
-        setInfo(tr("This page is read-only."), 3000);
         return false;
     }
     return doc->push(command);
+}
+
+bool NxViewPortGt::makeEditable()
+{
+    if (!doc)
+        return false;
+    if (!doc->isReadOnly())
+        return true;
+    QString holder;
+    if (!doc->lockPage(&holder)) {
+        setInfo(tr("%1 still has this page open: it stays read-only here").arg(holder), 4000);
+        return false;
+    }
+    // The other annotator may have saved meanwhile: edits must start from
+    // what the file holds now.
+    if (doc->baseDigest() != fileDigest(doc->xmlPath())) {
+        setInfo(tr("The page was changed by its last editor; it is read again"), 4000);
+        NxViewPort::reloadFile();
+        return false;
+    }
+    return true;
 }
 
 NxGtRegion *NxViewPortGt::selectRegion(int index)
@@ -398,7 +419,22 @@ NxGtRegion *NxViewPortGt::regionAt(QPoint pos) const
         return nullptr;
     const QPointF p = toImage(QPointF(pos));
     for (int i = doc->regionCount() - 1; i >= 0; --i) {
-        if (toPolygon(doc->region(i).polygon).containsPoint(p, Qt::OddEvenFill))
+        const std::vector<NxVector> &outline = doc->region(i).polygon;
+        // A box test first: most regions are far from the mouse.
+        float x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+        for (size_t k = 0; k < outline.size(); ++k) {
+            if (k == 0) {
+                x0 = x1 = outline[k].x;
+                y0 = y1 = outline[k].y;
+            }
+            x0 = std::min(x0, outline[k].x);
+            x1 = std::max(x1, outline[k].x);
+            y0 = std::min(y0, outline[k].y);
+            y1 = std::max(y1, outline[k].y);
+        }
+        if (p.x() < x0 || p.x() > x1 || p.y() < y0 || p.y() > y1)
+            continue;
+        if (toPolygon(outline).containsPoint(p, Qt::OddEvenFill))
             return const_cast<NxGtRegion *>(&doc->region(i));
     }
     return nullptr;
@@ -491,9 +527,21 @@ void NxViewPortGt::resetGtForImage(const QImage &image, NxGT *given)
         page->imageWidth = image.width();
         page->imageHeight = image.height();
     }
+    // A page read from another tool's PAGE file is saved back there.
+    if (!page->pageFile.empty())
+        xmlPath = QString::fromStdString(page->pageFile);
     bool reused = false;
     NxPageDocument *next = history->open(std::move(page), imagePath, xmlPath, &reused);
+    QString holder;
+    const bool editable = next->lockPage(&holder);
     setDocument(next);
+    if (!editable) {
+        setInfo(tr("%1 has this page open: it is read-only here until they leave it "
+                   "(File > Make Page Editable)")
+                    .arg(holder),
+                8000);
+        return;
+    }
     if (reused)
         return;
 
@@ -515,11 +563,18 @@ void NxViewPortGt::resetGtForImage(const QImage &image, NxGT *given)
 
 void NxViewPortGt::setDocument(NxPageDocument *next)
 {
-    if (doc)
+    if (doc && doc != next) {
         disconnect(doc, nullptr, this, nullptr);
+        // The page left behind is free for others once its save is written.
+        doc->unlockWhenSaved();
+    }
     doc = next;
+    outlinesDirty = true;
     if (doc) {
-        connect(doc, &NxPageDocument::changed, this, qOverload<>(&QWidget::update));
+        connect(doc, &NxPageDocument::changed, this, [this] {
+            outlinesDirty = true;
+            update();
+        });
         connect(doc, &NxPageDocument::selectionChanged, this, &NxViewPortGt::syncOverlay);
         connect(doc, &NxPageDocument::regionsChanged, this, [this] {
             syncOverlay();
@@ -606,6 +661,7 @@ void NxViewPortGt::pageSaved(const NxSaveReport &report)
         outcome.digest = report.digest;
         outcome.source = report.source;
         outcome.sourceWords = report.sourceWords;
+        outcome.regionIds = report.regionIds;
         d->saveFinished(outcome);
     }
     const QString name = QFileInfo(report.xmlPath).fileName();
@@ -787,15 +843,18 @@ void NxViewPortGt::mouseMoveEvent(QMouseEvent *e)
         updateEditCursor(pos);
 
     if (editState == 0) {
-        if (const NxGtRegion *r = regionAt(pos.toPoint())) {
-            const QString text = (r->tableFlag > 0 ? QStringLiteral("Table: ") : QString())
-                    + typeName(r->contentType);
+        // Only a change of the region under the mouse is worth a repaint.
+        const NxGtRegion *r = regionAt(pos.toPoint());
+        const QString text = r ? (r->tableFlag > 0 ? QStringLiteral("Table: ") : QString()) + typeName(r->contentType)
+                               : QString();
+        if (r && (text != hoverText || titleLabel->isHidden())) {
             titleLabel->setText(text, -1);
             update();
-        } else if (!titleLabel->isHidden()) {
+        } else if (!r && !titleLabel->isHidden()) {
             titleLabel->stop();
             update();
         }
+        hoverText = text;
     }
 
     if (mode == 0 || (leftDrag(e) && exactlyAlt(e))) {
@@ -1343,34 +1402,101 @@ void NxViewPortGt::draw(QPainter *painter)
     editPoly.draw(painter, imgMatrix, typeColors);
 }
 
+void NxViewPortGt::refreshOutlines()
+{
+    const auto &regions = doc->page().regions;
+    if (!outlinesDirty && outlineMatrix == imgMatrix && outlines.size() == regions.size())
+        return;
+    outlines.resize(regions.size());
+    outlineBoxes.resize(regions.size());
+    for (size_t i = 0; i < regions.size(); ++i) {
+        outlines[i] = imgMatrix.map(toPolygon(regions[i].polygon));
+        outlineBoxes[i] = outlines[i].boundingRect();
+    }
+    outlineMatrix = imgMatrix;
+    outlinesDirty = false;
+}
+
 void NxViewPortGt::drawRegions(QPainter *painter)
 {
     if (img.isNull() || !doc)
         return;
 
-    // Regions off screen cost a polygon mapping, not a draw.
-    const QRectF visible = worldMatrix.inverted().mapRect(viewportRect);
-    for (const NxGtRegion &r : doc->page().regions) {
+    refreshOutlines();
+    const auto &regions = doc->page().regions;
+    // Outlines and texts are in view coordinates before the user's zoom; one
+    // of their units is this many pixels on screen.
+    const qreal scale = std::sqrt(std::abs(worldMatrix.determinant()));
+    const QRectF visible = worldMatrix.inverted().mapRect(QRectF(viewportRect));
+
+    // Regions are drawn colour by colour, so that pen and brush are set once
+    // per colour and not once per region; what is off screen or smaller than
+    // a pixel costs a rectangle test.
+    std::vector<std::vector<int>> byColour(size_t(typeColors.size()));
+    std::vector<int> labelled;
+    int shown = 0;
+    for (size_t i = 0; i < regions.size(); ++i) {
+        const NxGtRegion &r = regions[i];
         if (r.selected) {
-            // The overlays draw the outline; the word stays readable above it.
             if (r.kind == 1) {
                 QPen pen(typeColor(r.contentType), 2);
                 pen.setCosmetic(true);
                 editRect->pen = pen;
             }
-            drawWordText(painter, toPolygon(r.polygon), &r);
-        } else {
-            const QPolygonF polygon = toPolygon(r.polygon);
-            QRectF reach = imgMatrix.mapRect(polygon.boundingRect());
-            // The word text sits above the box and may be wider than it.
-            reach.adjust(0, -qMax(reach.height(), 50.0), qMax(0.0, 150.0 - reach.width()), 0);
-            if (reach.intersects(visible) || reach.isEmpty())
-                drawRegion(painter, polygon, &r);
+            // The overlays draw the outline; the word stays readable above it.
+            if (!r.text.empty())
+                labelled.push_back(int(i));
+            continue;
         }
+        const QRectF &box = outlineBoxes[i];
+        // The word text sits above the box and may be wider than it.
+        const QRectF reach = box.adjusted(0, -qMax(box.height(), 50.0), qMax(0.0, 150.0 - box.width()), 0);
+        if (!reach.intersects(visible) && !reach.isEmpty())
+            continue;
+        if ((box.width() * scale >= 1 || box.height() * scale >= 1) && outlines[i].size() > 1) {
+            const int c = (r.contentType >= 0 && r.contentType < typeColors.size()) ? r.contentType : 0;
+            byColour[size_t(c)].push_back(int(i));
+            ++shown;
+        }
+        // A label over a word a few pixels high could not be read, and at
+        // that size thousands of them would cover the page.
+        if (!r.text.empty() && box.height() * scale >= minLabelledHeight)
+            labelled.push_back(int(i));
     }
 
-    drawTextLines(painter);
+    painter->save();
+    // Smoothing thousands of tiny outlines costs a third of the frame and
+    // shows nothing at that size.
+    painter->setRenderHint(QPainter::Antialiasing, shown <= 500);
+    for (size_t c = 0; c < byColour.size(); ++c) {
+        if (byColour[c].empty())
+            continue;
+        QColor colour = typeColors[int(c)];
+        QPen pen(colour);
+        pen.setCosmetic(true);
+        painter->setPen(pen);
+        colour.setAlpha(70);
+        painter->setBrush(QBrush(colour, Qt::SolidPattern));
+        for (int i : byColour[c])
+            painter->drawPolygon(outlines[size_t(i)], Qt::OddEvenFill);
+    }
 
+    if (!labelled.empty()) {
+        const float m = qMax(1.0f, float(worldMatrix.m11()));
+        const int pointSize = int(std::ceil(8.0f / m)) + 1;
+        QFont font("Segoe UI");
+        font.setPointSize(pointSize);
+        font.setWeight(QFont::Normal);
+        font.setItalic(false);
+        painter->setFont(font);
+        painter->setPen(QColor(0, 0, 0, 255));
+        painter->setBrush(QColor(0, 0, 0, 255));
+        for (int i : labelled)
+            drawLabel(painter, outlineBoxes[size_t(i)], regions[size_t(i)], font, pointSize);
+    }
+    painter->restore();
+
+    drawTextLines(painter);
     if (mode == 3)
         drawRect(painter, dragRect);
     if (mode == 4)
@@ -1398,6 +1524,47 @@ void NxViewPortGt::drawTextLines(QPainter *painter)
     painter->restore();
 }
 
+void NxViewPortGt::drawLabel(QPainter *painter, const QRectF &box, const NxGtRegion &region, const QFont &font,
+                             int pointSize)
+{
+    // The box of all vertices; for the usual four corners this is the
+    // box of the rotated rectangle.
+    const int left = int(std::lround(qMax(box.left(), 0.0)));
+    const int top = int(std::lround(qMax(box.top(), 0.0)));
+    const int width = int(std::lround(box.right() - left));
+    const int height = int(std::lround(box.bottom() - top));
+
+    QRectF textRect(left, top - height, width, height);
+    if (width < 120)
+        textRect.setWidth(150);
+    if (height < 50)
+        textRect.setTop(top - 50);
+
+    const QString text = QString::fromStdString(region.text);
+    auto label = wordLabels.find(qMakePair(text, pointSize));
+    if (label == wordLabels.end()) {
+        QTextOption option(Qt::AlignLeft);
+        option.setUseDesignMetrics(true);
+        QStaticText laidOut(text);
+        laidOut.setTextFormat(Qt::PlainText);
+        laidOut.setTextOption(option);
+        laidOut.setPerformanceHint(QStaticText::AggressiveCaching);
+        laidOut.prepare(QTransform(), font);
+        label = wordLabels.insert(qMakePair(text, pointSize), laidOut);
+    }
+    // Left-aligned and resting on the bottom of the text box, just above the region.
+    const QPointF at(textRect.left(), textRect.bottom() - label->size().height());
+    // Only a label wider or taller than its box needs the clip.
+    if (label->size().width() <= textRect.width() && label->size().height() <= textRect.height()) {
+        painter->drawStaticText(at, *label);
+        return;
+    }
+    painter->save();
+    painter->setClipRect(textRect, Qt::IntersectClip);
+    painter->drawStaticText(at, *label);
+    painter->restore();
+}
+
 void NxViewPortGt::drawRegion(QPainter *painter, const QPolygonF &polygon, const NxGtRegion *region)
 {
     QColor c = typeColor(region ? region->contentType : 0);
@@ -1409,56 +1576,18 @@ void NxViewPortGt::drawRegion(QPainter *painter, const QPolygonF &polygon, const
     painter->setBrush(QBrush(c, Qt::SolidPattern));
     painter->setRenderHint(QPainter::Antialiasing, true);
 
-    painter->drawPolygon(imgMatrix.map(polygon), Qt::OddEvenFill);
-    painter->restore();
-    drawWordText(painter, polygon, region);
-}
-
-void NxViewPortGt::drawWordText(QPainter *painter, const QPolygonF &polygon, const NxGtRegion *region)
-{
     const QPolygonF p = imgMatrix.map(polygon);
-    painter->save();
+    painter->drawPolygon(p, Qt::OddEvenFill);
+
     if (region && !region->text.empty() && !p.isEmpty()) {
-        // The box of all vertices; for the usual four corners this is the
-        // box of the rotated rectangle.
-        const QRectF box = p.boundingRect();
-        const int left = int(std::lround(qMax(box.left(), 0.0)));
-        const int top = int(std::lround(qMax(box.top(), 0.0)));
-        const int width = int(std::lround(box.right() - left));
-        const int height = int(std::lround(box.bottom() - top));
-
-        QRectF textRect(left, top - height, width, height);
-        if (width < 120)
-            textRect.setWidth(150);
-        if (height < 50)
-            textRect.setTop(top - 50);
-
         const float m = qMax(1.0f, float(worldMatrix.m11()));
         const int pointSize = int(std::ceil(8.0f / m)) + 1;
         QFont font("Segoe UI");
         font.setPointSize(pointSize);
-        font.setWeight(QFont::Normal);
-        font.setItalic(false);
         painter->setFont(font);
-
-        const QString text = QString::fromStdString(region->text);
-        auto label = wordLabels.find(qMakePair(text, pointSize));
-        if (label == wordLabels.end()) {
-            QTextOption option(Qt::AlignLeft);
-            option.setUseDesignMetrics(true);
-            QStaticText laidOut(text);
-            laidOut.setTextFormat(Qt::PlainText);
-            laidOut.setTextOption(option);
-            laidOut.setPerformanceHint(QStaticText::AggressiveCaching);
-            laidOut.prepare(QTransform(), font);
-            label = wordLabels.insert(qMakePair(text, pointSize), laidOut);
-        }
-        // Left-aligned and resting on the bottom of the text box, just above the region.
-        const QPointF at(textRect.left(), textRect.bottom() - label->size().height());
         painter->setPen(QColor(0, 0, 0, 255));
         painter->setBrush(QColor(0, 0, 0, 255));
-        painter->setClipRect(textRect, Qt::IntersectClip);
-        painter->drawStaticText(at, *label);
+        drawLabel(painter, p.boundingRect(), *region, font, pointSize);
     }
     painter->restore();
 }

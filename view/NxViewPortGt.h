@@ -95,11 +95,10 @@ public:
     void draw(QPainter *painter) override;
     void drawRegions(QPainter *painter);
     void drawRegion(QPainter *painter, const QPolygonF &polygon, const NxGtRegion *region);
-    // The region's word just above its box.
-    void drawWordText(QPainter *painter, const QPolygonF &polygon, const NxGtRegion *region);
     void drawRect(QPainter *painter, const QRectF &rect);
-    void drawNewPolygon(QPainter *painter, const QPolygonF &points);
+    // The page's text lines, thin, over the regions.
     void drawTextLines(QPainter *painter);
+    void drawNewPolygon(QPainter *painter, const QPolygonF &points);
 
 signals:
     // Whether the image may be rotated: only while the page has no regions.
@@ -123,6 +122,9 @@ public slots:
     void reloadFile() override;
     void undo();
     void redo();
+    // Takes over a page that was read-only because another instance had it
+    // open; true when it can be edited now.
+    bool makeEditable();
 
     void hyphenateWord();
     void joinWord();
@@ -226,6 +228,18 @@ private:
     // Laid-out word texts, by text and point size: painting lays out every
     // visible word on each frame otherwise. Cleared with every new page.
     QHash<QPair<QString, int>, QStaticText> wordLabels;
+    // The regions' outlines through imgMatrix and their boxes, kept between
+    // paints until the page or imgMatrix changes.
+    void refreshOutlines();
+    void drawLabel(QPainter *painter, const QRectF &box, const NxGtRegion &region, const QFont &font, int pointSize);
+    std::vector<QPolygonF> outlines;
+    std::vector<QRectF> outlineBoxes;
+    QTransform outlineMatrix;
+    bool outlinesDirty = true;
+    // Screen pixels a region must be high for its text to be drawn.
+    static constexpr qreal minLabelledHeight = 4;
+    // What the hover note says now; empty off the regions.
+    QString hoverText;
 };
 
 } // namespace mrk

@@ -1,6 +1,6 @@
 // Edits a page at random, forever, for tst_journalkill: after every edit it
 // prints the number of journal records and a summary of the page, once the
-// edit is in the journal. Arguments: ground-truth path, image path, seed.
+// edit is in the journal. It holds the page's lock while it runs. Arguments: ground-truth path, image path, seed.
 
 #include "document/NxPageCommand.h"
 #include "document/NxPageDocument.h"
@@ -51,6 +51,8 @@ int main(int argc, char **argv)
     if (args.size() < 4)
         return 2;
     NxPageDocument doc(startPage(), args[2], args[1]);
+    // Held as long as this process lives, as by a Glyphmark with the page open.
+    doc.lockPage();
     doc.restoreJournal();
     std::printf("%d %s\n", doc.journalEntries(), qPrintable(summary(doc)));
     std::fflush(stdout);

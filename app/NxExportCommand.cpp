@@ -1,0 +1,247 @@
+#include "app/NxExportCommand.h"
+
+#include "loader/NxImageLoader.h"
+#include "loader/NxLoader.h"
+#include "pagexml/NxExport.h"
+#include "pagexml/NxLibXml.h"
+#include "pagexml/NxPageSource.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QList>
+#include <QSet>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <cstdio>
+#include <map>
+
+#include <unistd.h>
+
+namespace mrk {
+
+namespace {
+
+const char usage[] = "usage: glyphmark --export page|alto [--out DIR] IMAGE_OR_FOLDER...\n";
+
+struct Job {
+    QFileInfo image;
+    QString target;  // the file to write
+    QString failure; // set when the page cannot even be tried
+};
+
+struct Outcome {
+    bool ok = false;
+    QString message;
+};
+
+Outcome exportOne(const Job& job, NxExport::Format format)
+{
+    if (!job.failure.isEmpty())
+        return {false, job.failure};
+
+    // The header is enough for the size; decoding the pixels would cost far
+    // more than the export itself.
+    QImageReader reader(job.image.absoluteFilePath());
+    QSize size = reader.size();
+    if (!size.isValid()) {
+        const QImage image = reader.read();
+        if (image.isNull())
+            return {false, "not a readable image (" + reader.errorString() + ")"};
+        size = image.size();
+    }
+
+    const QFileInfo ownFile = NxLoader::xmlFileOf(job.image);
+    const QFileInfo source = NxPageSource::fileOf(job.image, ownFile);
+    const QString target = QFileInfo(job.target).canonicalFilePath();
+    if (!target.isEmpty() && target == source.canonicalFilePath())
+        return {false, "the export would overwrite the page's own ground truth " + source.filePath()};
+
+    NxGT page;
+    NxPageSource::Origin origin = NxPageSource::Origin::None;
+    QString error;
+    if (!NxPageSource::read(job.image, ownFile, &page, &origin, &error))
+        return {false, error};
+    error = NxExport::write(page, format, size, job.image.fileName(), job.target);
+    if (!error.isEmpty())
+        return {false, "cannot write " + job.target + " (" + error + ")"};
+    return {true, QString()};
+}
+
+class Terminal
+{
+public:
+    Terminal()
+        : progress(isatty(fileno(stdout)) == 1)
+    {
+    }
+
+    void show(int done, int total)
+    {
+        if (!progress)
+            return;
+        std::fprintf(stdout, "\rExporting %d/%d", done, total);
+        std::fflush(stdout);
+    }
+
+    void fail(const QString& path, const QString& message)
+    {
+        clear();
+        const QByteArray line = ("glyphmark: " + path + ": " + message + "\n").toLocal8Bit();
+        std::fputs(line.constData(), stderr);
+        std::fflush(stderr);
+    }
+
+    void finish(int exported, int failed)
+    {
+        if (!progress)
+            return;
+        clear();
+        std::fprintf(stdout, "Exported %d page%s", exported, exported == 1 ? "" : "s");
+        if (failed > 0)
+            std::fprintf(stdout, ", %d failed", failed);
+        std::fprintf(stdout, "\n");
+        std::fflush(stdout);
+    }
+
+private:
+    void clear()
+    {
+        if (!progress)
+            return;
+        std::fputs("\r\033[K", stdout);
+        std::fflush(stdout);
+    }
+
+    bool progress;
+};
+
+} // namespace
+
+QString NxExportCommand::defaultFolderName(bool alto)
+{
+    return alto ? "alto" : "page-2019";
+}
+
+bool NxExportCommand::requested(int argc, char** argv)
+{
+    return argc > 1 && QByteArray(argv[1]) == "--export";
+}
+
+int NxExportCommand::run(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QFile::decodeName(argv[i]);
+    return run(arguments);
+}
+
+int NxExportCommand::run(const QStringList& arguments)
+{
+    NxExport::Format format = NxExport::Format::Page2019;
+    if (arguments.size() < 2 || arguments[0] != "--export" || !NxExport::formatFromName(arguments[1], &format)) {
+        std::fputs(usage, stderr);
+        return 2;
+    }
+    QString out;
+    QStringList inputs;
+    bool options = true;
+    for (int i = 2; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (options && argument == "--") {
+            options = false;
+        } else if (options && argument == "--out") {
+            if (++i >= arguments.size()) {
+                std::fputs(usage, stderr);
+                return 2;
+            }
+            out = arguments[i];
+        } else if (options && argument.startsWith("--out=")) {
+            out = argument.mid(6);
+        } else if (options && argument.startsWith("--")) {
+            std::fputs(("glyphmark: unknown option " + argument + "\n").toLocal8Bit().constData(), stderr);
+            std::fputs(usage, stderr);
+            return 2;
+        } else {
+            inputs << argument;
+        }
+    }
+    if (inputs.isEmpty() || (!out.isNull() && out.isEmpty())) {
+        std::fputs(usage, stderr);
+        return 2;
+    }
+
+    Terminal terminal;
+    int failed = 0;
+
+    // Images in the order given, folders expanded by name.
+    QList<QFileInfo> images;
+    QSet<QString> seen;
+    for (const QString& input : inputs) {
+        const QFileInfo info(input);
+        QList<QFileInfo> found;
+        if (info.isDir()) {
+            found = QDir(info.absoluteFilePath())
+                        .entryInfoList(NxImageLoader::fileFilters, QDir::Files, QDir::Name | QDir::LocaleAware);
+            if (found.isEmpty()) {
+                terminal.fail(input, "no images in this folder");
+                ++failed;
+            }
+        } else if (info.exists()) {
+            found << info;
+        } else {
+            terminal.fail(input, "no such file or folder");
+            ++failed;
+        }
+        for (const QFileInfo& image : found) {
+            if (!seen.contains(image.absoluteFilePath())) {
+                seen.insert(image.absoluteFilePath());
+                images << image;
+            }
+        }
+    }
+
+    const bool alto = format == NxExport::Format::Alto44;
+    QList<Job> jobs;
+    std::map<QString, QString> targets;  // export file -> image written there
+    std::map<QString, bool> folders;     // export folder -> whether it exists
+    for (const QFileInfo& image : images) {
+        Job job;
+        job.image = image;
+        const QDir folder(out.isEmpty() ? image.absoluteDir().filePath(defaultFolderName(alto))
+                                        : QFileInfo(out).absoluteFilePath());
+        job.target = QDir::cleanPath(folder.filePath(NxExport::fileNameFor(image.fileName())));
+        auto made = folders.find(folder.absolutePath());
+        if (made == folders.end())
+            made = folders.emplace(folder.absolutePath(), QDir().mkpath(folder.absolutePath())).first;
+        if (!made->second)
+            job.failure = "cannot create the folder " + folder.absolutePath();
+        const auto taken = targets.emplace(job.target, image.filePath());
+        if (!taken.second)
+            job.failure = "its export file " + job.target + " is also that of " + taken.first->second;
+        jobs << job;
+    }
+
+    NxLibXml::init();
+    QFuture<Outcome> future
+        = QtConcurrent::mapped(jobs, [format](const Job& job) { return exportOne(job, format); });
+    int exported = 0;
+    terminal.show(0, int(jobs.size()));
+    for (int i = 0; i < jobs.size(); ++i) {
+        const Outcome outcome = future.resultAt(i);
+        if (outcome.ok) {
+            ++exported;
+        } else {
+            ++failed;
+            terminal.fail(jobs[i].image.filePath(), outcome.message);
+        }
+        terminal.show(i + 1, int(jobs.size()));
+    }
+    terminal.finish(exported, failed);
+    return failed > 0 ? 1 : 0;
+}
+
+} // namespace mrk

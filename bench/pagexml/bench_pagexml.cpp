@@ -1,0 +1,158 @@
+// Figures for the page formats of other tools, each as a ratio to a reference
+// measured in the same run on the same machine:
+//   - opening a PAGE page of 1,000 words, against a plain libxml2 parse of
+//     the same bytes (what any reader of the file pays at least);
+//   - saving one edited word back into it, against the same parse;
+//   - exporting a folder of 1,000 pages with the command line's code, in
+//     pages per second per core, against decoding one A4 page image per
+//     second on one core (what merely looking at each page would cost).
+//
+//   bench_pagexml [PAGES]     (default 1000)
+
+#include "app/NxExportCommand.h"
+#include "pagexml/NxPagePatcher.h"
+#include "pagexml/NxPageXml.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <libxml/parser.h>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+// Milliseconds per call, the best of a few rounds of `repeat` calls.
+double timeIt(int repeat, const std::function<void()>& call)
+{
+    double best = 1e300;
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < repeat; ++i)
+            call();
+        best = std::min(best, double(timer.nsecsElapsed()) / 1e6 / repeat);
+    }
+    return best;
+}
+
+QByteArray thousandWordPage()
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<PcGts xmlns=\"http://schema.primaresearch.org/PAGE/gts/pagecontent/2019-07-15\">\n"
+                     "  <Metadata><Creator>bench</Creator><Created>2020-01-01T00:00:00</Created>"
+                     "<LastChange>2020-01-01T00:00:00</LastChange></Metadata>\n"
+                     "  <Page imageFilename=\"page.png\" imageWidth=\"2480\" imageHeight=\"3508\">\n";
+    int word = 0;
+    for (int r = 0; r < 10; ++r) {
+        xml += QString("    <TextRegion id=\"r%1\"><Coords points=\"100,%2 2300,%2 2300,%3 100,%3\"/>\n")
+                   .arg(r).arg(100 + r * 330).arg(400 + r * 330).toUtf8();
+        for (int l = 0; l < 10; ++l) {
+            const int y = 100 + r * 330 + l * 32;
+            xml += QString("      <TextLine id=\"r%1l%2\"><Coords points=\"100,%3 2300,%3 2300,%4 100,%4\"/>"
+                           "<Baseline points=\"100,%5 2300,%5\"/>\n")
+                       .arg(r).arg(l).arg(y).arg(y + 28).arg(y + 24).toUtf8();
+            QStringList texts;
+            for (int w = 0; w < 10; ++w, ++word) {
+                const int x = 100 + w * 220;
+                const QString text = QString("word%1").arg(word);
+                texts << text;
+                xml += QString("        <Word id=\"w%1\"><Coords points=\"%2,%3 %4,%3 %4,%5 %2,%5\"/>"
+                               "<TextEquiv conf=\"0.9\"><Unicode>%6</Unicode></TextEquiv></Word>\n")
+                           .arg(word).arg(x).arg(y).arg(x + 200).arg(y + 28).arg(text).toUtf8();
+            }
+            xml += "        <TextEquiv><Unicode>" + texts.join(' ').toUtf8() + "</Unicode></TextEquiv>\n";
+            xml += "      </TextLine>\n";
+        }
+        xml += "    </TextRegion>\n";
+    }
+    xml += "  </Page>\n</PcGts>\n";
+    return xml;
+}
+
+void benchOpenAndSave()
+{
+    const QByteArray page = thousandWordPage();
+    const double parse = timeIt(50, [&] {
+        xmlDoc* doc = xmlReadMemory(page.constData(), int(page.size()), "page.xml", nullptr, XML_PARSE_NONET);
+        xmlFreeDoc(doc);
+    });
+    size_t regions = 0;
+    const double open = timeIt(50, [&] { regions = mrk::NxPageXml::readBytes(page, "page.xml").page.regions.size(); });
+
+    mrk::NxPageImport read = mrk::NxPageXml::readBytes(page, "page.xml");
+    read.page.regions[500].text = "edited";
+    QByteArray out;
+    const double save = timeIt(20, [&] {
+        mrk::NxPagePatcher::patchBytes(page, "page.xml", read.page, &read.sourceIds, &out);
+    });
+
+    std::printf("opening a PAGE page of %zu words (%lld kB):\n", regions, static_cast<long long>(page.size() / 1024));
+    std::printf("  reference, plain libxml2 parse: %8.2f ms\n", parse);
+    std::printf("  open as a page:                 %8.2f ms  = %5.2f x the parse\n", open, open / parse);
+    std::printf("  save one edited word back:      %8.2f ms  = %5.2f x the parse\n", save, save / parse);
+}
+
+void benchExport(int pages)
+{
+    QTemporaryDir dir;
+    // An A4 page at 300 dpi, with some ink so that the codec has work to do.
+    QImage a4(2480, 3508, QImage::Format_Grayscale8);
+    a4.fill(255);
+    {
+        QPainter painter(&a4);
+        painter.setFont(QFont("Sans", 40));
+        for (int line = 0; line < 60; ++line)
+            painter.drawText(150, 200 + line * 52, QString("Line %1 of a page with words on it, written to be decoded.").arg(line));
+    }
+    const QString first = dir.filePath("page-0.png");
+    if (!a4.save(first)) {
+        std::printf("cannot write %s\n", qPrintable(first));
+        return;
+    }
+    QFile samples(QStringLiteral(GLYPHMARK_SAMPLES_DIR) + "/page-1_attributes.xml");
+    samples.open(QIODevice::ReadOnly);
+    const QByteArray own = samples.readAll();
+    for (int i = 0; i < pages; ++i) {
+        const QString name = QString("page-%1").arg(i);
+        if (i > 0)
+            QFile::copy(first, dir.filePath(name + ".png"));
+        QFile xml(dir.filePath(name + "_attributes.xml"));
+        xml.open(QIODevice::WriteOnly);
+        xml.write(own);
+    }
+
+    const double decode = timeIt(3, [&] { QImageReader(first).read(); });
+    const int cores = QThread::idealThreadCount();
+    QElapsedTimer timer;
+    timer.start();
+    const int status = mrk::NxExportCommand::run({"--export", "page", "--out", dir.filePath("out"), dir.path()});
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    const double perCore = pages / seconds / cores;
+    const double decodedPerSecond = 1000.0 / decode;
+
+    std::printf("exporting a folder of %d pages (PAGE 2019, %d cores, exit status %d):\n", pages, cores, status);
+    std::printf("  reference, decoding one A4 page image: %8.1f pages/s on one core\n", decodedPerSecond);
+    std::printf("  export:                                %8.1f pages/s per core = %5.1f x the decoding\n", perCore,
+                perCore / decodedPerSecond);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    const int pages = argc > 1 ? QString(argv[1]).toInt() : 1000;
+    benchOpenAndSave();
+    benchExport(pages > 0 ? pages : 1000);
+    return 0;
+}

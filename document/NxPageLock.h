@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class QLockFile;
+
+namespace mrk {
+
+// Keeps other Glyphmark instances (on this machine or sharing the folder over
+// a network) from editing a page at the same time: a lock file beside the
+// page's ground truth, naming the user and host that hold it. A lock left by
+// a process that no longer runs on this host is taken over.
+class NxPageLock
+{
+public:
+    explicit NxPageLock(const QString &xmlPath);
+    ~NxPageLock();
+
+    enum Result { Locked, HeldElsewhere, Unavailable };
+    // Locked: ours now. HeldElsewhere: another instance holds it (see
+    // holder()). Unavailable: no lock can be made there (a read-only
+    // folder); the page is not shared through it, so it is left editable.
+    Result acquire();
+    void release();
+    bool isLocked() const;
+    // "user on host" of the instance holding the lock, as far as known.
+    QString holder() const;
+
+    static QString lockPathFor(const QString &xmlPath);
+
+private:
+    QString path;
+    // Shared by every page of this process that stands for the same file:
+    // a page read again while the one before still waits for its save must
+    // not find itself locked out by its own process.
+    std::shared_ptr<QLockFile> lock;
+};
+
+} // namespace mrk

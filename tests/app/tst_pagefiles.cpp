@@ -1,0 +1,173 @@
+#include "TestSupport.h"
+#include "WindowKit.h"
+
+#include "app/NxDirViewerGt.h"
+#include "document/NxPageDocument.h"
+#include "gttool/NxTrainData.h"
+#include "panels/NxGtWidget.h"
+#include "view/NxViewPortGt.h"
+
+#include <QFile>
+#include <QImage>
+#include <QInputDialog>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using namespace mrk;
+
+namespace {
+
+// A page written by another tool: a namespace prefix, a stylesheet, a comment.
+const char *const otherToolsPage =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<?xml-stylesheet type=\"text/xsl\" href=\"page.xsl\"?>\n"
+    "<pc:PcGts xmlns:pc=\"http://schema.primaresearch.org/PAGE/gts/pagecontent/2019-07-15\">\n"
+    "  <pc:Metadata><pc:Creator>OCR pipeline</pc:Creator><pc:Created>2024-01-02T03:04:05</pc:Created><pc:LastChange>2024-01-02T03:04:05</pc:LastChange></pc:Metadata>\n"
+    "  <pc:Page imageFilename=\"other-1.png\" imageWidth=\"600\" imageHeight=\"400\">\n"
+    "    <!-- checked by hand -->\n"
+    "    <pc:TextRegion id=\"r1\"><pc:Coords points=\"90,90 310,90 310,160 90,160\"/>\n"
+    "      <pc:TextLine id=\"l1\"><pc:Coords points=\"95,95 305,95 305,155 95,155\"/>\n"
+    "        <pc:Word id=\"w1\"><pc:Coords points=\"100,100 200,100 200,150 100,150\"/><pc:TextEquiv><pc:Unicode>call</pc:Unicode></pc:TextEquiv></pc:Word>\n"
+    "        <pc:Word id=\"w2\"><pc:Coords points=\"210,100 300,100 300,150 210,150\"/><pc:TextEquiv><pc:Unicode>me</pc:Unicode></pc:TextEquiv></pc:Word>\n"
+    "        <pc:TextEquiv><pc:Unicode>call me</pc:Unicode></pc:TextEquiv>\n"
+    "      </pc:TextLine>\n"
+    "    </pc:TextRegion>\n"
+    "  </pc:Page>\n"
+    "</pc:PcGts>\n";
+
+} // namespace
+
+// Pages of other tools' PAGE files open, are edited and are saved back into
+// the same file through the real window.
+class TestPageFiles : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QPointer<NxDirViewerGt> win;
+    const QSize pageSize{600, 400};
+
+    QString path(const QString &name) const { return dir.filePath(name); }
+    NxViewPortGt *view() const { return win->gtView(); }
+    QWidget *canvas() const { return view()->viewport(); }
+    const NxGT *gt() const { return view()->groundTruth(); }
+    QPointF toWidget(QPointF image) const
+    {
+        return image + QPointF((view()->width() - pageSize.width()) * 0.5,
+                               (view()->height() - pageSize.height()) * 0.5);
+    }
+    void key(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        // A closed dialog hands activation back to the window a little later;
+        // the window's shortcuts need it.
+        if (!win->isActiveWindow()) {
+            win->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(win));
+        }
+        QTest::keyClick(view(), Qt::Key(k), modifiers);
+    }
+    void open(const QString &image)
+    {
+        win = new NxDirViewerGt();
+        win->resize(1100, 800);
+        win->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(win));
+        view()->loadFile(QFileInfo(path(image)), true);
+        QTRY_VERIFY(gt() && QString::fromStdString(gt()->filename) == image);
+        QTRY_VERIFY(view()->width() >= pageSize.width());
+    }
+    void saveNow()
+    {
+        QSignalSpy saved(view(), &NxViewPortGt::pageSavedSignal);
+        key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_COMPARE(saved.count(), 1);
+        QVERIFY(saved.first().at(1).toBool());
+    }
+    QByteArray file() const
+    {
+        QFile f(path("other-1.xml"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+private slots:
+    void editedAndSavedBackIntoTheSameFile()
+    {
+        QVERIFY(dir.isValid());
+        QImage img(pageSize, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QVERIFY(img.save(path("other-1.png")));
+        QFile f(path("other-1.xml"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(otherToolsPage);
+        f.close();
+
+        CHECKED(open("other-1.png"));
+        QCOMPARE(int(gt()->regions.size()), 2);
+        QCOMPARE(gt()->regions[0].text, std::string("call"));
+
+        // A content type for "call", then saved: into the PAGE file, nowhere else.
+        doubleClick(canvas(), toWidget(QPointF(150, 125)));
+        QCOMPARE(view()->document()->selectedIndex(), 0);
+        key(Qt::Key_P);
+        QTRY_COMPARE(gt()->regions[0].contentType, 1);
+        CHECKED(saveNow());
+        QVERIFY(!QFile::exists(path("other-1_attributes.xml")));
+        const QByteArray once = file();
+        QVERIFY(once.contains("<?xml-stylesheet type=\"text/xsl\" href=\"page.xsl\"?>"));
+        QVERIFY(once.contains("<!-- checked by hand -->"));
+        QVERIFY(once.contains("production=\"printed\""));
+        QVERIFY(!once.contains("AttrRegion"));
+
+        // A new word, saved twice with an edit between: it is in the file once.
+        key(Qt::Key_Escape);
+        key(Qt::Key_2);
+        // Drawn after P on a page of a known text, the word asks for its text
+        // at once; it is left without one.
+        QTimer leaveWordDialog;
+        bool left = false;
+        connect(&leaveWordDialog, &QTimer::timeout, [&left] {
+            if (auto *d = qobject_cast<QInputDialog *>(QApplication::activeModalWidget())) {
+                d->reject();
+                left = true;
+            }
+        });
+        leaveWordDialog.start(5);
+        drag(canvas(), {toWidget(QPointF(100, 250)), toWidget(QPointF(150, 270)), toWidget(QPointF(200, 300))});
+        QCOMPARE(int(gt()->regions.size()), 3);
+        QTRY_VERIFY(left);
+        leaveWordDialog.stop();
+        CHECKED(saveNow());
+        key(Qt::Key_M);
+        QTRY_COMPARE(gt()->regions[2].contentType, 2);
+        CHECKED(saveNow());
+        const QByteArray twice = file();
+        QCOMPARE(twice.count("<pc:Word "), 3);
+        QVERIFY(twice.contains("<pc:Unicode>me</pc:Unicode>"));
+
+        // Deleting "me" removes its element and nothing else of the file.
+        doubleClick(canvas(), toWidget(QPointF(250, 125)));
+        key(Qt::Key_Delete);
+        CHECKED(saveNow());
+        QCOMPARE(file().count("<pc:Word "), 2);
+        QVERIFY(!file().contains("id=\"w2\""));
+        QVERIFY(file().contains("<!-- checked by hand -->"));
+
+        win->close();
+        QTRY_VERIFY(!win->isVisible());
+        delete win;
+        CHECKED(open("other-1.png"));
+        QCOMPARE(int(gt()->regions.size()), 2);
+        QCOMPARE(gt()->regions[0].contentType, 1);
+        win->close();
+        QTRY_VERIFY(!win->isVisible());
+        delete win;
+    }
+};
+
+GLYPHMARK_TEST_MAIN(TestPageFiles)
+#include "tst_pagefiles.moc"
