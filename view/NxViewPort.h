@@ -13,6 +13,7 @@ class QPainter;
 
 namespace mrk {
 
+class NxBusyIndicator;
 class NxImageLoader;
 class NxInfoLabel;
 
@@ -33,6 +34,8 @@ public:
 
     // The loader the view owns; the main window opens folders and saves through it.
     NxImageLoader *getLoader() const { return loader; }
+    // The check mark of "Keep Zoom": a next image of the same size keeps the zoom and pan.
+    bool keepsZoom() const { return !resetMatrix; }
 
     virtual void draw(QPainter *painter);
     virtual void changeCursor();
@@ -122,7 +125,7 @@ protected:
     // Whether the zoomed image lies completely inside the widget.
     bool zoomedImageFits() const;
 
-    bool resetMatrix = true;     // true: every new image resets the zoom and pan
+    bool resetMatrix = true;     // true: every new image is fitted ("Keep Zoom" unticked)
     bool hideOverview = false;
     bool altMod = false;         // Alt is held: zoom, pan and navigation are announced to peers
     QImage img;
@@ -135,6 +138,7 @@ protected:
     NxInfoLabel *infoLabel = nullptr;   // loader notes, centre
     NxInfoLabel *zoomLabel = nullptr;   // zoom level, bottom left
     NxInfoLabel *titleLabel = nullptr;  // title or hover text, bottom right
+    NxBusyIndicator *busyIndicator = nullptr; // while a load takes long
     QPointF posGrab;             // widget pixels of the previous pan step
     // 1 for a normal pan drag; another factor while a drag begun in the
     // overview stays inside it; 0 once it has left it

@@ -1114,6 +1114,14 @@ void NxViewPortGt::reportMismatch(const NxWordWalk &walk, int t, const QStringLi
     warnMismatch(text);
 }
 
+void NxViewPortGt::warnNoReferenceText(const QString &name)
+{
+    warnMismatch(tr("The name of this page, \"%1\", gives no reference text, so its words cannot be checked. "
+                    "A page is a copy of the text numbered between the last \"-\" and the last \".\" of its "
+                    "name, minus one: page-1.png shows reference text 0, page-8.png text 7.")
+                     .arg(name));
+}
+
 void NxViewPortGt::checkWords()
 {
     if (!doc)
@@ -1130,10 +1138,7 @@ void NxViewPortGt::checkWords()
         return;
     }
     if (words.isEmpty()) {
-        warnMismatch(tr("The name of this page, \"%1\", gives no reference text, so its words cannot be checked. "
-                        "A page is a copy of the text numbered after the last \"-\" of its name, minus one: "
-                        "page-1.png shows reference text 0, page-8.png text 7.")
-                         .arg(name));
+        warnNoReferenceText(name);
         return;
     }
     const NxWordWalk walk = NxWordWalk::run(words, doc->page().regions, false);
@@ -1155,10 +1160,7 @@ bool NxViewPortGt::walkToPick(NxWordWalk &walk, int &t, QStringList &words)
     referenceCheck(walk, t);
     words = referenceWords(t);
     if (words.isEmpty()) {
-        warnMismatch(tr("The name of this page, \"%1\", gives no reference text. A page is a copy of the text "
-                        "numbered after the last \"-\" of its name, minus one: page-1.png shows reference "
-                        "text 0, page-8.png text 7.")
-                         .arg(QString::fromStdString(doc->page().filename)));
+        warnNoReferenceText(QString::fromStdString(doc->page().filename));
         return false;
     }
     if (walk.passed()) {

@@ -181,6 +181,8 @@ private:
     // The walk over the page's word regions; false when there is no page.
     bool referenceCheck(NxWordWalk &walk, int &textNumber) const;
     void warnMismatch(const QString &text);
+    // Says that the page's name gives no reference text, and how names map to texts.
+    void warnNoReferenceText(const QString &name);
     // Where and why the walk left the reference text, for the warning.
     QString describeMismatch(const NxWordWalk &walk, int textNumber, const QStringList &words) const;
     // Picks the region where the walk stopped and says why it stopped.

@@ -557,8 +557,8 @@ private slots:
         QTest::newRow("no reference text")
             << "noref"
             << "Glyphmark|The name of this page, \"noref.png\", gives no reference text, so its words cannot be "
-               "checked. A page is a copy of the text numbered after the last \"-\" of its name, minus one: "
-               "page-1.png shows reference text 0, page-8.png text 7."
+               "checked. A page is a copy of the text numbered between the last \"-\" and the last \".\" of its "
+               "name, minus one: page-1.png shows reference text 0, page-8.png text 7."
             << -1 << QString();
     }
 

@@ -93,8 +93,9 @@ private:
 };
 
 const QString noReference = "Glyphmark|The name of this page, \"noref.png\", gives no reference text, so its words "
-                            "cannot be checked. A page is a copy of the text numbered after the last \"-\" of its "
-                            "name, minus one: page-1.png shows reference text 0, page-8.png text 7.";
+                            "cannot be checked. A page is a copy of the text numbered between the last \"-\" and "
+                            "the last \".\" of its name, minus one: page-1.png shows reference text 0, page-8.png "
+                            "text 7.";
 
 std::vector<NxGtRegion> regionsOf(const QStringList &texts)
 {
