@@ -1,5 +1,6 @@
 #include "view/NxViewPortGt.h"
 
+#include "view/NxViewLogging.h"
 #include "view/NxWordWalk.h"
 #include "document/NxPageCommand.h"
 #include "document/NxPageDocument.h"
@@ -108,7 +109,7 @@ NxViewPortGt::NxViewPortGt(NxGtWidget *gtWidget, QWidget *parent, Qt::WindowFlag
     typeNames = {"Undefined", "Printed", "Manuscript", "Signature", "Image", "Other", "Registration Number"};
 
     editRect = new NxEditableRect(QPolygonF(), this);
-    qDebug() << "world transform updated..." << static_cast<const void *>(&worldMatrix);
+    qCDebug(lcView) << "world transform updated..." << static_cast<const void *>(&worldMatrix);
     editRect->worldMatrix = &worldMatrix;
     editRect->imgMatrix = &imgMatrix;
     editRect->resize(size());
@@ -778,7 +779,7 @@ void NxViewPortGt::mousePressEvent(QMouseEvent *e)
         editPoly.viewPoints = worldMatrix.map(imgMatrix.map(editPoly.points));
         editPoly.updateHandles(editPoly.handleSize);
         if (editPoly.pickHandle(pos) != 0) {
-            qDebug() << "editing polygon...";
+            qCDebug(lcView) << "editing polygon...";
             editState = 2;
             return;
         }
@@ -800,7 +801,7 @@ void NxViewPortGt::mousePressEvent(QMouseEvent *e)
         return;
 
     if (mode == 1 && leftDrag(e)) {
-        qDebug() << "selection mode... switching to acitve";
+        qCDebug(lcView) << "selection mode... switching to acitve";
         finishEditing();
         const QPointF p = toImage(pos);
         dragRect = QRectF(p, QSizeF(0, 0));
