@@ -83,13 +83,14 @@ std::vector<T> NxBaseXMLParser<T>::read(std::string pageTag)
         }
     } release{this};
 
-    if (!documentGiven) {
+    if (!documentGiven && !borrowed) {
         document.Clear();
         if (!NxXmlFile::load(path, name, document))
             return data;
     }
 
-    TiXmlElement* root = document.FirstChildElement();
+    TiXmlDocument& source = borrowed ? *borrowed : document;
+    TiXmlElement* root = source.FirstChildElement();
     if (!root)
         throw NxXMLException(rootMessage(name), __LINE__, __FILE__);
     TiXmlElement* page = firstChildNamed(root, pageTag);
@@ -118,6 +119,17 @@ std::vector<T> NxBaseXMLParser<T>::read(std::string pageTag)
     }
     data.insert(data.end(), pages.begin(), pages.end());
     return data;
+}
+
+template <typename T>
+std::vector<T> NxBaseXMLParser<T>::readDocument(TiXmlDocument& doc, std::string pageTag)
+{
+    struct Return {
+        NxBaseXMLParser* parser;
+        ~Return() { parser->borrowed = nullptr; }
+    } giveBack{this};
+    borrowed = &doc;
+    return read(std::move(pageTag));
 }
 
 template <typename T>

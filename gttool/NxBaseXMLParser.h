@@ -23,6 +23,9 @@ public:
     // Reads one record per page element (pageTag and its following siblings).
     // A missing or damaged file yields no records and no exception.
     virtual std::vector<T> read(std::string pageTag);
+    // The same from doc, a document already parsed once (by another reader or
+    // by the caller): it is neither read from the file again nor copied.
+    virtual std::vector<T> readDocument(TiXmlDocument& doc, std::string pageTag);
     // createNew: a fresh file with every record; otherwise the first record
     // replaces its element in the existing file and all else is kept.
     virtual void write(bool createNew);
@@ -53,6 +56,7 @@ private:
     TiXmlDocument document;
     bool keepDocument = false;   // keep document after reading
     bool documentGiven = false;  // parse document instead of the file
+    TiXmlDocument* borrowed = nullptr; // parse this instead of document, during readDocument
     std::string creator = "Kestrelworks";
 };
 

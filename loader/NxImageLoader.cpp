@@ -3,6 +3,7 @@
 #include "loader/NxLoaderLogging.h"
 #include "nxcore/NxAtomicFile.h"
 
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QFileSystemWatcher>
 #include <QImageReader>
@@ -12,6 +13,9 @@
 #include <QSettings>
 #include <QThread>
 #include <QTransform>
+
+#include <cstdio>
+#include <utility>
 
 namespace mrk {
 
@@ -43,6 +47,22 @@ namespace {
 // QT_IMAGEIO_MAXALLOC in the environment still takes precedence.
 constexpr int kAllocationLimitMb = 2048;
 
+// Two A3 pages at 600 dpi, 7016 x 9921 pixels of four bytes each, with room to spare.
+constexpr int kDefaultCacheMb = 560;
+
+// Worker threads: the page asked for decodes beside the read of its ground
+// truth, and one more thread prepares a neighbour or lists a folder meanwhile.
+constexpr int kWorkerThreads = 3;
+
+// Pool priorities: a listing unblocks navigation, the page asked for comes
+// next, neighbours only when nothing else waits.
+constexpr int kListingPriority = 3;
+constexpr int kRequestPriority = 2;
+constexpr int kPrefetchPriority = 0;
+
+// A page whose file changes while it is decoded is decoded again, this often at most.
+constexpr int kMaxTries = 3;
+
 // QFileInfo caches what it once saw; the file on disk may have gone since.
 bool existsNow(const QFileInfo& info)
 {
@@ -50,12 +70,37 @@ bool existsNow(const QFileInfo& info)
     return !path.isEmpty() && QFileInfo::exists(path);
 }
 
-QDir listedDir(const QDir& folder)
+QMutex& hookLock()
 {
-    QDir listed(folder);
-    listed.setNameFilters(NxImageLoader::fileFilters);
-    listed.setSorting(QDir::Name | QDir::LocaleAware);
-    return listed;
+    static QMutex lock;
+    return lock;
+}
+
+NxImageLoader::WorkHook& hookStorage()
+{
+    static NxImageLoader::WorkHook hook;
+    return hook;
+}
+
+qint64 bytesPerPixel(QImage::Format format)
+{
+    switch (format) {
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+    case QImage::Format_Indexed8:
+    case QImage::Format_Grayscale8:
+    case QImage::Format_Alpha8:
+        return 1;
+    case QImage::Format_Grayscale16:
+    case QImage::Format_RGB16:
+        return 2;
+    case QImage::Format_RGBX64:
+    case QImage::Format_RGBA64:
+    case QImage::Format_RGBA64_Premultiplied:
+        return 8;
+    default:
+        return 4;
+    }
 }
 
 } // namespace
@@ -70,6 +115,8 @@ NxImageLoader::NxImageLoader(QFileInfo startFile)
     if (QImageReader::allocationLimit() < kAllocationLimitMb)
         QImageReader::setAllocationLimit(kAllocationLimitMb);
 
+    workers.setMaxThreadCount(kWorkerThreads);
+
     loaderThread = new QThread();
     loaderThread->setObjectName("NxImageLoaderThread");
     loaderThread->start();
@@ -81,6 +128,8 @@ NxImageLoader::NxImageLoader(QFileInfo startFile)
 
     watcher = new QFileSystemWatcher();
     connect(watcher, &QFileSystemWatcher::fileChanged, this, &NxImageLoader::fileChanged);
+    connect(watcher, &QFileSystemWatcher::directoryChanged, this,
+            [this](const QString& path) { folderChanged(path); });
 
     if (existsNow(startFile))
         setDir(startFile.absoluteDir());
@@ -89,10 +138,20 @@ NxImageLoader::NxImageLoader(QFileInfo startFile)
 NxImageLoader::~NxImageLoader()
 {
     saveSettings();
-    loaderThread->exit(0);
-    loaderThread->wait();
+    stopWork();
     delete loaderThread;
     delete watcher;
+}
+
+void NxImageLoader::stopWork()
+{
+    if (!loaderThread || loaderThread->isFinished())
+        return;
+    // Workers post their results to this object; none may be left running.
+    workers.clear();
+    workers.waitForDone();
+    loaderThread->exit(0);
+    loaderThread->wait();
 }
 
 bool NxImageLoader::isValid(QFileInfo candidate)
@@ -100,27 +159,312 @@ bool NxImageLoader::isValid(QFileInfo candidate)
     if (!existsNow(candidate))
         return false;
 
-    qCDebug(lcLoader) << "accepting file...";
+    qCDebug(lcLoader, "accepting file...");
     const QString name = candidate.fileName();
     for (const QString& pattern : fileFilters) {
         const QRegularExpression re = QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive);
         if (re.match(name).hasMatch())
             return true;
     }
-    qCDebug(lcLoader) << "I did not accept... honestly...";
+    qCDebug(lcLoader, "I did not accept... honestly...");
     return false;
 }
+
+QDir NxImageLoader::listedDir(const QDir& folder)
+{
+    QDir listed(folder);
+    listed.setNameFilters(fileFilters);
+    listed.setSorting(QDir::Name | QDir::LocaleAware);
+    return listed;
+}
+
+// ---------------------------------------------------------------- requests
 
 void NxImageLoader::load(QFileInfo target, bool updateFolderFlag)
 {
     updateFolder = updateFolderFlag;
-    QMetaObject::invokeMethod(this, "loadIntern", Qt::QueuedConnection, Q_ARG(QFileInfo, target));
+    Command command;
+    command.kind = Command::Load;
+    command.file = target;
+    command.moveFolder = updateFolderFlag;
+    post(command);
 }
+
+void NxImageLoader::loadFile(int skipIdx)
+{
+    Command command;
+    command.kind = Command::Step;
+    command.number = skipIdx;
+    post(command);
+}
+
+void NxImageLoader::loadFileAt(int index)
+{
+    Command command;
+    command.kind = Command::At;
+    command.number = index;
+    post(command);
+}
+
+void NxImageLoader::loadDir(QDir newDir)
+{
+    Command command;
+    command.kind = Command::Folder;
+    command.folder = QDir(newDir.absolutePath());
+    post(command);
+}
+
+void NxImageLoader::post(Command command)
+{
+    // Numbered here, in the caller's thread: a load running in the loader
+    // thread sees at once that it has been overtaken.
+    command.serial = ++newestRequest;
+    QMetaObject::invokeMethod(
+        this, [this, command]() { runCommand(command, false); }, Qt::QueuedConnection);
+}
+
+bool NxImageLoader::stepStart(QFileInfo* start) const
+{
+    QMutexLocker state(&stateMutex);
+    // Nothing was ever loaded or asked for: there is no place in a folder to move from.
+    if (navFile.filePath().isEmpty() && virtualFile.filePath().isEmpty() && file.filePath().isEmpty())
+        return false;
+
+    // A current file deleted behind our back is still the place to move
+    // from: it is missing from the listing, so next reports the end and
+    // previous goes to the last entry.
+    if (existsNow(navFile))
+        *start = navFile;
+    else if (existsNow(virtualFile) || file.filePath().isEmpty())
+        *start = virtualFile;
+    else
+        *start = file;
+    return true;
+}
+
+void NxImageLoader::runCommand(const Command& command, bool afterScan)
+{
+    takenRequest = qMax(takenRequest, command.serial);
+    // Requests are answered in order: one waiting for a listing holds back
+    // those behind it.
+    if (!afterScan && !parked.empty()) {
+        parked.push_back(command);
+        settleState();
+        return;
+    }
+
+    switch (command.kind) {
+    case Command::Load:
+        want(command.file, command.moveFolder);
+        break;
+
+    case Command::Step: {
+        QFileInfo start;
+        if (!stepStart(&start))
+            break;
+        const QString folder = start.absolutePath();
+        setDir(start.absoluteDir());
+        if (!listing.isOf(folder)) {
+            park(command, folder);
+            return;
+        }
+        const bool current = afterScan || listing.unchangedOnDisk();
+        // Where the start stands in a listing made before it was deleted says nothing.
+        if (!current && !existsNow(start)) {
+            park(command, folder);
+            return;
+        }
+        int index = listing.indexOf(start.fileName());
+        if (index < 0)
+            index = listing.size();
+        index += command.number;
+        if (index < 0 || index >= listing.size()) {
+            // Files may have come since the listing: look again before saying so.
+            if (!current) {
+                park(command, folder);
+                return;
+            }
+            reportFolderEnd(index);
+            break;
+        }
+        const QFileInfo target(QDir(folder).absoluteFilePath(listing.at(index)));
+        if (!current) {
+            // A file gone since the listing is not stepped onto.
+            if (!existsNow(target)) {
+                park(command, folder);
+                return;
+            }
+            refreshListing(folder);
+        }
+        want(target, true);
+        qCDebug(lcLoader, "current file: %i %i", index, command.number);
+        break;
+    }
+
+    case Command::At: {
+        QString folder;
+        {
+            QMutexLocker state(&stateMutex);
+            // An image whose file has vanished (or that never had one) has no
+            // place in a folder; only an explicit folder choice moves on from it.
+            if (!img.isNull() && !existsNow(file))
+                break;
+            if (!dir.exists()) {
+                const QDir from = existsNow(virtualFile) ? virtualFile.absoluteDir()
+                                                         : QFileInfo(file.absoluteFilePath()).absoluteDir();
+                if (from.exists())
+                    dir = listedDir(from);
+            }
+            folder = dir.absolutePath();
+            qCDebug(lcLoader).noquote() << "virtual file: " << virtualFile.absoluteFilePath();
+            qCDebug(lcLoader).noquote() << "real file " << file.absoluteFilePath();
+        }
+        if (!listing.isOf(folder) || (!afterScan && !listing.unchangedOnDisk())) {
+            park(command, folder);
+            return;
+        }
+        int index = command.number;
+        if (index == -1)
+            index = listing.size() - 1;
+        if (index < 0 || index >= listing.size()) {
+            reportFolderEnd(index);
+            break;
+        }
+        want(QFileInfo(QDir(folder).absoluteFilePath(listing.at(index))), true);
+        break;
+    }
+
+    case Command::Folder: {
+        const QString folder = command.folder.absolutePath();
+        // The user chose this folder now: list it now.
+        if (!afterScan || !listing.isOf(folder)) {
+            park(command, folder);
+            return;
+        }
+        if (listing.size() == 0) {
+            emit updateInfoSignal(folder + "\n does not contain any image", 4000, 0);
+            break;
+        }
+        setDir(command.folder);
+        want(QFileInfo(QDir(folder).absoluteFilePath(listing.at(0))), true);
+        break;
+    }
+    }
+
+    if (command.serial == newestRequest.load()) {
+        if (wantedChanged) {
+            wantedChanged = false;
+            // The page on its way is not shown: its decode goes on into the cache.
+            if (active.running)
+                abandonActive();
+            requestSerial = command.serial;
+            updateFolder = wantedMoveFolder;
+            loadIntern(wantedFile);
+            requestSerial = 0;
+        } else if (active.running) {
+            // Nothing newer was asked for after all: the page on its way is the answer.
+            active.serial = command.serial;
+            tryFinish();
+        }
+    }
+    settleState();
+}
+
+void NxImageLoader::want(const QFileInfo& target, bool moveFolder)
+{
+    {
+        QMutexLocker state(&stateMutex);
+        navFile = target;
+    }
+    wantedFile = target;
+    wantedMoveFolder = moveFolder;
+    wantedChanged = true;
+}
+
+void NxImageLoader::park(const Command& command, const QString& folder)
+{
+    parked.push_back(command);
+    refreshListing(folder);
+    settleState();
+}
+
+void NxImageLoader::runParked(const QString& scannedFolder)
+{
+    std::deque<Command> waiting;
+    waiting.swap(parked);
+    while (!waiting.empty()) {
+        const Command command = waiting.front();
+        waiting.pop_front();
+        if (!parked.empty()) {
+            parked.push_back(command);
+            continue;
+        }
+        // The listing was just made, so the ones that waited for it trust it.
+        runCommand(command, listing.isOf(scannedFolder));
+    }
+}
+
+void NxImageLoader::refreshListing(const QString& folder)
+{
+    if (folder.isEmpty())
+        return;
+    if (scanRunning) {
+        nextScanFolder = folder;
+        return;
+    }
+    scanRunning = true;
+    scanFolder = folder;
+    ++jobsInFlight;
+    const QDir toList = listedDir(QDir(folder));
+    const NxFolderListing previous = listing;
+    workers.start(
+        [this, toList, previous]() {
+            const NxFolderListing made = NxFolderListing::scan(toList, previous);
+            QMetaObject::invokeMethod(this, [this, made]() { listingDone(made); }, Qt::QueuedConnection);
+        },
+        kListingPriority);
+}
+
+void NxImageLoader::listingDone(const NxFolderListing& made)
+{
+    scanRunning = false;
+    --jobsInFlight;
+    listing = made;
+    if (watchedFolder != made.folder()) {
+        moveFolderWatch(watchedFolder, made.folder());
+        watchedFolder = made.folder();
+    }
+
+    runParked(made.folder());
+
+    if (!nextScanFolder.isEmpty()) {
+        const QString again = nextScanFolder;
+        nextScanFolder.clear();
+        refreshListing(again);
+    }
+    schedulePrefetch();
+    settleState();
+}
+
+void NxImageLoader::folderChanged(const QString& path)
+{
+    if (listing.isOf(path))
+        refreshListing(path);
+    settleState();
+}
+
+void NxImageLoader::reportFolderEnd(int index)
+{
+    if (index < 0)
+        emit updateInfoSignal("You have reached the beginning", 1000, 0);
+    else
+        emit updateInfoSignal("You have reached the end", 1000, 0);
+}
+
+// ---------------------------------------------------------------- loading
 
 bool NxImageLoader::loadIntern(QFileInfo target)
 {
-    QMutexLocker locker(&mutex);
-
     const QString path = target.absoluteFilePath();
     const QString name = target.fileName();
     const QFileInfo onDisk(path);
@@ -132,23 +476,220 @@ bool NxImageLoader::loadIntern(QFileInfo target)
         emit updateInfoSignal("Sorry, you are not allowed to read: " + name, 3000, 0);
         return false;
     }
+    startPage(target);
+    return true;
+}
+
+void NxImageLoader::startPage(const QFileInfo& target)
+{
+    // Called from loadIntern: for the newest request taken in, or directly
+    // (a queued loadIntern), which then counts as the newest request.
+    const quint64 serial = requestSerial ? requestSerial : ++newestRequest;
+    requestSerial = 0;
+    takenRequest = qMax(takenRequest, serial);
+
+    active = Active();
+    active.running = true;
+    active.serial = serial;
+    active.file = target;
+    active.path = target.absoluteFilePath();
+    active.moveFolder = updateFolder;
+    active.wantsExtra = readsExtra();
+    prefetchQueue.clear();
 
     emit updateInfoSignal("loading...", -1, 0);
+    loadingNoteOpen = true;
+
+    if (NxPageCache::Entry* entry = cache.find(active.path)) {
+        if (!entry->image.isNull()) {
+            active.image = entry->image;
+            active.haveImage = true;
+        }
+    }
+    if (!active.haveImage && !imageJobs.contains(active.path))
+        startImageJob(active.path);
+
+    if (active.wantsExtra) {
+        std::shared_ptr<NxPageExtra> cached = cache.takeExtra(active.path);
+        if (cached && extraUsable(target, *cached)) {
+            active.extra = cached;
+            active.haveExtra = true;
+        } else {
+            requestExtra();
+        }
+    }
+    tryFinish();
+    settleState();
+}
+
+void NxImageLoader::abandonActive()
+{
+    active = Active();
+    // Ended before the next request's notes: a failure note of that request
+    // must not be cleared by this one.
+    if (loadingNoteOpen) {
+        loadingNoteOpen = false;
+        emit updateInfoSignal("loading...", 1, 0);
+    }
+}
+
+NxImageLoader::Decoded NxImageLoader::decode(const QString& path, qint64 maxBytes)
+{
+    Decoded decoded;
+    decoded.before = NxFileStamp::of(path);
+    runWorkHook("decode", path);
     QImageReader reader(path);
-    const QImage loaded = reader.read();
+    if (maxBytes >= 0) {
+        const QSize size = reader.size();
+        const qint64 estimate = size.isValid()
+            ? qint64(size.width()) * size.height() * bytesPerPixel(reader.imageFormat())
+            : 0;
+        if (estimate > maxBytes) {
+            decoded.skipped = true;
+            return decoded;
+        }
+    }
+    decoded.image = reader.read();
+    if (decoded.image.isNull())
+        decoded.error = reader.errorString();
+    decoded.after = NxFileStamp::of(path);
+    return decoded;
+}
+
+void NxImageLoader::startImageJob(const QString& path)
+{
+    imageJobs.insert(path);
+    ++jobsInFlight;
+    workers.start(
+        [this, path]() {
+            const Decoded decoded = decode(path, -1);
+            QMetaObject::invokeMethod(
+                this, [this, path, decoded]() { imageDone(path, decoded); }, Qt::QueuedConnection);
+        },
+        kRequestPriority);
+}
+
+void NxImageLoader::requestExtra()
+{
+    if (!active.running || !active.wantsExtra || active.haveExtra || extraJobs.contains(active.path))
+        return;
+    // Waits for extraUnblocked().
+    if (extraBlocked(active.file))
+        return;
+    startExtraJob(active.file);
+}
+
+void NxImageLoader::startExtraJob(const QFileInfo& image)
+{
+    const QString path = image.absoluteFilePath();
+    extraJobs.insert(path);
+    ++jobsInFlight;
+    std::function<std::shared_ptr<NxPageExtra>()> read = extraReader(image);
+    workers.start(
+        [this, path, read]() {
+            std::shared_ptr<NxPageExtra> extra = read ? read() : nullptr;
+            QMetaObject::invokeMethod(
+                this, [this, path, extra]() { extraDone(path, extra); }, Qt::QueuedConnection);
+        },
+        kRequestPriority);
+}
+
+void NxImageLoader::imageDone(const QString& path, const Decoded& decoded)
+{
+    imageJobs.remove(path);
+    --jobsInFlight;
+
+    const bool steady = decoded.before.exists() && decoded.before == decoded.after;
+    if (!decoded.image.isNull() && steady)
+        cache.putImage(path, decoded.image, decoded.after);
+
+    if (active.running && active.path == path && !active.haveImage) {
+        if (!decoded.skipped && !steady && ++active.imageTries < kMaxTries) {
+            // The file changed while it was read: what came out may be torn.
+            startImageJob(path);
+        } else if (decoded.skipped) {
+            startImageJob(path);
+        } else {
+            active.image = decoded.image;
+            active.error = decoded.error;
+            active.haveImage = true;
+        }
+    }
+    tryFinish();
+    continuePrefetch();
+    settleState();
+}
+
+void NxImageLoader::extraDone(const QString& path, std::shared_ptr<NxPageExtra> extra)
+{
+    extraJobs.remove(path);
+    --jobsInFlight;
+
+    const QFileInfo image(path);
+    const bool usable = extra && extraUsable(image, *extra);
+    if (active.running && active.wantsExtra && active.path == path && !active.haveExtra) {
+        if (usable || (extra && ++active.extraTries >= kMaxTries)) {
+            active.extra = extra;
+            active.haveExtra = true;
+        } else {
+            // A save came in between, or the file changed while it was read.
+            requestExtra();
+        }
+    } else if (usable) {
+        cache.putExtra(path, extra);
+    }
+    tryFinish();
+    continuePrefetch();
+    settleState();
+}
+
+void NxImageLoader::extraUnblocked()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this]() {
+            requestExtra();
+            if (!active.running)
+                schedulePrefetch();
+            settleState();
+        },
+        Qt::QueuedConnection);
+}
+
+void NxImageLoader::tryFinish()
+{
+    if (!active.running || !active.haveImage || (active.wantsExtra && !active.haveExtra))
+        return;
+    // A newer request is queued: it decides what to show.
+    if (active.serial != newestRequest.load())
+        return;
+
+    Active done = std::move(active);
+    active = Active();
+    loadingNoteOpen = false;
+    if (!done.image.isNull())
+        shownPath = done.path;
+    presentPage(done.file, done.image, done.error, std::move(done.extra), done.moveFolder);
+    schedulePrefetch();
+}
+
+void NxImageLoader::presentPage(const QFileInfo& target, const QImage& loaded, const QString& decodeError,
+                                std::shared_ptr<NxPageExtra> /*extra*/, bool moveFolder)
+{
+    const QString path = target.absoluteFilePath();
+    const QString name = target.fileName();
     emit updateInfoSignal("loading...", 1, 0);
 
     setVirtualFile(target);
 
     if (loaded.isNull()) {
-        qCDebug(lcLoader).noquote() << "could not load" << path << ":" << reader.errorString();
+        qCDebug(lcLoader).noquote() << "could not load" << path << ":" << decodeError;
         emit updateInfoSignal("Sorry, I could not load: " + name, 3000, 0);
-        return false;
+        return;
     }
     setImg(loaded);
 
-    const bool moveFolder = updateFolder;
-    moveWatch(existsNow(file) ? file.absoluteFilePath() : QString(), moveFolder ? path : QString());
+    moveWatch(existsNow(getFile()) ? getFile().absoluteFilePath() : QString(), moveFolder ? path : QString());
 
     emit updateImageSignal(loaded);
     emit updateTitleSignal(name, getImageInfo());
@@ -158,119 +699,198 @@ bool NxImageLoader::loadIntern(QFileInfo target)
         setCurrentFile(target);
         setDir(target.absoluteDir());
     }
+}
+
+std::function<std::shared_ptr<NxPageExtra>()> NxImageLoader::extraReader(const QFileInfo& /*image*/) const
+{
+    return {};
+}
+
+bool NxImageLoader::extraUsable(const QFileInfo& /*image*/, const NxPageExtra& /*extra*/) const
+{
     return true;
 }
 
-void NxImageLoader::loadFile(int skipIdx)
+bool NxImageLoader::extraBlocked(const QFileInfo& /*image*/) const
 {
-    QFileInfo next;
-    int index = 0;
-    {
-        QMutexLocker locker(&mutex);
+    return false;
+}
 
-        // Nothing was ever loaded: there is no place in a folder to move from.
-        if (virtualFile.filePath().isEmpty() && file.filePath().isEmpty())
-            return;
+// ---------------------------------------------------------------- prefetch
 
-        // A current file deleted behind our back is still the place to move
-        // from: it is missing from the listing, so next reports the end and
-        // previous goes to the last entry.
-        QFileInfo start;
-        if (existsNow(virtualFile) || file.filePath().isEmpty())
-            start = virtualFile;
-        else
-            start = file;
-        setDir(start.absoluteDir());
-
-        const QStringList entries = listDir();
-        index = entries.indexOf(start.fileName());
-        if (index < 0)
-            index = entries.size();
-        index += skipIdx;
-
-        if (index < 0 || index >= entries.size()) {
-            locker.unlock();
-            reportFolderEnd(index);
-            return;
-        }
-        next = QFileInfo(dir.absoluteFilePath(entries.at(index)));
+void NxImageLoader::schedulePrefetch()
+{
+    prefetchQueue.clear();
+    neighbours.clear();
+    cache.setBudget(cacheBudget.load());
+    if (active.running || shownPath.isEmpty()) {
+        cache.trim(shownPath, neighbours);
+        return;
     }
-    load(next, true);
-    qCDebug(lcLoader, "current file: %i %i", index, skipIdx);
-}
 
-void NxImageLoader::reportFolderEnd(int index)
-{
-    if (index < 0)
-        emit updateInfoSignal("You have reached the beginning", 1000, 0);
-    else
-        emit updateInfoSignal("You have reached the end", 1000, 0);
-}
-
-void NxImageLoader::loadFileAt(int index)
-{
-    loadFileAtIntern(index, false);
-}
-
-void NxImageLoader::loadFileAtIntern(int index, bool force)
-{
-    QFileInfo next;
-    {
-        QMutexLocker locker(&mutex);
-
-        // An image whose file has vanished (or that never had one) has no
-        // place in a folder; only an explicit folder choice moves on from it.
-        if (!force && !img.isNull() && !existsNow(file))
-            return;
-
-        if (!dir.exists()) {
-            if (existsNow(virtualFile))
-                setDir(virtualFile.absoluteDir());
-            else
-                setDir(QFileInfo(file.absoluteFilePath()).absoluteDir());
-        }
-
-        const QStringList entries = listDir();
-        qCDebug(lcLoader).noquote() << "virtual file: " << virtualFile.absoluteFilePath();
-        qCDebug(lcLoader).noquote() << "real file " << file.absoluteFilePath();
-
-        if (index == -1)
-            index = entries.size() - 1;
-        if (index < 0 || index >= entries.size()) {
-            locker.unlock();
-            reportFolderEnd(index);
-            return;
-        }
-        next = QFileInfo(dir.absoluteFilePath(entries.at(index)));
+    const QFileInfo shown(shownPath);
+    const QString folder = shown.absolutePath();
+    if (!listing.isOf(folder)) {
+        cache.trim(shownPath, neighbours);
+        // The neighbours are known once the folder is listed; this comes back then.
+        refreshListing(folder);
+        return;
     }
-    load(next, true);
+    const int index = listing.indexOf(shown.fileName());
+    if (index >= 0) {
+        for (int i : {index + 1, index - 1}) {
+            if (i >= 0 && i < listing.size())
+                neighbours << QDir(folder).absoluteFilePath(listing.at(i));
+        }
+    }
+    cache.trim(shownPath, neighbours);
+    if (cache.getBudget() <= 0)
+        return;
+    for (const QString& path : neighbours) {
+        if (needsPrefetch(path))
+            prefetchQueue << path;
+    }
+    continuePrefetch();
 }
+
+bool NxImageLoader::needsPrefetch(const QString& path)
+{
+    NxPageCache::Entry* entry = cache.find(path);
+    const bool haveImage = entry && !entry->image.isNull();
+    const bool haveExtra = !readsExtra()
+        || (entry && entry->extra && extraUsable(QFileInfo(path), *entry->extra));
+    return !(haveImage && haveExtra);
+}
+
+void NxImageLoader::continuePrefetch()
+{
+    // The page asked for goes first.
+    if (prefetchRunning || active.running)
+        return;
+
+    while (!prefetchQueue.isEmpty()) {
+        const QString path = prefetchQueue.takeFirst();
+        if (imageJobs.contains(path) || extraJobs.contains(path) || !needsPrefetch(path))
+            continue;
+
+        NxPageCache::Entry* entry = cache.find(path);
+        const bool wantImage = !(entry && !entry->image.isNull());
+        const QFileInfo image(path);
+        const bool wantExtra = readsExtra() && !(entry && entry->extra && extraUsable(image, *entry->extra))
+            && !extraBlocked(image);
+        // Room for this page beside the one shown and the neighbours before it.
+        QStringList before = neighbours.mid(0, neighbours.indexOf(path));
+        const qint64 allowance = cache.room(shownPath, before);
+        const bool decodeImage = wantImage && allowance > 0;
+        if (!decodeImage && !wantExtra)
+            continue;
+
+        prefetchRunning = true;
+        ++jobsInFlight;
+        if (decodeImage)
+            imageJobs.insert(path);
+        if (wantExtra)
+            extraJobs.insert(path);
+        std::function<std::shared_ptr<NxPageExtra>()> read;
+        if (wantExtra)
+            read = extraReader(image);
+        workers.start(
+            [this, path, wantImage = decodeImage, allowance, read]() {
+                Decoded decoded;
+                if (wantImage)
+                    decoded = decode(path, allowance);
+                std::shared_ptr<NxPageExtra> extra = read ? read() : nullptr;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, path, wantImage, decoded, extra, hasRead = bool(read)]() {
+                        prefetchRunning = false;
+                        --jobsInFlight;
+                        // Counted once for the whole job; the parts below undo their own count.
+                        if (wantImage) {
+                            ++jobsInFlight;
+                            imageDone(path, decoded);
+                        }
+                        if (hasRead) {
+                            ++jobsInFlight;
+                            extraDone(path, extra);
+                        }
+                        continuePrefetch();
+                        settleState();
+                    },
+                    Qt::QueuedConnection);
+            },
+            kPrefetchPriority);
+        return;
+    }
+}
+
+// ---------------------------------------------------------------- state
+
+void NxImageLoader::settleState()
+{
+    const bool nowBusy = active.running || !parked.empty();
+    if (nowBusy != busy) {
+        busy = nowBusy;
+        emit busySignal(busy);
+    }
+    const bool nowIdle = !nowBusy && jobsInFlight == 0 && !scanRunning && !prefetchRunning
+        && prefetchQueue.isEmpty();
+    // Waiting for a save is not loading: that save must be let through.
+    const bool nowLoading = !parked.empty()
+        || (active.running && (imageJobs.contains(active.path) || extraJobs.contains(active.path)));
+    QMutexLocker locker(&idleLock);
+    if (nowIdle != idle || nowLoading != loading) {
+        idle = nowIdle;
+        loading = nowLoading;
+        idleChanged.wakeAll();
+    }
+}
+
+void NxImageLoader::waitWhileLoading(int maxMs)
+{
+    QDeadlineTimer deadline(maxMs);
+    // Takes in what was asked for before this call first.
+    if (!QMetaObject::invokeMethod(this, [this]() { settleState(); }, Qt::BlockingQueuedConnection))
+        return;
+    QMutexLocker locker(&idleLock);
+    while (loading) {
+        if (!idleChanged.wait(&idleLock, deadline))
+            return;
+    }
+}
+
+void NxImageLoader::waitForIdle()
+{
+    // Whatever was queued before this call has been taken in once this returns.
+    QMetaObject::invokeMethod(this, [this]() { settleState(); }, Qt::BlockingQueuedConnection);
+    QMutexLocker locker(&idleLock);
+    while (!idle)
+        idleChanged.wait(&idleLock);
+}
+
+void NxImageLoader::setWorkHook(WorkHook hook)
+{
+    QMutexLocker locker(&hookLock());
+    hookStorage() = std::move(hook);
+}
+
+void NxImageLoader::runWorkHook(const QString& work, const QString& path)
+{
+    WorkHook hook;
+    {
+        QMutexLocker locker(&hookLock());
+        hook = hookStorage();
+    }
+    if (hook)
+        hook(work, path);
+}
+
+// ---------------------------------------------------------------- folder and state
 
 void NxImageLoader::setDir(QDir newDir)
 {
     QMutexLocker state(&stateMutex);
     dir = listedDir(newDir.exists() ? newDir : dir);
-}
-
-void NxImageLoader::loadDir(QDir newDir)
-{
-    const QDir listed = listedDir(newDir);
-    if (listed.entryList().isEmpty()) {
-        emit updateInfoSignal(listed.absolutePath() + "\n does not contain any image", 4000, 0);
-        return;
-    }
-    {
-        QMutexLocker locker(&mutex);
-        setDir(listed);
-    }
-    loadFileAtIntern(0, true);
-}
-
-QStringList NxImageLoader::listDir() const
-{
-    QDir listed = listedDir(dir);
-    listed.refresh();
-    return listed.entryList();
 }
 
 QDir NxImageLoader::getDir() const
@@ -311,14 +931,12 @@ QString NxImageLoader::getImageInfo() const
 
 void NxImageLoader::clearImage()
 {
-    QMutexLocker locker(&mutex);
     setImg(QImage());
     setCurrentFile(QFileInfo());
 }
 
 void NxImageLoader::setImage(QImage image)
 {
-    QMutexLocker locker(&mutex);
     setImg(image);
 }
 
@@ -327,6 +945,9 @@ void NxImageLoader::loadSettings()
     QSettings settings;
     const QString path = settings.value("NxImageLoader/path").toString();
     const QString savePath = settings.value("NxImageLoader/savePath").toString();
+    bool ok = false;
+    const qint64 cacheMb = settings.value("NxImageLoader/cacheMB", kDefaultCacheMb).toLongLong(&ok);
+    cacheBudget = ok ? qMax<qint64>(cacheMb, 0) * 1024 * 1024 : qint64(kDefaultCacheMb) * 1024 * 1024;
 
     QMutexLocker state(&stateMutex);
     dir = listedDir(QDir(path));
@@ -353,20 +974,26 @@ void NxImageLoader::saveSettings() const
 
 void NxImageLoader::fileChanged(QString path)
 {
-    QMutexLocker locker(&mutex);
-    if (path != file.absoluteFilePath())
+    if (path != getFile().absoluteFilePath())
+        return;
+    // Another page is asked for or on its way: this one is being left anyway.
+    if ((active.running && active.path != path) || !parked.empty() || newestRequest.load() != takenRequest)
         return;
 
     // Our own write (a rotation) changed the file: reloading it could put an
     // older orientation over a newer one whose write is still queued. A
     // replacing write also ends the watch on the old inode, so renew it.
     const QFileInfo onDisk(path);
-    if (path == ownWritePath && onDisk.exists() && onDisk.lastModified() == ownWriteTime
-        && onDisk.size() == ownWriteSize) {
+    bool own = false;
+    {
+        QMutexLocker state(&stateMutex);
+        own = path == ownWritePath && onDisk.exists() && onDisk.lastModified() == ownWriteTime
+            && onDisk.size() == ownWriteSize;
+    }
+    if (own) {
         moveWatch(path, path);
         return;
     }
-    locker.unlock();
     load(QFileInfo(path), true);
 }
 
@@ -382,9 +1009,13 @@ QString NxImageLoader::getCurrentFilter() const
 
 void NxImageLoader::saveFile(QFileInfo target, QString selectedFilter)
 {
-    QMutexLocker locker(&mutex);
+    QImage current;
+    {
+        QMutexLocker state(&stateMutex);
+        current = img;
+    }
 
-    if (img.isNull()) {
+    if (current.isNull()) {
         emit newErrorDialog("I can't save an empty file, sorry...\n", "Error");
         return;
     }
@@ -399,7 +1030,7 @@ void NxImageLoader::saveFile(QFileInfo target, QString selectedFilter)
         const int dot = selectedFilter.indexOf('.');
         if (dot >= 0) {
             const QString rest = selectedFilter.mid(dot);
-            qCDebug(lcLoader).noquote() << "new suffix:" << rest;
+            qCDebug(lcLoader, "new suffix: %s", qPrintable(rest));
             const int bracket = rest.indexOf(')');
             const int blank = rest.indexOf(' ');
             int end = rest.size();
@@ -419,16 +1050,19 @@ void NxImageLoader::saveFile(QFileInfo target, QString selectedFilter)
         return;
     }
 
-    if (!writeImage(img, path)) {
+    if (!writeImage(current, path)) {
         emit newErrorDialog("Sorry, I can't write to the file: " + target.fileName(), "Error");
         return;
     }
 
-    const QString oldWatched = existsNow(file) ? file.absoluteFilePath() : QString();
+    const QFileInfo before = getFile();
+    const QString oldWatched = existsNow(before) ? before.absoluteFilePath() : QString();
     {
         QMutexLocker state(&stateMutex);
         saveDir = listedDir(folder);
         saveDirKnown = true;
+        // Navigation goes on from the saved file.
+        navFile = QFileInfo();
     }
     setCurrentFile(QFileInfo(path));
     setVirtualFile(target);
@@ -436,21 +1070,23 @@ void NxImageLoader::saveFile(QFileInfo target, QString selectedFilter)
     moveWatch(oldWatched, path);
 
     emit updateTitleSignal(target.fileName(), getImageInfo());
-    qCDebug(lcLoader) << "I could save the image...";
+    qCDebug(lcLoader, "I could save the image...");
 }
 
 void NxImageLoader::rotateImage(double angle)
 {
-    QImage rotated;
+    QImage original;
     QFileInfo current;
     {
-        QMutexLocker locker(&mutex);
-        if (img.isNull())
-            return;
-        rotated = img.transformed(QTransform().rotate(angle), Qt::FastTransformation);
-        setImg(rotated);
+        QMutexLocker state(&stateMutex);
+        original = img;
         current = file;
     }
+    if (original.isNull())
+        return;
+    // Outside the lock: turning a large scan takes a while.
+    const QImage rotated = original.transformed(QTransform().rotate(angle), Qt::FastTransformation);
+    setImg(rotated);
 
     emit updateImageSignal(rotated);
     emit updateTitleSignal(current.fileName(), getImageInfo());
@@ -484,12 +1120,17 @@ void NxImageLoader::saveFileIntern(QFileInfo target)
 
 void NxImageLoader::saveImageIntern(const QFileInfo& target, const QImage& image)
 {
-    QMutexLocker locker(&mutex);
     emit updateInfoSignal("saving...", -1, 0);
-    const bool written = writeImage(image, target.absoluteFilePath());
+    bool written = false;
+    {
+        QMutexLocker locker(&mutex);
+        written = writeImage(image, target.absoluteFilePath());
+    }
     emit updateInfoSignal("saving...", 1, 0);
     if (!written)
         emit updateInfoSignal("Sorry, I could not save: " + target.fileName(), 3000, 0);
+    // The cached decode of the old picture must not come back.
+    cache.remove(target.absoluteFilePath());
 }
 
 bool NxImageLoader::writeImage(const QImage& image, const QString& path)
@@ -520,6 +1161,7 @@ bool NxImageLoader::writeImage(const QImage& image, const QString& path)
     }
 
     const QFileInfo written(path);
+    QMutexLocker state(&stateMutex);
     ownWritePath = written.absoluteFilePath();
     ownWriteTime = written.lastModified();
     ownWriteSize = written.size();
@@ -556,6 +1198,20 @@ void NxImageLoader::moveWatch(const QString& oldPath, const QString& newPath)
             if (!oldPath.isEmpty() && w->files().contains(oldPath))
                 w->removePath(oldPath);
             if (!newPath.isEmpty() && QFileInfo::exists(newPath))
+                w->addPath(newPath);
+        },
+        Qt::QueuedConnection);
+}
+
+void NxImageLoader::moveFolderWatch(const QString& oldPath, const QString& newPath)
+{
+    QFileSystemWatcher* w = watcher;
+    QMetaObject::invokeMethod(
+        w,
+        [w, oldPath, newPath]() {
+            if (!oldPath.isEmpty() && w->directories().contains(oldPath))
+                w->removePath(oldPath);
+            if (!newPath.isEmpty() && QFileInfo(newPath).isDir())
                 w->addPath(newPath);
         },
         Qt::QueuedConnection);

@@ -1,15 +1,25 @@
 #pragma once
 
+#include "loader/NxFileStamp.h"
+#include "loader/NxFolderListing.h"
+#include "loader/NxPageCache.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
+#include <QWaitCondition>
 
 #include <atomic>
+#include <deque>
+#include <functional>
+#include <memory>
 
 class QFileSystemWatcher;
 class QThread;
@@ -17,14 +27,22 @@ class QThread;
 namespace mrk {
 
 // Holds the image on screen and where it came from, walks its folder and
-// loads, saves and rotates images in a worker thread of its own.
+// loads, saves and rotates images without ever making the interface wait.
 //
-// Threads: the loader lives in `loaderThread`; queued calls (loadIntern,
-// saveFileIntern) and the watcher's fileChanged run there. Navigation,
-// loadDir, clearImage, setImage, the synchronous saveFile and rotateImage are
-// called from the interface thread and take `mutex`, so they wait for a
-// running load. The accessors only take a short state lock and may be called
-// from anywhere, also from slots that run inside a loader operation.
+// Threads: the loader lives in `loaderThread`, which takes the requests in
+// order, keeps the folder listing and the page cache and emits the results.
+// Decoding images, reading pages and listing folders run in a small pool of
+// worker threads and return values to the loader thread; a result that a
+// newer request has made useless is kept in the cache or dropped, never
+// shown. The interface thread only queues requests (load, navigation, an
+// open folder) and reads state through accessors that copy under a short
+// lock, so it never waits for a decode, a read, a listing or a write.
+//
+// After a page is shown, its neighbours in the folder are decoded in the
+// background into the page cache, whose size is the setting
+// "NxImageLoader/cacheMB" (megabytes, default enough for two A3 pages at
+// 600 dpi; 0 switches prefetching off). A cached page is used only while its
+// files are unchanged on disk.
 class NxImageLoader : public QObject {
     Q_OBJECT
 
@@ -44,7 +62,11 @@ public:
     // Whether an existing file has a name matching one of fileFilters (case-insensitive).
     static bool isValid(QFileInfo file);
 
-    // Queues loadIntern(file) into the loader thread and returns at once.
+    // Requests. Each returns at once; the newest request wins: an older one
+    // still loading is never shown. Navigation moves on from the newest
+    // request, so repeated steps count even before their pages arrive.
+    //
+    // Queues loading file.
     void load(QFileInfo file, bool updateFolder = true);
     // Relative navigation in the folder listing; 0 reloads.
     void loadFile(int skipIdx);
@@ -88,6 +110,18 @@ public:
     // queued before it replaces the current image first.
     void saveFile(QFileInfo file);
 
+    // For tests and measurements: blocks the caller until every request
+    // queued before the call is answered and no decode, read, listing or
+    // prefetch is running or waiting. Never call it from the loader thread.
+    void waitForIdle();
+
+    // For tests: reports work to the hook in the worker thread just before it
+    // starts, with the file's absolute path: "decode" an image, "read" a
+    // ground-truth file, "write" one. The hook may block to make the work
+    // slow. An empty hook removes it.
+    using WorkHook = std::function<void(const QString& work, const QString& path)>;
+    static void setWorkHook(WorkHook hook);
+
 signals:
     // A new current image (a copy; implicitly shared).
     void updateImageSignal(QImage img);
@@ -100,26 +134,64 @@ signals:
     void updateDirSignal(QFileInfo file);
     // An error that needs a message box.
     void newErrorDialog(QString msg, QString title = QString("Error"));
+    // true: a request is being worked on; false: the newest one is answered.
+    void busySignal(bool busy);
 
 public slots:
     void fileChanged(QString path);
     // Writes the current image over file (loader thread). A failed write leaves
     // the old file untouched and shows a note.
     void saveFileIntern(QFileInfo file);
-    // Loads file as the current image (loader thread). Subclasses that also read
-    // more than the image override this; they must hold `mutex` throughout and
-    // change file, virtualFile, dir and img only through the setters below.
+    // Starts loading file as the newest request (loader thread) and returns
+    // false when it cannot even begin. The answer follows when the page is
+    // ready. Subclasses check what they need, then call startPage().
     virtual bool loadIntern(QFileInfo file);
 
 protected:
-    // Setters that keep accessor reads from other threads safe; call with `mutex` held.
+    // Setters that keep accessor reads from other threads safe.
     void setCurrentFile(const QFileInfo& newFile);
     void setVirtualFile(const QFileInfo& newFile);
     void setImg(const QImage& image);
-    // Listing of dir with fileFilters; call with `mutex` held.
-    QStringList listDir() const;
     // Moves the file-system watch from oldPath to newPath (either may be empty).
     void moveWatch(const QString& oldPath, const QString& newPath);
+
+    // Loads file as the newest request: from the cache when it holds the
+    // page, otherwise by decoding (and reading its extra part) in workers.
+    // Loader thread; emits "loading..." and, once ready, calls presentPage.
+    void startPage(const QFileInfo& file);
+
+    // A page's extra part (the ground-truth loader's page): whether pages
+    // have one, how to read it, and when a read one is still good.
+    virtual bool readsExtra() const { return false; }
+    // A function that reads the extra part of image in any thread; it must
+    // not touch the loader. Called in the loader thread.
+    virtual std::function<std::shared_ptr<NxPageExtra>()> extraReader(const QFileInfo& image) const;
+    // Whether extra, read earlier, still matches the files on disk.
+    virtual bool extraUsable(const QFileInfo& image, const NxPageExtra& extra) const;
+    // Whether the extra part of image must not be read now (its file is
+    // about to be written). Call extraUnblocked() when that ends.
+    virtual bool extraBlocked(const QFileInfo& image) const;
+    // Any thread: a reason for extraBlocked may have gone.
+    void extraUnblocked();
+
+    // Shows the newest request's page (loader thread): emits the signals.
+    // image is null when decoding failed (decodeError says why); extra is
+    // the page's extra part when readsExtra().
+    virtual void presentPage(const QFileInfo& file, const QImage& image, const QString& decodeError,
+                             std::shared_ptr<NxPageExtra> extra, bool moveFolder);
+
+    // Blocks the caller (a writer thread, never the loader thread) while the
+    // page asked for last is being decoded or read, at most maxMs
+    // milliseconds, so that background writes leave the machine to the page
+    // the user waits for. Requests queued before the call count.
+    void waitWhileLoading(int maxMs);
+
+    // Waits for the workers and stops the loader thread. A subclass's
+    // destructor calls it first, so that nothing runs while it goes.
+    void stopWork();
+
+    // Runs the test hook, if any (any thread).
+    static void runWorkHook(const QString& work, const QString& path);
 
     // Set by every load(); when true a successful load makes the file current,
     // moves the folder and watches the file. Written by the caller's thread,
@@ -133,16 +205,77 @@ protected:
     QDir dir;
     // The folder of the latest successful save.
     QDir saveDir;
-    // Watches the current file; lives in the thread that made the loader.
+    // Watches the current file and folder; lives in the thread that made the loader.
     QFileSystemWatcher* watcher = nullptr;
-    // Serialises loading, navigation, saving and rotation. Not recursive: never
-    // call a navigation or save operation while holding it.
+    // Held while a file is written by the loader's own writers; never taken
+    // by the interface thread or by loading.
     QMutex mutex;
     QThread* loaderThread = nullptr;
     QImage img;
 
 private:
-    void loadFileAtIntern(int index, bool force);
+    // A request as the interface thread queues it.
+    struct Command {
+        enum Kind { Load, Step, At, Folder };
+        Kind kind = Load;
+        quint64 serial = 0;
+        QFileInfo file;         // Load
+        bool moveFolder = true; // Load
+        int number = 0;         // Step: entries to move; At: index, -1 the last
+        QDir folder;            // Folder
+    };
+    // The page of the request being loaded (loader thread).
+    struct Active {
+        bool running = false;
+        quint64 serial = 0;
+        QFileInfo file;
+        QString path;
+        bool moveFolder = true;
+        bool haveImage = false;
+        QImage image;
+        QString error;
+        int imageTries = 0;
+        bool wantsExtra = false;
+        bool haveExtra = false;
+        std::shared_ptr<NxPageExtra> extra;
+        int extraTries = 0;
+    };
+    struct Decoded {
+        QImage image;
+        QString error;
+        bool skipped = false;       // larger than allowed: not decoded
+        NxFileStamp before;
+        NxFileStamp after;
+    };
+
+    void post(Command command);
+    void runCommand(const Command& command, bool afterScan);
+    void runParked(const QString& scannedFolder);
+    // Where relative navigation starts; false when nothing was ever asked for.
+    bool stepStart(QFileInfo* start) const;
+    void want(const QFileInfo& target, bool moveFolder);
+    void park(const Command& command, const QString& folder);
+    void refreshListing(const QString& folder);
+    void listingDone(const NxFolderListing& listing);
+    void folderChanged(const QString& path);
+
+    void startImageJob(const QString& path);
+    void startExtraJob(const QFileInfo& image);
+    void requestExtra();
+    void imageDone(const QString& path, const Decoded& decoded);
+    void extraDone(const QString& path, std::shared_ptr<NxPageExtra> extra);
+    void abandonActive();
+    void tryFinish();
+    void schedulePrefetch();
+    void continuePrefetch();
+    bool needsPrefetch(const QString& path);
+    // After every step of the loader thread: busy state and waiters.
+    void settleState();
+
+    static Decoded decode(const QString& path, qint64 maxBytes);
+    static QDir listedDir(const QDir& folder);
+    void moveFolderWatch(const QString& oldPath, const QString& newPath);
+
     // The note for an index before the first (negative) or past the last entry.
     void reportFolderEnd(int index);
     // Writes image over target in the loader thread; a failure shows a note.
@@ -151,8 +284,8 @@ private:
     // failed write never leaves a truncated file.
     bool writeImage(const QImage& image, const QString& path);
 
-    // Guards the fields above against reads from threads that do not hold
-    // `mutex`; held only for a copy or an assignment, never while emitting.
+    // Guards the fields above and navFile against reads from other threads;
+    // held only for a copy or an assignment, never while emitting.
     mutable QMutex stateMutex;
     // Whether saveDir names a folder the user saved to (an empty setting means none).
     bool saveDirKnown = false;
@@ -161,6 +294,46 @@ private:
     QString ownWritePath;
     QDateTime ownWriteTime;
     qint64 ownWriteSize = -1;
+    // The target of the newest request the loader thread has taken in:
+    // relative navigation goes on from it.
+    QFileInfo navFile;
+
+    // Numbers every request; the newest one is the only one shown.
+    std::atomic<quint64> newestRequest{0};
+    // Cache budget in bytes, from the settings.
+    std::atomic<qint64> cacheBudget{0};
+
+    // Loader thread only, from here on.
+    std::deque<Command> parked;          // waiting for a listing, in order
+    NxFolderListing listing;             // of the folder navigation works in
+    bool scanRunning = false;
+    QString scanFolder;                  // the folder being listed
+    QString nextScanFolder;              // to list once the running scan ends
+    QString watchedFolder;
+    QFileInfo wantedFile;                // the target of the newest request taken in
+    bool wantedMoveFolder = true;
+    bool wantedChanged = false;          // not yet started
+    quint64 requestSerial = 0;           // serial for the next loadIntern
+    quint64 takenRequest = 0;            // the newest request taken in so far
+    Active active;
+    bool loadingNoteOpen = false;        // "loading..." shown and not yet ended
+    bool busy = false;
+    NxPageCache cache;
+    QString shownPath;                   // the page on screen, absolute
+    QStringList neighbours;              // of the page on screen: next, previous
+    QStringList prefetchQueue;
+    bool prefetchRunning = false;
+    QSet<QString> imageJobs;             // paths being decoded
+    QSet<QString> extraJobs;             // images whose extra part is being read
+    int jobsInFlight = 0;
+
+    QThreadPool workers;
+
+    // waitForIdle's and waitWhileLoading's view of the loader thread.
+    QMutex idleLock;
+    QWaitCondition idleChanged;
+    bool idle = true;
+    bool loading = false;   // the newest request's page is being decoded, read or its folder listed
 };
 
 } // namespace mrk

@@ -1,20 +1,22 @@
 #include "loader/NxLoader.h"
 
+#include "loader/NxLoaderLogging.h"
 #include "gttool/NxReferenceTexts.h"
 #include "gttool/NxTrainData.h"
 #include "gttool/NxXMLParser.h"
+#include "gttool/NxXmlFile.h"
 #include "loader/NxGtWriter.h"
-#include "loader/NxLoaderLogging.h"
 #include "pagexml/NxPagePatcher.h"
 #include "pagexml/NxPageXml.h"
 #include "nxcore/NxException.h"
 
 #include <QDebug>
 #include <QFile>
-#include <QImageReader>
 #include <QMetaMethod>
 #include <QMutexLocker>
 #include <QThread>
+
+#include <tinyxml.h>
 
 #include <utility>
 
@@ -27,6 +29,9 @@ std::string localPath(const QString& path)
     return QFile::encodeName(path).toStdString();
 }
 
+// Longest a save waits for a load to end, in milliseconds.
+constexpr int kWriteDeferMs = 2000;
+
 } // namespace
 
 NxLoader::NxLoader(QFileInfo file)
@@ -37,14 +42,17 @@ NxLoader::NxLoader(QFileInfo file)
     qRegisterMetaType<std::shared_ptr<const NxFontAttr>>("std::shared_ptr<const NxFontAttr>");
     qRegisterMetaType<std::vector<int>>("std::vector<int>");
     qRegisterMetaType<mrk::NxSaveReport>("mrk::NxSaveReport");
+    saveQueue.setMaxThreadCount(1);
+    // A save in progress when the program ends must still be written.
+    saveQueue.setExpiryTimeout(-1);
 }
 
 NxLoader::~NxLoader()
 {
-    // Saves are queued into the loader thread; the base destructor stops that
-    // thread, and events still queued then would be dropped with the page.
-    if (loaderThread && loaderThread->isRunning() && QThread::currentThread() != loaderThread)
-        QMetaObject::invokeMethod(this, [] {}, Qt::BlockingQueuedConnection);
+    // Every save asked for is written before the loader goes; then nothing
+    // of this class may run in the loader thread any more.
+    saveQueue.waitForDone();
+    stopWork();
 }
 
 QFileInfo NxLoader::xmlFileOf(const QFileInfo& imageFile)
@@ -54,35 +62,41 @@ QFileInfo NxLoader::xmlFileOf(const QFileInfo& imageFile)
 
 bool NxLoader::loadIntern(QFileInfo target)
 {
-    QMutexLocker locker(&mutex);
-
-    const QString name = target.fileName();
     const QString path = target.absoluteFilePath();
     if (path.isEmpty() || !QFileInfo::exists(path)) {
-        emit updateInfoSignal("Sorry, I could not load: " + name, 3000, 0);
+        emit updateInfoSignal("Sorry, I could not load: " + target.fileName(), 3000, 0);
         return false;
     }
+    startPage(target);
+    return true;
+}
 
-    emit updateInfoSignal("loading...", -1, 0);
-    QImageReader reader(path);
-    const QImage loaded = reader.read();
+void NxLoader::presentPage(const QFileInfo& target, const QImage& loaded, const QString& decodeError,
+                           std::shared_ptr<NxPageExtra> extra, bool /*moveFolder*/)
+{
+    const QString name = target.fileName();
+    const QString path = target.absoluteFilePath();
 
-    NxGT* gt = nullptr;
-    loadXml(target, &gt);
+    std::unique_ptr<NxGT> gt;
+    if (PageRead* read = static_cast<PageRead*>(extra.get())) {
+        gt = std::move(read->gt);
+        for (const QString& message : read->errors)
+            emit newErrorDialog(message, "Error");
+    }
     emit updateInfoSignal("loading...", 1, 0);
     qCDebug(lcLoader) << "loader thread id: " << QThread::currentThreadId();
 
     setVirtualFile(target);
 
     if (loaded.isNull()) {
-        qCDebug(lcLoader).noquote() << "could not load" << path << ":" << reader.errorString();
-        delete gt;
+        qCDebug(lcLoader).noquote() << "could not load" << path << ":" << decodeError;
         emit updateInfoSignal("Sorry, I could not load: " + name, 3000, 0);
-        return false;
+        return;
     }
 
     setImg(loaded);
     if (gt) {
+        bindPage(target, gt.get());
         // A file written before the image was renamed, or by hand without a
         // page name, would otherwise never count as this image's page and
         // the view would silently skip saving it.
@@ -90,8 +104,6 @@ bool NxLoader::loadIntern(QFileInfo target)
             qCDebug(lcLoader).noquote() << "ground truth names" << QString::fromStdString(gt->filename) << "- using" << name;
             gt->filename = name.toStdString();
         }
-        gt->fileDigest = fileDigest(gt->pageFile.empty() ? xmlFileOf(target).absoluteFilePath()
-                                                         : QString::fromStdString(gt->pageFile));
         if (gt->imageWidth <= 0 || gt->imageHeight <= 0) {
             gt->imageWidth = loaded.width();
             gt->imageHeight = loaded.height();
@@ -105,65 +117,132 @@ bool NxLoader::loadIntern(QFileInfo target)
 
     // Without a receiver nobody would ever own the page.
     const bool received = isSignalConnected(QMetaMethod::fromSignal(&NxLoader::updateImageXmlSignal));
-    emit updateImageXmlSignal(loaded, gt);
+    NxGT* page = gt.release();
+    emit updateImageXmlSignal(loaded, page);
     if (!received)
-        delete gt;
+        delete page;
     emit updateTitleSignal(name, getImageInfo());
-    return true;
 }
 
-void NxLoader::loadXml(QFileInfo imageFile, NxGT** gt)
+std::shared_ptr<NxLoader::PageRead> NxLoader::readPage(const QFileInfo& imageFile, const NxSaveTracker* saves)
 {
+    auto read = std::make_shared<PageRead>();
     const QFileInfo xml = xmlFileOf(imageFile);
-    qCDebug(lcLoader).noquote() << "loading xml: " << xml.absoluteFilePath();
-    if (!xml.exists()) {
-        loadPageXml(imageFile, gt);
-        return;
+    const QString xmlPath = xml.absoluteFilePath();
+    // Taken before reading: a save asked for meanwhile makes this read out of date.
+    if (saves)
+        read->generation = saves->state(xmlPath).generation;
+    read->xmlStamp = NxFileStamp::of(xmlPath);
+    runWorkHook("read", xmlPath);
+
+    qCDebug(lcLoader).noquote() << "loading xml: " << xmlPath;
+    if (!read->xmlStamp.exists()) {
+        readPageXml(imageFile, saves, read.get());
+        return read;
     }
 
     try {
         const std::string folder = localPath(xml.absolutePath());
         const std::string fileName = localPath(xml.fileName());
 
-        NxBaseXMLParser<NxFontAttr> regionParser(folder, fileName);
-        regionParser.read("Page");
-        const NxFontAttr root = regionParser.getFirst();
+        // One parse for both record kinds.
+        TiXmlDocument doc;
+        NxFontAttr root;
+        NxLineXml lineRecord;
+        if (NxXmlFile::load(localPath(xmlPath), fileName, doc)) {
+            NxBaseXMLParser<NxFontAttr> regionParser(folder, fileName);
+            regionParser.readDocument(doc, "Page");
+            root = regionParser.getFirst();
 
-        NxBaseXMLParser<NxLineXml> lineParser(folder, fileName);
-        lineParser.read("Page");
-        NxLineXml lineRecord = lineParser.getFirst();
+            NxBaseXMLParser<NxLineXml> lineParser(folder, fileName);
+            lineParser.readDocument(doc, "Page");
+            lineRecord = lineParser.getFirst();
+        }
 
-        buildReferenceTexts();
-        *gt = createGT(root);
-        applyHyphenation(imageFile, *gt);
-        (*gt)->textLines = std::move(lineRecord.lines);
+        read->gt.reset(createGT(root));
+        read->gt->textLines = std::move(lineRecord.lines);
+        read->gt->fileDigest = fileDigest(xmlPath);
     } catch (const NxException& e) {
         const QString message = QString::fromStdString(e.what());
         qCDebug(lcLoader).noquote() << message;
-        emit newErrorDialog(message, "Error");
+        read->gt.reset();
+        read->errors << message;
     }
+    return read;
 }
 
-void NxLoader::loadPageXml(const QFileInfo& imageFile, NxGT** gt)
+void NxLoader::readPageXml(const QFileInfo& imageFile, const NxSaveTracker* saves, PageRead* read)
 {
     // Another tool's PAGE file stands in for a ground truth of our own.
     const QFileInfo pageFile = NxPageXml::pageFileOf(imageFile);
     if (pageFile.filePath().isEmpty())
         return;
-    NxPageImport import = NxPageXml::read(pageFile.absoluteFilePath());
+    read->pagePath = pageFile.absoluteFilePath();
+    if (saves)
+        read->pageGeneration = saves->state(read->pagePath).generation;
+    read->pageStamp = NxFileStamp::of(read->pagePath);
+    NxPageImport import = NxPageXml::read(read->pagePath);
     if (!import.ok()) {
-        emit newErrorDialog("The PAGE file " + pageFile.absoluteFilePath() + " could not be read ("
-                                + import.error + ").\nThe page opens without it; saving will not touch it.",
-                            "Error");
+        read->errors << "The PAGE file " + read->pagePath + " could not be read (" + import.error
+                            + ").\nThe page opens without it; saving will not touch it.";
         return;
     }
+    read->gt = std::make_unique<NxGT>(std::move(import.page));
+    read->gt->filename = imageFile.fileName().toStdString();
+    read->gt->pageFile = import.path.toStdString();
+    read->gt->pageSourceIds = import.sourceIds;
+    read->gt->fileDigest = fileDigest(import.path);
+}
+
+void NxLoader::bindPage(const QFileInfo& imageFile, const NxGT* gt)
+{
     buildReferenceTexts();
-    auto page = std::make_unique<NxGT>(std::move(import.page));
-    page->filename = imageFile.fileName().toStdString();
-    page->pageFile = import.path.toStdString();
-    page->pageSourceIds = import.sourceIds;
-    applyHyphenation(imageFile, page.get());
-    *gt = page.release();
+    applyHyphenation(imageFile, gt);
+}
+
+void NxLoader::loadXml(QFileInfo imageFile, NxGT** gt)
+{
+    std::shared_ptr<PageRead> read = readPage(imageFile, &saves);
+    for (const QString& message : read->errors)
+        emit newErrorDialog(message, "Error");
+    if (read->gt)
+        bindPage(imageFile, read->gt.get());
+    *gt = read->gt.release();
+}
+
+std::function<std::shared_ptr<NxPageExtra>()> NxLoader::extraReader(const QFileInfo& image) const
+{
+    const NxSaveTracker* tracker = &saves;
+    return [image, tracker]() -> std::shared_ptr<NxPageExtra> { return readPage(image, tracker); };
+}
+
+bool NxLoader::extraUsable(const QFileInfo& image, const NxPageExtra& extra) const
+{
+    const PageRead& read = static_cast<const PageRead&>(extra);
+    const QString xmlPath = xmlFileOf(image).absoluteFilePath();
+    const NxSaveTracker::State state = saves.state(xmlPath);
+    if (state.pending > 0 || state.generation != read.generation || NxFileStamp::of(xmlPath) != read.xmlStamp)
+        return false;
+    if (read.xmlStamp.exists())
+        return true;
+    // Read from another tool's file: still the same file, unchanged.
+    const QFileInfo pageFile = NxPageXml::pageFileOf(image);
+    const QString pagePath = pageFile.filePath().isEmpty() ? QString() : pageFile.absoluteFilePath();
+    if (pagePath != read.pagePath)
+        return false;
+    if (pagePath.isEmpty())
+        return true;
+    const NxSaveTracker::State pageState = saves.state(pagePath);
+    return pageState.pending == 0 && pageState.generation == read.pageGeneration
+        && NxFileStamp::of(pagePath) == read.pageStamp;
+}
+
+bool NxLoader::extraBlocked(const QFileInfo& image) const
+{
+    if (saves.state(xmlFileOf(image).absoluteFilePath()).pending > 0)
+        return true;
+    const QFileInfo pageFile = NxPageXml::pageFileOf(image);
+    return !pageFile.filePath().isEmpty() && saves.state(pageFile.absoluteFilePath()).pending > 0;
 }
 
 void NxLoader::saveXml(NxGT* gt)
@@ -176,17 +255,28 @@ void NxLoader::saveXml(NxGT* gt)
         return;
     }
     const QFileInfo target = xmlFileOf(current);
-    qCDebug(lcLoader).noquote() << "saving xml file: " << target.absoluteFilePath();
+    const QString xmlPath = target.absoluteFilePath();
+    qCDebug(lcLoader).noquote() << "saving xml file: " << xmlPath;
 
     // The view replaces its page right after handing it over.
-    saveXmlTo(target.absoluteFilePath(), std::make_shared<const NxGT>(*gt));
+    saveXmlTo(xmlPath, std::make_shared<const NxGT>(*gt));
 }
 
 void NxLoader::saveXmlTo(const QString& xmlPath, std::shared_ptr<const NxGT> page)
 {
     const QFileInfo target(xmlPath);
-    QMetaObject::invokeMethod(
-        this, [this, target, page]() { saveXmlIntern(target, page); }, Qt::QueuedConnection);
+    // Counted before the write is queued: a read of this page asked for
+    // from now on waits until the file is written.
+    saves.begin(target.absoluteFilePath());
+    saveQueue.start([this, target, page]() {
+        // The view asks for the next page right after handing this one over:
+        // the write follows once that page is on its way to the screen.
+        waitWhileLoading(kWriteDeferMs);
+        runWorkHook("write", target.absoluteFilePath());
+        saveXmlIntern(target, page);
+        saves.end(target.absoluteFilePath());
+        extraUnblocked();
+    });
 }
 
 void NxLoader::saveXmlIntern(const QFileInfo& target, std::shared_ptr<const NxGT> page)

@@ -1,6 +1,7 @@
 #include "view/NxViewPort.h"
 
 #include "loader/NxImageLoader.h"
+#include "view/NxBusyIndicator.h"
 #include "view/NxViewLogging.h"
 #include "widgets/NxInfoLabel.h"
 
@@ -32,6 +33,7 @@ NxViewPort::NxViewPort(QWidget *parent, Qt::WindowFlags /*flags*/)
     infoLabel = new NxInfoLabel(this, QString(), 0);
     zoomLabel = new NxInfoLabel(this, QString(), 1);
     titleLabel = new NxInfoLabel(this, QString(), 2);
+    busyIndicator = new NxBusyIndicator(this);
 
     setAcceptDrops(true);
     setObjectName("NxViewPort");
@@ -62,10 +64,13 @@ void NxViewPort::setLoader(NxImageLoader *newLoader)
 {
     delete loader;
     loader = newLoader;
+    // The old loader's work ended with it.
+    busyIndicator->setBusy(false);
     if (!loader)
         return;
     connect(loader, &NxImageLoader::updateImageSignal, this, &NxViewPort::setImage);
     connect(loader, &NxImageLoader::updateInfoSignal, this, &NxViewPort::setInfo);
+    connect(loader, &NxImageLoader::busySignal, busyIndicator, &NxBusyIndicator::setBusy);
 }
 
 void NxViewPort::readSettings()

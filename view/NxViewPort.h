@@ -13,6 +13,7 @@ class QPainter;
 
 namespace mrk {
 
+class NxBusyIndicator;
 class NxImageLoader;
 class NxInfoLabel;
 
@@ -137,6 +138,7 @@ protected:
     NxInfoLabel *infoLabel = nullptr;   // loader notes, centre
     NxInfoLabel *zoomLabel = nullptr;   // zoom level, bottom left
     NxInfoLabel *titleLabel = nullptr;  // title or hover text, bottom right
+    NxBusyIndicator *busyIndicator = nullptr; // while a load takes long
     QPointF posGrab;             // widget pixels of the previous pan step
     // 1 for a normal pan drag; another factor while a drag begun in the
     // overview stays inside it; 0 once it has left it

@@ -75,7 +75,11 @@ int main(int argc, char **argv)
     view.setImage(img, new NxGT("bench-1.png"));
     app.processEvents();
     const double bare = medianPaint(view, target, 15);
-    std::printf("reference: painting the bare page, fitted = %.2f ms\n", bare);
+    view.zoom(4.0f, QPointF(500, 400));
+    app.processEvents();
+    const double bareZoomed = medianPaint(view, target, 15);
+    view.resetView();
+    std::printf("reference: painting the bare page, fitted = %.2f ms, at 400 %% = %.2f ms\n", bare, bareZoomed);
     std::printf("%-32s %9s %10s\n", "figure", "ms", "x bare");
 
     double worst = 0;
@@ -89,7 +93,8 @@ int main(int argc, char **argv)
         const double zoomed = medianPaint(view, target, 9);
         view.resetView();
         std::printf("%-32s %9.2f %10.2f\n", qPrintable(QString("%1 regions, fitted").arg(words)), fitted, fitted / bare);
-        std::printf("%-32s %9.2f %10.2f\n", qPrintable(QString("%1 regions, 400 %").arg(words)), zoomed, zoomed / bare);
+        std::printf("%-32s %9.2f %10.2f\n", qPrintable(QString("%1 regions, 400 %").arg(words)), zoomed,
+                    zoomed / bareZoomed);
         if (words == 10000)
             worst = std::max(fitted, zoomed);
     }

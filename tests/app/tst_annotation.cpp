@@ -240,6 +240,8 @@ private slots:
 
         key(Qt::Key_Right);
         CHECKED(waitForPage("page-2.png"));
+        // The page left behind is written beside the next page's load, not before it.
+        QTRY_COMPARE(storedRegions(path("page-1_attributes.xml")).size(), 1);
         const QList<StoredRegion> stored = storedRegions(path("page-1_attributes.xml"));
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored[0].fontType, QString("2"));

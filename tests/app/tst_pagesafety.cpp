@@ -257,7 +257,8 @@ private slots:
         key(Qt::Key_Right);
         CHECKED(waitForPage("undo-2.png"));
         QVERIFY(!win->isWindowModified());
-        QCOMPARE(saved.count(), 1);
+        // Written once the next page is on screen, not before it.
+        QTRY_COMPARE(saved.count(), 1);
         key(Qt::Key_Left);
         CHECKED(waitForPage("undo-1.png"));
         QCOMPARE(int(gt()->regions.size()), 2);

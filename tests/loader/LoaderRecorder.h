@@ -62,11 +62,12 @@ public:
     QList<QString> errors;
 };
 
-// Returns once the loader thread has run everything queued before this call
-// and its answers have reached the test's thread.
+// Returns once the loader has answered everything asked before this call
+// (in its own thread and its workers) and the answers have reached the
+// test's thread.
 inline void settle(mrk::NxImageLoader& loader)
 {
-    QMetaObject::invokeMethod(&loader, [] {}, Qt::BlockingQueuedConnection);
+    loader.waitForIdle();
     QCoreApplication::sendPostedEvents();
 }
 

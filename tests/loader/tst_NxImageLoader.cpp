@@ -66,7 +66,7 @@ private slots:
     void openFolder();
     void settingsRememberFolders();
     void largeScanLoads();
-    void navigationWaitsForLongLoad();
+    void navigationDuringLongLoadShowsTheNewestPage();
 
 private:
     std::unique_ptr<NxImageLoader> makeLoader();
@@ -478,27 +478,28 @@ void TestNxImageLoader::largeScanLoads()
     QCOMPARE(rec.images.first().size(), kBig);
 }
 
-void TestNxImageLoader::navigationWaitsForLongLoad()
+void TestNxImageLoader::navigationDuringLongLoadShowsTheNewestPage()
 {
     auto loader = makeLoader();
     LoaderRecorder rec(loader.get());
 
     loader->load(QFileInfo(bigScan), true);
-    // Once the load says it is busy it holds the loader's lock, so the key
-    // below has to wait for it and then step on from the big scan.
     QTRY_VERIFY_WITH_TIMEOUT(rec.countInfo("loading...", -1) == 1, 60000);
+    // The key does not wait for the big scan: it asks for the next page,
+    // which overtakes the scan, so the scan is never handed over.
     loader->nextFile();
-    // The key waited for the lock, so the big scan was handed over before it returned.
     QCoreApplication::sendPostedEvents();
-    QVERIFY(!rec.images.isEmpty());
-    QCOMPARE(rec.images.first().size(), kBig);
+    QVERIFY(rec.images.isEmpty());
 
-    QTRY_COMPARE_WITH_TIMEOUT(rec.titles.size(), 2, 60000);
-    QCOMPARE(rec.titles, QList<QString>({"a-big.jpg" + sizeText(kBig), "b-small.png" + sizeText(kFirst)}));
-    QCOMPARE(rec.images.size(), 2);
-    QCOMPARE(rec.images.first().size(), kBig);
-    QCOMPARE(rec.images.last().size(), kFirst);
+    QTRY_COMPARE_WITH_TIMEOUT(rec.titles.size(), 1, 60000);
+    settle(*loader);
+    QCOMPARE(rec.titles, QList<QString>({"b-small.png" + sizeText(kFirst)}));
+    QCOMPARE(rec.images.size(), 1);
+    QCOMPARE(rec.images.first().size(), kFirst);
     QCOMPARE(loader->getFileName(), QString("b-small.png"));
+    // Both loads began and ended their note; the overtaken one ended it when overtaken.
+    QCOMPARE(rec.countInfo("loading...", -1), 2);
+    QCOMPARE(rec.countInfo("loading...", 1), 2);
 }
 
 GLYPHMARK_TEST_MAIN(TestNxImageLoader)

@@ -1,0 +1,645 @@
+// How quickly the program answers, on generated pages and folders: each
+// figure is printed as a ratio to a reference timed in the same run (the
+// decode of the same image, an idle event loop, the same view without
+// regions), followed by its goal. The last line says which goals hold.
+//
+//   bench_responsiveness [--runs N] [--pages N] [--quick]
+//
+// The program's own trace lines are dropped; the report goes to standard output.
+
+#include "BenchPages.h"
+#include "BenchProbe.h"
+
+#include "gttool/NxGT.h"
+#include "loader/NxImageLoader.h"
+#include "loader/NxLoader.h"
+#include "view/NxViewPortGt.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImageReader>
+#include <QLocale>
+#include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+#include <QTransform>
+#include <QtMath>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <memory>
+#include <unistd.h>
+
+using namespace bench;
+using mrk::NxGT;
+using mrk::NxImageLoader;
+using mrk::NxLoader;
+using mrk::NxViewPortGt;
+
+namespace {
+
+constexpr double kFrameMs = 1000.0 / 60;
+
+QTextStream *report = nullptr;
+
+QElapsedTimer sinceStart;
+
+void line(const QString &text)
+{
+    if (qEnvironmentVariableIsSet("BENCH_TIMES"))
+        *report << QString("[%1 s] ").arg(sinceStart.elapsed() / 1000.0, 6, 'f', 1);
+    *report << text << '\n';
+    report->flush();
+}
+
+// One goal and whether it held, for the last line.
+struct Goal {
+    QString name;
+    bool held = true;
+    QString worst;
+};
+QList<Goal> goals;
+
+void check(const QString &goal, bool held, const QString &what)
+{
+    for (Goal &g : goals) {
+        if (g.name == goal) {
+            if (!held && g.held) {
+                g.held = false;
+                g.worst = what;
+            }
+            return;
+        }
+    }
+    goals.append(Goal{goal, held, held ? QString() : what});
+}
+
+QString ms(double value)
+{
+    return QString::number(value, 'f', value < 10 ? 2 : 1) + " ms";
+}
+
+QString ratio(double value)
+{
+    return QString::number(value, 'f', 2) + "x";
+}
+
+// One figure: value and reference in milliseconds.
+void figure(const QString &name, double value, const QString &refName, double reference, const QString &goal = QString(),
+            bool held = true)
+{
+    QString text = QString("%1: %2 = %3 %4 (%5)")
+                       .arg(name, -44)
+                       .arg(ms(value), 10)
+                       .arg(ratio(reference > 0 ? value / reference : 0), 7)
+                       .arg(refName)
+                       .arg(ms(reference));
+    if (!goal.isEmpty())
+        text += QString("  goal %1: %2").arg(goal, held ? "holds" : "MISSED");
+    line(text);
+}
+
+void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type >= QtWarningMsg)
+        fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+double decodeMs(const QString &path, int runs)
+{
+    QVector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        QImageReader reader(path);
+        const QImage image = reader.read();
+        times << t.nsecsElapsed() / 1e6;
+        if (image.isNull())
+            return -1;
+    }
+    return median(times);
+}
+
+void setCache(int megabytes)
+{
+    QSettings().setValue("NxImageLoader/cacheMB", megabytes);
+}
+
+std::unique_ptr<NxViewPortGt> makeView()
+{
+    auto view = std::make_unique<NxViewPortGt>();
+    view->resize(1600, 1000);
+    return view;
+}
+
+struct Steps {
+    double ms = -1;      // median time from the key to the page in the view
+    double decode = -1;  // median decode of the same pages, timed beside each step
+    double ratio = -1;   // median of the per-step ratios
+};
+
+// Steps back and forth between the first two pages of folder, `runs` times,
+// timing each step from the key to the page's arrival, and beside it the
+// decode of the page stepped to, so that both meet the same machine load.
+Steps stepTimes(const QString &folder, int runs, bool pause, const QString &first = "page-1")
+{
+    Steps result;
+    auto view = makeView();
+    TitleWatch watch(view->getLoader());
+    const QStringList entries = QDir(folder).entryList({first.left(first.size() - 1) + "*.*"}, QDir::Files, QDir::Name)
+                                    .filter(QRegularExpression("^[^_]*\\.(png|jpg)$"));
+    const QString start = QDir(folder).entryList({first + ".*"}).value(0);
+    const int at = entries.indexOf(start);
+    if (at < 0 || at + 1 >= entries.size())
+        return result;
+    const QString pages[2] = {QDir(folder).filePath(entries.at(at)), QDir(folder).filePath(entries.at(at + 1))};
+    view->loadFile(QFileInfo(pages[0]));
+    if (!watch.waitFor(1))
+        return result;
+    view->getLoader()->waitForIdle();
+
+    // The page left behind is saved after the next one is shown; a reader
+    // looks at a page longer than that takes.
+    int saves = 0;
+    QObject::connect(static_cast<NxLoader *>(view->getLoader()), &NxLoader::xmlSavedSignal, [&saves]() { ++saves; });
+    auto savesDone = [&]() {
+        QElapsedTimer waited;
+        waited.start();
+        while (saves < watch.count() - 1 && waited.elapsed() < 5000)
+            spin(5);
+    };
+    const bool withWords = !QDir(folder).entryList({"*_attributes.xml"}).isEmpty();
+
+    QVector<double> times;
+    QVector<double> decodes;
+    QVector<double> ratios;
+    for (int i = 0; i < runs; ++i) {
+        view->getLoader()->waitForIdle();
+        if (withWords)
+            savesDone();
+        spin(pause ? 300 : 60);
+        const double decode = decodeMs(pages[(i + 1) % 2], 1);
+        spin(20);
+        const qint64 t0 = watch.clock().nsecsElapsed();
+        if (i % 2 == 0)
+            view->loadNextFile();
+        else
+            view->loadPrevFile();
+        if (!watch.waitFor(i + 2))
+            return result;
+        const double step = (watch.lastAt() - t0) / 1e6;
+        times << step;
+        decodes << decode;
+        ratios << step / decode;
+    }
+    view->getLoader()->waitForIdle();
+    result.ms = median(times);
+    result.decode = median(decodes);
+    result.ratio = median(ratios);
+    return result;
+}
+
+// One figure whose ratio was taken step by step.
+void stepFigure(const QString &name, const Steps &steps, const QString &refName, const QString &goal, bool held)
+{
+    line(QString("%1: %2 = %3 %4 (%5)  goal %6: %7")
+             .arg(name, -44)
+             .arg(ms(steps.ms), 10)
+             .arg(ratio(steps.ratio), 7)
+             .arg(refName)
+             .arg(ms(steps.decode))
+             .arg(goal)
+             .arg(held ? "holds" : "MISSED"));
+}
+
+struct PagePaint {
+    double fitted = 0;
+    double zoomed = 0;
+};
+
+// Paints the view's page through its draw path into an offscreen image, as a
+// paint event would under the view's zoom, and returns the median times.
+PagePaint paintTimes(const QImage &page, NxGT *gt, int runs)
+{
+    auto view = makeView();
+    view->show();
+    QTransform world;
+    QTransform imgMatrix;
+    QObject::connect(view.get(), &mrk::NxViewPort::sendTransformSignal,
+                     [&](QTransform w, QTransform i) {
+                         world = w;
+                         imgMatrix = i;
+                     });
+    view->setImage(page, gt);
+    spin(50);
+
+    QImage canvas(view->size(), QImage::Format_ARGB32_Premultiplied);
+    auto timeOnce = [&]() {
+        view->tcpSynchronize();
+        QVector<double> times;
+        for (int i = 0; i < runs; ++i) {
+            canvas.fill(QColor(0xf0, 0xf0, 0xf0));
+            QElapsedTimer t;
+            t.start();
+            QPainter painter(&canvas);
+            painter.setWorldTransform(world);
+            if (world.m11() * imgMatrix.m11() <= 2)
+                painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            view->draw(&painter);
+            painter.end();
+            times << t.nsecsElapsed() / 1e6;
+        }
+        return median(times);
+    };
+
+    PagePaint result;
+    result.fitted = timeOnce();
+    view->tcpSynchronize();
+    const double fit = imgMatrix.m11() > 0 ? imgMatrix.m11() : 1;
+    view->zoom(float(4.0 / fit));
+    result.zoomed = timeOnce();
+    return result;
+}
+
+// The child process of the memory figures: walks `pages` pages of folder and
+// prints base, peak after the first page, resident after the second and the
+// last page, and the decoded size of a page, in bytes.
+int memoryChild(const QString &folder, int pages, int cacheMb, int reportFd)
+{
+    setCache(cacheMb);
+    const qint64 base = residentBytes();
+    auto view = makeView();
+    TitleWatch watch(view->getLoader());
+    QStringList names = QDir(folder).entryList({"page-*"}, QDir::Files, QDir::Name);
+    view->loadFile(QFileInfo(QDir(folder).filePath(names.value(0))));
+    if (!watch.waitFor(1))
+        return 1;
+    view->getLoader()->waitForIdle();
+    const qint64 peakOne = peakResidentBytes();
+    QImageReader header(QDir(folder).filePath(names.value(0)));
+    const qint64 decoded = qint64(header.size().width()) * header.size().height() * 4;
+
+    qint64 second = 0;
+    for (int i = 1; i < pages && i < names.size(); ++i) {
+        view->loadNextFile();
+        if (!watch.waitFor(i + 1))
+            return 1;
+        view->getLoader()->waitForIdle();
+        if (i == 1)
+            second = residentBytes();
+    }
+    const qint64 last = residentBytes();
+    const QByteArray out = QString("%1 %2 %3 %4 %5\n").arg(base).arg(peakOne).arg(second).arg(last).arg(decoded).toLatin1();
+    return ::write(reportFd, out.constData(), size_t(out.size())) == out.size() ? 0 : 1;
+}
+
+QList<qint64> runMemoryChild(const QString &self, const QString &folder, int pages, int cacheMb)
+{
+    QProcess child;
+    child.start(self, {"--memory", folder, QString::number(pages), QString::number(cacheMb)});
+    if (!child.waitForFinished(-1) || child.exitCode() != 0)
+        return {};
+    QList<qint64> values;
+    for (const QByteArray &v : child.readAllStandardOutput().trimmed().split(' '))
+        values << v.toLongLong();
+    return values.size() == 5 ? values : QList<qint64>();
+}
+
+bool linkAs(const QString &source, const QString &target)
+{
+    return ::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The loader prints trace lines on standard output; the report keeps
+    // the real one for itself and the traces go nowhere.
+    const int reportFd = ::dup(STDOUT_FILENO);
+    const int devNull = ::open("/dev/null", O_WRONLY);
+    if (reportFd < 0 || devNull < 0 || ::dup2(devNull, STDOUT_FILENO) < 0)
+        return 2;
+
+    // Settings of the run stay in a folder of their own.
+    QTemporaryDir sandbox;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(sandbox.filePath("config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(sandbox.filePath("data")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(sandbox.filePath("cache")));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quietMessages);
+
+    QApplication app(argc, argv);
+    sinceStart.start();
+    // As the loader does: scans at 600 dpi decode to more than the default ceiling.
+    QImageReader::setAllocationLimit(2048);
+    QCoreApplication::setOrganizationName("Brightfold");
+    QCoreApplication::setApplicationName("Dir");
+    const QStringList args = app.arguments();
+
+    if (args.size() == 5 && args.at(1) == "--memory")
+        return memoryChild(args.at(2), args.at(3).toInt(), args.at(4).toInt(), reportFd);
+
+    int runs = 5;
+    int pages = 20;
+    for (int i = 1; i < args.size(); ++i) {
+        if (args.at(i) == "--runs" && i + 1 < args.size())
+            runs = qMax(1, args.at(++i).toInt());
+        else if (args.at(i) == "--pages" && i + 1 < args.size())
+            pages = qMax(3, args.at(++i).toInt());
+        else if (args.at(i) == "--quick") {
+            runs = 3;
+            pages = 6;
+        }
+    }
+
+    QFile out;
+    if (!out.open(reportFd, QIODevice::WriteOnly))
+        return 2;
+    QTextStream stream(&out);
+    report = &stream;
+
+    QTemporaryDir work;
+    auto folder = [&](const QString &name) {
+        QDir().mkpath(work.filePath(name));
+        return work.filePath(name);
+    };
+
+    line(QString("Glyphmark responsiveness: median of %1 runs; each figure as a ratio to its reference "
+                 "timed in this run.")
+             .arg(runs));
+    line("# generating pages...");
+
+    // Two pages of each kind, with and without a ground truth of 1,000 words.
+    struct Kind {
+        QString name;
+        QString label;
+        QSize size;
+        bool grey;
+        QString suffix;
+        double decode = 0;
+    };
+    QList<Kind> kinds = {{"a4png", "A4 PNG (grey, 300 dpi)", a4At300Dpi(), true, "png"},
+                         {"a4jpg", "A4 JPEG (300 dpi)", a4At300Dpi(), false, "jpg"},
+                         {"a3jpg", "A3 JPEG (600 dpi)", a3At600Dpi(), false, "jpg"}};
+    for (Kind &kind : kinds) {
+        const QString plain = folder(kind.name);
+        const QString withGt = folder(kind.name + "-gt");
+        for (int n : {1, 2}) {
+            const QString name = QString("page-%1.%2").arg(n).arg(kind.suffix);
+            if (!writePage(scanLikePage(kind.size, kind.grey, n), QDir(plain).filePath(name))
+                || !linkAs(QDir(plain).filePath(name), QDir(withGt).filePath(name)))
+                return 3;
+            QFile xml(QDir(withGt).filePath(QString("page-%1_attributes.xml").arg(n)));
+            if (!xml.open(QIODevice::WriteOnly) || xml.write(groundTruthXml(name, kind.size, 1000, n)) < 0)
+                return 3;
+        }
+        kind.decode = decodeMs(QDir(plain).filePath("page-2." + kind.suffix), runs);
+    }
+
+    // Next page with the loader's own work only: nothing prepared ahead.
+    line("");
+    line("Next page, nothing prepared ahead (key to page in the view, vs decoding the same image):");
+    setCache(0);
+    for (const Kind &kind : kinds) {
+        for (bool gt : {false, true}) {
+            const Steps steps = stepTimes(work.filePath(kind.name + (gt ? "-gt" : "")), runs, false);
+            const bool held = steps.ms >= 0 && steps.ratio <= 1.1;
+            stepFigure(QString("  %1%2").arg(kind.label, gt ? " + 1,000 words" : ""), steps, "decode", "<= 1.10x decode",
+                       held);
+            check("next page <= 1.1x decode", held, kind.label + (gt ? " with words" : ""));
+        }
+    }
+
+    line("");
+    line("Next page after a pause on the page before (neighbours prepared ahead):");
+    setCache(560);
+    for (const Kind &kind : kinds) {
+        const Steps steps = stepTimes(work.filePath(kind.name + "-gt"), runs, true);
+        const bool held = steps.ms >= 0 && steps.ms <= kFrameMs;
+        stepFigure(QString("  %1 + 1,000 words").arg(kind.label), steps, "decode", "<= one frame (16.7 ms)", held);
+        check("next page after a pause <= 16 ms", held, kind.label);
+    }
+
+    // Folder size.
+    line("");
+    line("# filling folders of 100 and 100,000 entries...");
+    const QString small = folder("f100");
+    const QString large = folder("f100k");
+    if (!fillFolder(small, 100) || !fillFolder(large, 100000)) {
+        line("could not fill the folders (hard links needed)");
+        return 3;
+    }
+    setCache(0);
+    const Steps step100 = stepTimes(small, qMax(runs, 15), false, "scan-000050");
+    const Steps step100k = stepTimes(large, qMax(runs, 15), false, "scan-050000");
+    line("Folder size (steps between two small pictures):");
+    {
+        const bool held = step100k.ms >= 0 && step100.ms > 0 && step100k.ms <= 1.2 * step100.ms;
+        figure("  step in a 100,000-entry folder", step100k.ms, "step in 100 entries", step100.ms, "<= 1.20x", held);
+        check("100k/100 step <= 1.2", held, "100,000 entries");
+    }
+
+    // Interface stalls.
+    line("");
+    line("Longest interface stall (vs an idle event loop over the same time):");
+    setCache(560);
+    {
+        auto view = makeView();
+        TitleWatch watch(view->getLoader());
+        StallMeter meter;
+        QElapsedTimer took;
+        took.start();
+        meter.start();
+        view->getLoader()->loadDir(QDir(large));
+        watch.waitFor(1);
+        spin(200);
+        const double stall = meter.stop();
+        const int duration = int(took.elapsed());
+        view->getLoader()->waitForIdle();
+        meter.start();
+        spin(duration);
+        const double idle = meter.stop();
+        const bool held = watch.count() == 1 && stall <= 50;
+        figure("  opening a 100,000-entry folder", stall, "idle", idle, "<= 50 ms", held);
+        line(QString("    (first image shown after %1)").arg(ms(watch.lastAt() / 1e6)));
+        check("no interface stall over 50 ms", held, "opening 100,000 entries");
+    }
+    {
+        const QString longLoads = folder("a3long");
+        for (int n = 1; n <= 6; ++n) {
+            if (!linkAs(work.filePath(QString("a3jpg/page-%1.jpg").arg(n % 2 + 1)),
+                        QDir(longLoads).filePath(QString("page-%1.jpg").arg(n))))
+                return 3;
+        }
+        setCache(0);
+        auto view = makeView();
+        TitleWatch watch(view->getLoader());
+        StallMeter meter;
+        QElapsedTimer took;
+        took.start();
+        meter.start();
+        view->loadFile(QFileInfo(QDir(longLoads).filePath("page-1.jpg")));
+        // A key held down while the first page loads.
+        int presses = 0;
+        QTimer key;
+        QObject::connect(&key, &QTimer::timeout, [&]() {
+            view->loadNextFile();
+            if (++presses == 5)
+                key.stop();
+        });
+        key.start(40);
+        QElapsedTimer waited;
+        waited.start();
+        while (!watch.lastTitle().startsWith("page-6") && waited.elapsed() < 120000)
+            watch.waitFor(watch.count() + 1, 1000);
+        const double stall = meter.stop();
+        const int duration = int(took.elapsed());
+        view->getLoader()->waitForIdle();
+        meter.start();
+        spin(duration);
+        const double idle = meter.stop();
+        const bool held = watch.lastTitle().startsWith("page-6") && stall <= 50;
+        figure("  keys pressed during an A3 load", stall, "idle", idle, "<= 50 ms", held);
+        line(QString("    (pages shown: %1, the last one asked for after %2)").arg(watch.count()).arg(ms(watch.lastAt() / 1e6)));
+        check("no interface stall over 50 ms", held, "keys during a long load");
+    }
+
+    // Reading ground truth.
+    line("");
+    line("Reading a page's ground truth (vs decoding an A4 JPEG):");
+    const QString words = folder("words");
+    {
+        const QString image = work.filePath("a4jpg/page-1.jpg");
+        if (!linkAs(image, QDir(words).filePath("page-1.jpg")) || !linkAs(image, QDir(words).filePath("page-2.jpg")))
+            return 3;
+        const int counts[] = {1000, 10000};
+        for (int n = 0; n < 2; ++n) {
+            QFile xml(QDir(words).filePath(QString("page-%1_attributes.xml").arg(n + 1)));
+            if (!xml.open(QIODevice::WriteOnly)
+                || xml.write(groundTruthXml(QString("page-%1.jpg").arg(n + 1), a4At300Dpi(), counts[n], n)) < 0)
+                return 3;
+        }
+        NxLoader loader;
+        const QString a4Page = work.filePath("a4jpg/page-1.jpg");
+        for (int n = 0; n < 2; ++n) {
+            QVector<double> times;
+            QVector<double> decodes;
+            QVector<double> ratios;
+            for (int r = 0; r < runs; ++r) {
+                const double decode = decodeMs(a4Page, 1);
+                NxGT *gt = nullptr;
+                QElapsedTimer t;
+                t.start();
+                loader.loadXml(QFileInfo(QDir(words).filePath(QString("page-%1.jpg").arg(n + 1))), &gt);
+                const double read = t.nsecsElapsed() / 1e6;
+                delete gt;
+                times << read;
+                decodes << decode;
+                ratios << read / decode;
+            }
+            Steps reading;
+            reading.ms = median(times);
+            reading.decode = median(decodes);
+            reading.ratio = median(ratios);
+            if (n == 0) {
+                const bool held = reading.ratio <= 0.1;
+                stepFigure("  1,000 words", reading, "A4 JPEG decode", "<= 0.10x", held);
+                check("1,000-word read <= 10% of A4 decode", held, "1,000 words");
+            } else {
+                figure("  10,000 words", reading.ms, "A4 JPEG decode", reading.decode);
+            }
+        }
+    }
+
+    // Painting.
+    line("");
+    line("Painting the page with its word regions in a 1600 x 1000 view (vs the page without regions):");
+    {
+        const QImage page = QImage(work.filePath("a4png/page-1.png"));
+        NxLoader loader;
+        const PagePaint bare = paintTimes(page, nullptr, runs);
+        const PagePaint a3 = paintTimes(QImage(work.filePath("a3jpg/page-1.jpg")), nullptr, runs);
+        figure("  an A3 page at 600 dpi, no regions, fitted", a3.fitted, "A4 page", bare.fitted);
+        for (int n = 0; n < 2; ++n) {
+            NxGT *gt = nullptr;
+            loader.loadXml(QFileInfo(QDir(words).filePath(QString("page-%1.jpg").arg(n + 1))), &gt);
+            const int regions = gt ? int(gt->regions.size()) : 0;
+            const PagePaint painted = paintTimes(page, gt, runs);
+            const QString label = QString("  %1 regions").arg(QLocale::c().toString(regions));
+            const bool held = painted.fitted <= kFrameMs;
+            if (n == 1) {
+                figure(label + ", fitted", painted.fitted, "no regions", bare.fitted, "<= one frame (16.7 ms)", held);
+                check("10k-region paint <= 16 ms", held, "10,000 regions fitted");
+            } else {
+                figure(label + ", fitted", painted.fitted, "no regions", bare.fitted);
+            }
+            figure(label + ", 400%", painted.zoomed, "no regions", bare.zoomed);
+        }
+    }
+
+    // Memory, in processes of their own so that their peaks are their own.
+    line("");
+    line(QString("# walking %1 A3 pages for the memory figures...").arg(pages));
+    {
+        const QString memory = folder("a3mem");
+        for (int n = 1; n <= pages; ++n) {
+            if (!linkAs(work.filePath(QString("a3jpg/page-%1.jpg").arg(n % 2 + 1)),
+                        QDir(memory).filePath(QString("page-%1.jpg").arg(n, 3, 10, QChar('0')))))
+                return 3;
+        }
+        line("Memory (A3 JPEG at 600 dpi, vs its decoded size):");
+        const QString self = QCoreApplication::applicationFilePath();
+        const QList<qint64> plain = runMemoryChild(self, memory, pages, 0);
+        const QList<qint64> ahead = runMemoryChild(self, memory, pages, 560);
+        if (plain.isEmpty() || ahead.isEmpty()) {
+            line("  the memory walk failed");
+            check("memory <= 1.3x decoded", false, "no figure");
+        } else {
+            const double decoded = plain[4];
+            auto pagesOf = [&](qint64 bytes) { return QString::number(bytes / decoded, 'f', 2) + " pages"; };
+            const double one = (plain[1] - plain[0]) / decoded;
+            const bool held = one <= 1.3;
+            line(QString("  %1: %2  goal <= 1.30: %3")
+                     .arg("peak with one page shown, nothing ahead", -44)
+                     .arg(ratio(one), 10)
+                     .arg(held ? "holds" : "MISSED"));
+            check("memory <= 1.3x decoded", held, "one page");
+            const double growth = (plain[3] - plain[2]) / decoded;
+            line(QString("  %1: %2").arg(QString("growth from page 2 to page %1").arg(pages), -44).arg(pagesOf(plain[3] - plain[2]), 10));
+            check("memory <= 1.3x decoded", growth <= 0.3, "growth over the walk");
+            const double bound = 1 + qFloor(560.0 * 1024 * 1024 / decoded);
+            const double heldAhead = (ahead[3] - ahead[0]) / decoded;
+            line(QString("  %1: %2  (bound: the page shown and %3 prepared = %4 pages x 1.3)")
+                     .arg("held with neighbours prepared ahead", -44)
+                     .arg(pagesOf(ahead[3] - ahead[0]), 10)
+                     .arg(bound - 1)
+                     .arg(bound));
+            check("memory <= 1.3x decoded", heldAhead <= 1.3 * bound, "with neighbours prepared");
+        }
+    }
+
+    line("");
+    QStringList held;
+    QStringList missed;
+    for (const Goal &g : goals) {
+        if (g.held)
+            held << g.name;
+        else
+            missed << g.name + " (" + g.worst + ")";
+    }
+    line(QString("Goals held %1 of %2: %3%4")
+             .arg(held.size())
+             .arg(goals.size())
+             .arg(held.isEmpty() ? "none" : held.join("; "))
+             .arg(missed.isEmpty() ? QString() : "; missed: " + missed.join("; ")));
+    return 0;
+}
