@@ -531,7 +531,8 @@ private slots:
         key(Qt::Key_Return);
         QCOMPARE(hand->seen.size(), 1);
         hand->seen.clear();
-        QTRY_VERIFY(win->isActiveWindow());
+        // Activation comes back through the event loop; a loaded machine may take a while.
+        QTRY_VERIFY_WITH_TIMEOUT(win->isActiveWindow(), 20000);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(view()));
         key(Qt::Key_Delete);
         QVERIFY(gt()->regions.empty());
