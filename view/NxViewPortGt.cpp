@@ -738,10 +738,8 @@ void NxViewPortGt::reloadFile()
     NxViewPort::reloadFile();
 }
 
-void NxViewPortGt::undo()
+void NxViewPortGt::settleBeforeHistoryStep()
 {
-    if (!doc)
-        return;
     // A shape half drawn is given up rather than kept over a changed page.
     takeBackDrawingStep();
     newPoly.clear();
@@ -749,6 +747,13 @@ void NxViewPortGt::undo()
     if (mode == 4)
         mode = 2;
     commitOutline();
+}
+
+void NxViewPortGt::undo()
+{
+    if (!doc)
+        return;
+    settleBeforeHistoryStep();
     doc->undo();
 }
 
@@ -756,12 +761,7 @@ void NxViewPortGt::redo()
 {
     if (!doc)
         return;
-    takeBackDrawingStep();
-    newPoly.clear();
-    mousePoint = QPointF(0, 0);
-    if (mode == 4)
-        mode = 2;
-    commitOutline();
+    settleBeforeHistoryStep();
     doc->redo();
 }
 

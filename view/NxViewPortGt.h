@@ -174,6 +174,8 @@ private:
     void syncOverlay();
     // Ends a drag of the picked region's outline as one edit.
     void commitOutline();
+    // Ends a drag or a shape half drawn before an undo or redo.
+    void settleBeforeHistoryStep();
     // A widget point taken through the inverse world and image transforms.
     QPointF toImage(const QPointF &widgetPos) const;
     void resetGtForImage(const QImage &image, NxGT *given);
