@@ -109,7 +109,7 @@ void figure(const QString &name, double value, const QString &refName, double re
 void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
     if (type >= QtWarningMsg)
-        fprintf(stderr, "%s\n", qPrintable(message));
+        QTextStream(stderr) << message << '\n';
 }
 
 double decodeMs(const QString &path, int runs)
