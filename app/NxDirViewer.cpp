@@ -1,5 +1,6 @@
 #include "NxDirViewer.h"
 
+#include "app/NxAppLogging.h"
 #include "loader/NxImageLoader.h"
 #include "view/NxViewPort.h"
 #include "widgets/NxMenuBar.h"
@@ -27,7 +28,6 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace mrk {
 
@@ -161,7 +161,7 @@ void NxDirViewer::createActions()
     editActions[edit_rotate_ccw]->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
     editActions[edit_rotate_180] = make(tr("180°"), tr("rotate the image by 180°"));
 
-    viewActions.resize(8);
+    viewActions.resize(9);
     viewActions[view_hide_menu] = make(tr("Hide &Menu"), tr("hides the menu and shows it again on ALT"));
     viewActions[view_hide_menu]->setCheckable(true);
     viewActions[view_hide_toolbar] = make(tr("Hide &Toolbar"), tr("Hide Toolbar"));
@@ -182,6 +182,10 @@ void NxDirViewer::createActions()
     viewActions[view_keep_zoom] = make(tr("Keep &Zoom"),
         tr("keeps the current zoom when a new image with the same dimensions is loaded"));
     viewActions[view_keep_zoom]->setCheckable(true);
+    viewActions[view_full_screen] = make(tr("&Full Screen"), tr("shows the image on the whole screen; Escape leaves it"));
+    viewActions[view_full_screen]->setIcon(viewIcons[0]);
+    viewActions[view_full_screen]->setShortcut(QKeySequence(Qt::Key_F11));
+    viewActions[view_full_screen]->setCheckable(true);
 
     toolsActions.resize(2);
     toolsActions[tools_clean] = make(tr("&Clean Settings"), tr("clean all settings"));
@@ -200,6 +204,7 @@ void NxDirViewer::createActions()
     connect(fileActions[file_exit], &QAction::triggered, this, &QWidget::close);
     connect(viewActions[view_hide_menu], &QAction::triggered, this, &NxDirViewer::toggleHideMenuBar);
     connect(viewActions[view_hide_toolbar], &QAction::triggered, this, &NxDirViewer::toggleHideToolbar);
+    connect(viewActions[view_full_screen], &QAction::triggered, this, &NxDirViewer::toggleFullScreen);
     connect(toolsActions[tools_clean], &QAction::triggered, this, &NxDirViewer::cleanSettings);
     connect(helpActions[help_about], &QAction::triggered, this, &NxDirViewer::aboutDialog);
 }
@@ -296,6 +301,8 @@ void NxDirViewer::createMenu()
     viewMenu->addSeparator();
     viewMenu->addAction(viewActions[view_overview]);
     viewMenu->addAction(viewActions[view_keep_zoom]);
+    viewMenu->addSeparator();
+    viewMenu->addAction(viewActions[view_full_screen]);
 
     toolsMenu = menu->addMenu(tr("&Tools"));
     toolsMenu->addAction(toolsActions[tools_pan]);
@@ -542,8 +549,7 @@ void NxDirViewer::loadRecursion()
 
 void NxDirViewer::dragEnterEvent(QDragEnterEvent *event)
 {
-    std::printf("drag enter event\n");
-    std::fflush(stdout);
+    qCDebug(lcApp) << "drag enter event";
 
     const QMimeData *mime = event->mimeData();
     if (!mime)
@@ -620,6 +626,22 @@ void NxDirViewer::exitFullScreen()
         return;
     restoreBars();
     showNormal();
+}
+
+void NxDirViewer::toggleFullScreen()
+{
+    if (isFullScreen())
+        exitFullScreen();
+    else
+        enterFullScreen();
+}
+
+void NxDirViewer::changeEvent(QEvent *event)
+{
+    // The check mark follows the window, however full screen was entered or left.
+    if (event->type() == QEvent::WindowStateChange && viewActions.size() > view_full_screen)
+        viewActions[view_full_screen]->setChecked(isFullScreen());
+    QMainWindow::changeEvent(event);
 }
 
 void NxDirViewer::restoreBars()

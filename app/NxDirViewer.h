@@ -63,6 +63,8 @@ public slots:
     void setWindowTitle(QString title, QString attributes);
     void enterFullScreen();
     void exitFullScreen();
+    // F11 and View > Full Screen: enters full screen or leaves it.
+    void toggleFullScreen();
     void opacityUp();
     void opacityDown();
     void changeOpacity(float change);
@@ -81,6 +83,7 @@ protected:
     virtual void connectView();
 
     bool eventFilter(QObject *object, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -123,7 +126,7 @@ protected:
     enum EditActionIndex { edit_rotate_cw, edit_rotate_ccw, edit_rotate_180 };
     enum ViewActionIndex {
         view_hide_menu, view_hide_toolbar, view_reset, view_100, view_zoom_in, view_zoom_out,
-        view_overview, view_keep_zoom
+        view_overview, view_keep_zoom, view_full_screen
     };
     enum ToolsActionIndex { tools_clean, tools_pan };
     enum HelpActionIndex { help_about };

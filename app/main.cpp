@@ -1,3 +1,4 @@
+#include "app/NxAppLogging.h"
 #include "app/NxDirViewerGt.h"
 #include "app/NxExportCommand.h"
 #include "view/NxViewPortGt.h"
@@ -6,19 +7,16 @@
 #include <QFileInfo>
 #include <QString>
 
-#include <cstdio>
-
 int main(int argc, char **argv)
 {
     // Exports run without a window, on machines without a display too.
     if (mrk::NxExportCommand::requested(argc, argv))
         return mrk::NxExportCommand::run(argc, argv);
 
-    std::printf("the answer: %i\n", 42);
-    std::printf("number of arguments: %i\n", argc);
+    qCDebug(lcApp, "the answer: %i", 42);
+    qCDebug(lcApp, "number of arguments: %i", argc);
     for (int i = 0; i < argc; ++i)
-        std::printf("%s\n", argv[i]);
-    std::fflush(stdout);
+        qCDebug(lcApp, "%s", argv[i]);
 
     QApplication app(argc, argv);
 

@@ -9,8 +9,9 @@ function(glyphmark_add_test)
     target_include_directories(${GT_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     add_test(NAME ${GT_NAME} COMMAND ${GT_NAME})
     set(sandbox ${CMAKE_BINARY_DIR}/test-home/${GT_NAME})
-    set_tests_properties(${GT_NAME} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${sandbox};XDG_CONFIG_HOME=${sandbox}/config;XDG_DATA_HOME=${sandbox}/data;XDG_CACHE_HOME=${sandbox}/cache;GLYPHMARK_TEST_SANDBOX=${sandbox}"
-        TIMEOUT 120)
+    set(env QT_QPA_PLATFORM=offscreen HOME=${sandbox} XDG_CONFIG_HOME=${sandbox}/config
+            XDG_DATA_HOME=${sandbox}/data XDG_CACHE_HOME=${sandbox}/cache
+            GLYPHMARK_TEST_SANDBOX=${sandbox} ${GLYPHMARK_SANITIZER_TEST_ENV})
+    set_tests_properties(${GT_NAME} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 120)
     file(MAKE_DIRECTORY ${sandbox}/config ${sandbox}/data ${sandbox}/cache)
 endfunction()

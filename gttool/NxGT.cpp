@@ -1,5 +1,6 @@
 #include "gttool/NxGT.h"
 
+#include "gttool/NxGtToolLogging.h"
 #include "gttool/NxFontAttr.h"
 #include "nxcore/NxCorners.h"
 #include "nxcore/NxStringify.h"
@@ -23,7 +24,7 @@ NxGT::~NxGT() = default;
 
 bool NxGT::equals(const NxGT& other) const
 {
-    printf("comparing: %s to %s\n", filename.c_str(), other.filename.c_str());
+    qCDebug(lcGtTool, "comparing: %s to %s", filename.c_str(), other.filename.c_str());
     return filename == other.filename;
 }
 
@@ -34,7 +35,7 @@ bool NxGT::equals(const std::string& name) const
 
 bool NxGT::isEmpty() const
 {
-    qDebug().nospace() << "formtype: " << formType;
+    qCDebug(lcGtTool).nospace() << "formtype: " << formType;
     return filename.empty() || (paperType == -1 && formType < 0 && regions.empty());
 }
 

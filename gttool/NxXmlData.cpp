@@ -1,6 +1,6 @@
 #include "gttool/NxXmlData.h"
 
-#include <cstdio>
+#include "gttool/NxGtToolLogging.h"
 
 NxXmlData::NxXmlData() = default;
 
@@ -8,7 +8,7 @@ NxXmlData::~NxXmlData() = default;
 
 bool NxXmlData::equals(const NxXmlData& other) const
 {
-    printf("comparing: %s to %s\n", filename.c_str(), other.filename.c_str());
+    qCDebug(lcGtTool, "comparing: %s to %s", filename.c_str(), other.filename.c_str());
     return filename == other.filename;
 }
 

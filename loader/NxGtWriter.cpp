@@ -1,5 +1,6 @@
 #include "loader/NxGtWriter.h"
 
+#include "loader/NxLoaderLogging.h"
 #include "gttool/NxRecordXml.h"
 #include "gttool/NxTrainData.h"
 #include "gttool/NxXMLParser.h"
@@ -353,7 +354,7 @@ struct NxGtWriter::Stage
             walkElements(pageElement->FirstChildElement(), &lineRecord, false, 1, 0, name, nothing);
             lines = lineRecord.lines;
         } catch (const NxException& e) {
-            qDebug().noquote() << e.what();
+            qCDebug(lcLoader).noquote() << e.what();
             return Unreadable;
         }
         return Ok;
@@ -449,7 +450,7 @@ void NxGtWriter::replaceStaleRegions(Stage& stage)
     stage.settle();
     stage.matches = sameWords(stage.words, rememberedWords);
     if (!stage.matches)
-        qDebug() << "the remembered regions do not read back alike; their words are written anew";
+        qCDebug(lcLoader) << "the remembered regions do not read back alike; their words are written anew";
 }
 
 void NxGtWriter::ensureRootRegion(Stage& stage)
@@ -809,7 +810,7 @@ bool NxGtWriter::keepBackup()
         return false;
     }
     backup = candidate;
-    qDebug().noquote() << "ground truth file" << path << backupWhy << "- kept as" << candidate;
+    qCDebug(lcLoader).noquote() << "ground truth file" << path << backupWhy << "- kept as" << candidate;
     return true;
 }
 
@@ -824,7 +825,7 @@ void NxGtWriter::writeRecovery(const std::string& bytes)
             return;
         }
     }
-    qDebug().noquote() << "no recovery copy could be written to" << folder << why;
+    qCDebug(lcLoader).noquote() << "no recovery copy could be written to" << folder << why;
 }
 
 bool NxGtWriter::write()
@@ -867,7 +868,7 @@ bool NxGtWriter::write()
                 bytes.clear();
             error = why;
         } catch (const NxException& e) {
-            qDebug().noquote() << e.what();
+            qCDebug(lcLoader).noquote() << e.what();
             bytes.clear();
         }
     }

@@ -1,5 +1,6 @@
 #include "loader/NxImageLoader.h"
 
+#include "loader/NxLoaderLogging.h"
 #include "nxcore/NxAtomicFile.h"
 
 #include <QDeadlineTimer>
@@ -158,14 +159,14 @@ bool NxImageLoader::isValid(QFileInfo candidate)
     if (!existsNow(candidate))
         return false;
 
-    printf("accepting file...\n");
+    qCDebug(lcLoader, "accepting file...");
     const QString name = candidate.fileName();
     for (const QString& pattern : fileFilters) {
         const QRegularExpression re = QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive);
         if (re.match(name).hasMatch())
             return true;
     }
-    printf("I did not accept... honestly...\n");
+    qCDebug(lcLoader, "I did not accept... honestly...");
     return false;
 }
 
@@ -296,7 +297,7 @@ void NxImageLoader::runCommand(const Command& command, bool afterScan)
             refreshListing(folder);
         }
         want(target, true);
-        printf("current file: %i %i\n", index, command.number);
+        qCDebug(lcLoader, "current file: %i %i", index, command.number);
         break;
     }
 
@@ -315,8 +316,8 @@ void NxImageLoader::runCommand(const Command& command, bool afterScan)
                     dir = listedDir(from);
             }
             folder = dir.absolutePath();
-            qDebug().noquote() << "virtual file: " << virtualFile.absoluteFilePath();
-            qDebug().noquote() << "real file " << file.absoluteFilePath();
+            qCDebug(lcLoader).noquote() << "virtual file: " << virtualFile.absoluteFilePath();
+            qCDebug(lcLoader).noquote() << "real file " << file.absoluteFilePath();
         }
         if (!listing.isOf(folder) || (!afterScan && !listing.unchangedOnDisk())) {
             park(command, folder);
@@ -682,7 +683,7 @@ void NxImageLoader::presentPage(const QFileInfo& target, const QImage& loaded, c
     setVirtualFile(target);
 
     if (loaded.isNull()) {
-        qDebug().noquote() << "could not load" << path << ":" << decodeError;
+        qCDebug(lcLoader).noquote() << "could not load" << path << ":" << decodeError;
         emit updateInfoSignal("Sorry, I could not load: " + name, 3000, 0);
         return;
     }
@@ -1029,7 +1030,7 @@ void NxImageLoader::saveFile(QFileInfo target, QString selectedFilter)
         const int dot = selectedFilter.indexOf('.');
         if (dot >= 0) {
             const QString rest = selectedFilter.mid(dot);
-            printf("new suffix: %s\n", qPrintable(rest));
+            qCDebug(lcLoader, "new suffix: %s", qPrintable(rest));
             const int bracket = rest.indexOf(')');
             const int blank = rest.indexOf(' ');
             int end = rest.size();
@@ -1069,7 +1070,7 @@ void NxImageLoader::saveFile(QFileInfo target, QString selectedFilter)
     moveWatch(oldWatched, path);
 
     emit updateTitleSignal(target.fileName(), getImageInfo());
-    printf("I could save the image...\n");
+    qCDebug(lcLoader, "I could save the image...");
 }
 
 void NxImageLoader::rotateImage(double angle)
@@ -1138,24 +1139,24 @@ bool NxImageLoader::writeImage(const QImage& image, const QString& path)
         return false;
     const QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
     if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format)) {
-        qDebug().noquote() << "no image writer for" << path;
+        qCDebug(lcLoader).noquote() << "no image writer for" << path;
         return false;
     }
 
     // A link is replaced by the rotated image; the file it points to stays as it is.
     NxAtomicFile out(path);
     if (!out.open()) {
-        qDebug().noquote() << "could not open" << path << ":" << out.errorString();
+        qCDebug(lcLoader).noquote() << "could not open" << path << ":" << out.errorString();
         return false;
     }
     QImageWriter writer(out.device(), format);
     if (!writer.write(image)) {
-        qDebug().noquote() << "could not write" << path << ":" << writer.errorString();
+        qCDebug(lcLoader).noquote() << "could not write" << path << ":" << writer.errorString();
         out.cancel();
         return false;
     }
     if (!out.commit()) {
-        qDebug().noquote() << "could not replace" << path << ":" << out.errorString();
+        qCDebug(lcLoader).noquote() << "could not replace" << path << ":" << out.errorString();
         return false;
     }
 

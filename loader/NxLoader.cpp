@@ -1,5 +1,6 @@
 #include "loader/NxLoader.h"
 
+#include "loader/NxLoaderLogging.h"
 #include "gttool/NxReferenceTexts.h"
 #include "gttool/NxTrainData.h"
 #include "gttool/NxXMLParser.h"
@@ -83,12 +84,12 @@ void NxLoader::presentPage(const QFileInfo& target, const QImage& loaded, const 
             emit newErrorDialog(message, "Error");
     }
     emit updateInfoSignal("loading...", 1, 0);
-    qDebug() << "loader thread id: " << QThread::currentThreadId();
+    qCDebug(lcLoader) << "loader thread id: " << QThread::currentThreadId();
 
     setVirtualFile(target);
 
     if (loaded.isNull()) {
-        qDebug().noquote() << "could not load" << path << ":" << decodeError;
+        qCDebug(lcLoader).noquote() << "could not load" << path << ":" << decodeError;
         emit updateInfoSignal("Sorry, I could not load: " + name, 3000, 0);
         return;
     }
@@ -100,7 +101,7 @@ void NxLoader::presentPage(const QFileInfo& target, const QImage& loaded, const 
         // page name, would otherwise never count as this image's page and
         // the view would silently skip saving it.
         if (gt->filename != name.toStdString()) {
-            qDebug().noquote() << "ground truth names" << QString::fromStdString(gt->filename) << "- using" << name;
+            qCDebug(lcLoader).noquote() << "ground truth names" << QString::fromStdString(gt->filename) << "- using" << name;
             gt->filename = name.toStdString();
         }
         if (gt->imageWidth <= 0 || gt->imageHeight <= 0) {
@@ -134,7 +135,7 @@ std::shared_ptr<NxLoader::PageRead> NxLoader::readPage(const QFileInfo& imageFil
     read->xmlStamp = NxFileStamp::of(xmlPath);
     runWorkHook("read", xmlPath);
 
-    qDebug().noquote() << "loading xml: " << xmlPath;
+    qCDebug(lcLoader).noquote() << "loading xml: " << xmlPath;
     if (!read->xmlStamp.exists()) {
         readPageXml(imageFile, saves, read.get());
         return read;
@@ -163,7 +164,7 @@ std::shared_ptr<NxLoader::PageRead> NxLoader::readPage(const QFileInfo& imageFil
         read->gt->fileDigest = fileDigest(xmlPath);
     } catch (const NxException& e) {
         const QString message = QString::fromStdString(e.what());
-        qDebug().noquote() << message;
+        qCDebug(lcLoader).noquote() << message;
         read->gt.reset();
         read->errors << message;
     }
@@ -250,12 +251,12 @@ void NxLoader::saveXml(NxGT* gt)
         return;
     const QFileInfo current = getFile();
     if (current.fileName().isEmpty()) {
-        qDebug() << "no current file: the ground truth is not saved";
+        qCDebug(lcLoader) << "no current file: the ground truth is not saved";
         return;
     }
     const QFileInfo target = xmlFileOf(current);
     const QString xmlPath = target.absoluteFilePath();
-    qDebug().noquote() << "saving xml file: " << xmlPath;
+    qCDebug(lcLoader).noquote() << "saving xml file: " << xmlPath;
 
     // The view replaces its page right after handing it over.
     saveXmlTo(xmlPath, std::make_shared<const NxGT>(*gt));
@@ -319,7 +320,7 @@ void NxLoader::saveXmlIntern(const QFileInfo& target, std::shared_ptr<const NxGT
             message += ".\nIt was saved to " + writer.recoveryPath() + " instead.";
         else
             message += ".\nNo recovery copy could be written either: the page is kept only on screen.";
-        qDebug().noquote() << message;
+        qCDebug(lcLoader).noquote() << message;
         emit newErrorDialog(message, "Error");
     }
     // The page learns first, so that whoever waits for xmlSavedSignal finds

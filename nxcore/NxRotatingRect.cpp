@@ -1,5 +1,7 @@
 #include "nxcore/NxRotatingRect.h"
 
+#include "nxcore/NxCoreLogging.h"
+
 #include <QDebug>
 
 #include <cmath>
@@ -189,10 +191,10 @@ Qt::CursorShape NxRotatingRect::getCursorShape(int index) const
         a = directionAngle(normalVector(e1 - e2));
     }
 
-    qDebug() << "angle before: " << a * 180.0 / pi;
+    qCDebug(lcCore) << "angle before: " << a * 180.0 / pi;
     // Opposite directions share a cursor, so the angle only matters modulo pi.
     a = normAngle(a, -pi / 8, 7 * pi / 8);
-    qDebug() << a * 180.0 / pi;
+    qCDebug(lcCore) << a * 180.0 / pi;
 
     if (a > 5 * pi / 8)
         return Qt::SizeBDiagCursor;

@@ -2,6 +2,7 @@
 
 #include "loader/NxImageLoader.h"
 #include "view/NxBusyIndicator.h"
+#include "view/NxViewLogging.h"
 #include "widgets/NxInfoLabel.h"
 
 #include <QCoreApplication>
@@ -48,7 +49,7 @@ NxViewPort::NxViewPort(QWidget *parent, Qt::WindowFlags /*flags*/)
 NxViewPort::~NxViewPort()
 {
     QSettings settings;
-    settings.setValue("NxViewPort/resetMatrix", resetMatrix);
+    settings.setValue("NxViewPort/resetMatrix", keepsZoom());
     settings.setValue("NxViewPort/hideOverview", hideOverview);
 
     // The loader stops and joins its thread before the view goes away.
@@ -78,7 +79,9 @@ void NxViewPort::readSettings()
         loader->loadSettings();
 
     QSettings settings;
-    resetMatrix = settings.value("NxViewPort/resetMatrix", false).toBool();
+    // The key holds the check mark of "Keep Zoom" (the window shows it from
+    // the key too), so a missing or false key fits every new image.
+    resetMatrix = !settings.value("NxViewPort/resetMatrix", false).toBool();
     hideOverview = settings.value("NxViewPort/hideOverview", false).toBool();
 }
 
@@ -160,7 +163,7 @@ void NxViewPort::setImage(QImage newImg)
     const QRectF oldImgRect = imgRect;
     imgRect = QRectF(0, 0, img.width(), img.height());
 
-    qDebug() << "channel: " << int(img.format());
+    qCDebug(lcView) << "channel: " << int(img.format());
 
     if (resetMatrix || imgRect != oldImgRect)
         worldMatrix.reset();
@@ -297,7 +300,7 @@ void NxViewPort::moveView(QPointF delta)
     worldMatrix.translate(delta.x(), delta.y());
     controlImagePosition(-1, -1);
 
-    qDebug() << "moving view: " << delta;
+    qCDebug(lcView) << "moving view: " << delta;
     update();
 }
 
@@ -378,7 +381,7 @@ QRect NxViewPort::initialWindow()
         rect.setSize(img.size());
     rect.moveCenter(c);
 
-    qDebug() << "window rect: " << rect;
+    qCDebug(lcView) << "window rect: " << rect;
     return rect;
 }
 
@@ -681,7 +684,7 @@ void NxViewPort::setInfo(QString msg, int time, int location)
 
 void NxViewPort::loadFile(QFileInfo file, bool updateFolder)
 {
-    qDebug() << "viewport thread id: " << QThread::currentThreadId();
+    qCDebug(lcView) << "viewport thread id: " << QThread::currentThreadId();
     // The page on screen is stored before the image changes.
     saveXML();
     if (loader)

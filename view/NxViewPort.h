@@ -34,6 +34,8 @@ public:
 
     // The loader the view owns; the main window opens folders and saves through it.
     NxImageLoader *getLoader() const { return loader; }
+    // The check mark of "Keep Zoom": a next image of the same size keeps the zoom and pan.
+    bool keepsZoom() const { return !resetMatrix; }
 
     virtual void draw(QPainter *painter);
     virtual void changeCursor();
@@ -123,7 +125,7 @@ protected:
     // Whether the zoomed image lies completely inside the widget.
     bool zoomedImageFits() const;
 
-    bool resetMatrix = true;     // true: every new image resets the zoom and pan
+    bool resetMatrix = true;     // true: every new image is fitted ("Keep Zoom" unticked)
     bool hideOverview = false;
     bool altMod = false;         // Alt is held: zoom, pan and navigation are announced to peers
     QImage img;

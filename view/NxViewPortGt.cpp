@@ -1216,46 +1216,14 @@ void NxViewPortGt::drawRegion(QPainter *painter, const QPolygonF &polygon, const
     painter->drawPolygon(p, Qt::OddEvenFill);
 
     if (region && !region->text.empty() && !p.isEmpty()) {
-        // The box of all vertices; for the usual four corners this is the
-        // box of the rotated rectangle.
-        const QRectF box = p.boundingRect();
-        const int left = int(std::lround(qMax(box.left(), 0.0)));
-        const int top = int(std::lround(qMax(box.top(), 0.0)));
-        const int width = int(std::lround(box.right() - left));
-        const int height = int(std::lround(box.bottom() - top));
-
-        QRectF textRect(left, top - height, width, height);
-        if (width < 120)
-            textRect.setWidth(150);
-        if (height < 50)
-            textRect.setTop(top - 50);
-
         const float m = qMax(1.0f, float(worldMatrix.m11()));
         const int pointSize = int(std::ceil(8.0f / m)) + 1;
         QFont font("Segoe UI");
         font.setPointSize(pointSize);
-        font.setWeight(QFont::Normal);
-        font.setItalic(false);
         painter->setFont(font);
-
-        const QString text = QString::fromStdString(region->text);
-        auto label = wordLabels.find(qMakePair(text, pointSize));
-        if (label == wordLabels.end()) {
-            QTextOption option(Qt::AlignLeft);
-            option.setUseDesignMetrics(true);
-            QStaticText laidOut(text);
-            laidOut.setTextFormat(Qt::PlainText);
-            laidOut.setTextOption(option);
-            laidOut.setPerformanceHint(QStaticText::AggressiveCaching);
-            laidOut.prepare(QTransform(), font);
-            label = wordLabels.insert(qMakePair(text, pointSize), laidOut);
-        }
-        // Left-aligned and resting on the bottom of the text box, just above the region.
-        const QPointF at(textRect.left(), textRect.bottom() - label->size().height());
         painter->setPen(QColor(0, 0, 0, 255));
         painter->setBrush(QColor(0, 0, 0, 255));
-        painter->setClipRect(textRect, Qt::IntersectClip);
-        painter->drawStaticText(at, *label);
+        drawLabel(painter, p.boundingRect(), *region, font, pointSize);
     }
     painter->restore();
 }

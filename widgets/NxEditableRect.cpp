@@ -1,6 +1,7 @@
 #include "widgets/NxEditableRect.h"
 
 #include "widgets/NxTransformRect.h"
+#include "widgets/NxWidgetsLogging.h"
 
 #include <QDebug>
 #include <QKeyEvent>
@@ -76,14 +77,14 @@ NxEditableRect::NxEditableRect(const QPolygonF& corners, QWidget* parent, Qt::Wi
         connect(handle, &NxTransformRect::updateDiagonal, this, &NxEditableRect::rememberGrabOffset);
         ctrlPoints << handle;
     }
-    qDebug() << "my size:" << geometry();
+    qCDebug(lcWidgets) << "my size:" << geometry();
 }
 
 void NxEditableRect::setPoly(const QPolygonF& corners)
 {
     rect.corners = corners;
     updateMask();
-    qDebug() << "poly updated...";
+    qCDebug(lcWidgets) << "poly updated...";
     update();
 }
 
@@ -98,8 +99,8 @@ void NxEditableRect::setVisible(bool visible)
         for (NxTransformRect* handle : qAsConst(ctrlPoints))
             handle->show();
         setCursor(Qt::CrossCursor);
-        qDebug() << "showing rectangle: " << rect.corners;
-        qDebug() << "size: " << size();
+        qCDebug(lcWidgets) << "showing rectangle: " << rect.corners;
+        qCDebug(lcWidgets) << "size: " << size();
         QWidget::setVisible(true);
         // Keys go to the parent anyway; the focus is what routes them through here.
         setFocus(Qt::ActiveWindowFocusReason);
@@ -182,7 +183,7 @@ void NxEditableRect::updateDiagonal(int idx)
 
 void NxEditableRect::mousePressEvent(QMouseEvent* event)
 {
-    qDebug() << "mousepress edit rect";
+    qCDebug(lcWidgets) << "mousepress edit rect";
     if (event->buttons() & Qt::LeftButton && event->modifiers() == Qt::AltModifier) {
         // Alt-drags pan the view underneath.
         event->setModifiers(Qt::NoModifier);
@@ -202,7 +203,7 @@ void NxEditableRect::mousePressEvent(QMouseEvent* event)
 
 void NxEditableRect::mouseMoveEvent(QMouseEvent* event)
 {
-    qDebug() << "edit rect (mouse move)";
+    qCDebug(lcWidgets) << "edit rect (mouse move)";
     const Qt::KeyboardModifiers m = event->modifiers();
     const bool left = event->buttons() & Qt::LeftButton;
     if (m == Qt::AltModifier) {
@@ -281,7 +282,7 @@ void NxEditableRect::mouseReleaseEvent(QMouseEvent* event)
 
 void NxEditableRect::keyPressEvent(QKeyEvent* event)
 {
-    qDebug() << "key pressed rect";
+    qCDebug(lcWidgets) << "key pressed rect";
     if (event->key() == Qt::Key_Alt)
         setCursor(Qt::OpenHandCursor);
     // The view handles every key, Escape included.
@@ -296,7 +297,7 @@ void NxEditableRect::keyReleaseEvent(QKeyEvent* event)
 void NxEditableRect::paintEvent(QPaintEvent* event)
 {
     Q_UNUSED(event);
-    qDebug() << "painting edit rect...";
+    qCDebug(lcWidgets) << "painting edit rect...";
     QPolygonF s;
     for (const QPointF& p : rect.getClosedPoly())
         s << mapToWidget(p);

@@ -4,13 +4,37 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
+
 namespace mrk {
 
 namespace {
 
 const int textFlags = Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextExpandTabs;
 
+double displayTimeScale = 1.0;
+
+// Display time in milliseconds as the timer runs it; at least 1, so that a
+// scaled time never turns into "immediately".
+int scaled(int ms)
+{
+    if (displayTimeScale == 1.0)
+        return ms;
+    return std::max(1, int(std::lround(ms * displayTimeScale)));
+}
+
 } // namespace
+
+void NxLabel::setTimeScale(double scale)
+{
+    displayTimeScale = scale > 0 ? scale : 1.0;
+}
+
+double NxLabel::timeScale()
+{
+    return displayTimeScale;
+}
 
 NxLabel::NxLabel(QWidget *parent, const QString &text)
     : QWidget(parent)
@@ -42,7 +66,7 @@ void NxLabel::init()
     offsetY = 0;
 
     if (defaultTime != -1)
-        timer->start(defaultTime);
+        timer->start(scaled(defaultTime));
 }
 
 void NxLabel::setText(const QString &newText, int newTime)
@@ -53,7 +77,7 @@ void NxLabel::setText(const QString &newText, int newTime)
     time = newTime;
     show();
     if (newTime != -1)
-        timer->start(newTime);
+        timer->start(scaled(newTime));
 }
 
 void NxLabel::stop()

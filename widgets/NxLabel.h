@@ -26,6 +26,11 @@ public:
     // The text last given, whether or not its time has run out.
     QString shownText() const { return text; }
 
+    // Multiplies every display time of every label (1 by default), so that a
+    // test can see a three-second note run out without waiting three seconds.
+    static void setTimeScale(double scale);
+    static double timeScale();
+
     virtual void draw(QPainter *painter);
 
 protected:

@@ -1,6 +1,7 @@
 #include "widgets/NxTransformRect.h"
 
 #include "nxcore/NxRotatingRect.h"
+#include "widgets/NxWidgetsLogging.h"
 
 #include <QDebug>
 #include <QEnterEvent>
@@ -46,7 +47,7 @@ void NxTransformRect::draw(QPainter* painter)
 
 void NxTransformRect::mousePressEvent(QMouseEvent* event)
 {
-    qDebug() << "mouse pressed control point";
+    qCDebug(lcWidgets) << "mouse pressed control point";
     if (event->button() != Qt::LeftButton)
         return;
     posGrab = event->globalPosition();
@@ -58,12 +59,12 @@ void NxTransformRect::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
         emit releasedSignal(parentIdx);
-    qDebug() << "mouse pressed control point";
+    qCDebug(lcWidgets) << "mouse pressed control point";
 }
 
 void NxTransformRect::mouseMoveEvent(QMouseEvent* event)
 {
-    qDebug() << "mouse move control point";
+    qCDebug(lcWidgets) << "mouse move control point";
     if (!(event->buttons() & Qt::LeftButton))
         return;
     // The handle itself stays put: the rectangle places it on the next paint,

@@ -97,6 +97,8 @@ private slots:
     void title_data();
     void title();
     void escapeLeavesFullScreen();
+    void fullScreenToggles_data();
+    void fullScreenToggles();
     void closingInFullScreenStoresNormalGeometry();
     void opacity_data();
     void opacity();
@@ -144,7 +146,7 @@ void TestNxDirViewer::firstStart()
     QVERIFY(toolbar->styleSheet().contains("stop: 0 #edeff9, stop: 1 #bebfc7"));
     QVERIFY(!window->windowIcon().isNull());
 
-    for (const char *text : {"Keep &Zoom", "&Hide Overview", "Hide &Menu", "Hide &Toolbar"}) {
+    for (const char *text : {"Keep &Zoom", "&Hide Overview", "Hide &Menu", "Hide &Toolbar", "&Full Screen"}) {
         QAction *a = action(window.get(), text);
         QVERIFY2(a, text);
         QVERIFY2(a->isCheckable(), text);
@@ -179,7 +181,7 @@ void TestNxDirViewer::menus_data()
         << QStringList{"&90° Counter Clockwise", "9&0° Clockwise", "180°"};
     QTest::newRow("view") << "&View"
         << QStringList{">&Toolbars", "|", "&Reset Canvas", "&Show 100%", "Zoom &In",
-                       "Zoom &Out", "|", "&Hide Overview", "Keep &Zoom"};
+                       "Zoom &Out", "|", "&Hide Overview", "Keep &Zoom", "|", "&Full Screen"};
     QTest::newRow("toolbars") << "&Toolbars" << QStringList{"Hide &Menu", "Hide &Toolbar"};
     QTest::newRow("tools") << "&Tools" << QStringList{"&Panning", "|", "&Clean Settings"};
     QTest::newRow("help") << "&?" << QStringList{"&About"};
@@ -230,6 +232,7 @@ void TestNxDirViewer::actionKeys_data()
     QTest::newRow("zoom out, first binding only") << "Zoom &Out" << one(standard(QKeySequence::ZoomOut).value(0));
     QTest::newRow("overview") << "&Hide Overview" << one(QKeySequence(Qt::Key_N));
     QTest::newRow("keep zoom") << "Keep &Zoom" << QList<QKeySequence>{};
+    QTest::newRow("full screen") << "&Full Screen" << one(QKeySequence(Qt::Key_F11));
     QTest::newRow("panning") << "&Panning" << one(QKeySequence(Qt::Key_1));
     QTest::newRow("clean settings") << "&Clean Settings" << QList<QKeySequence>{};
     QTest::newRow("about") << "&About" << one(QKeySequence(Qt::Key_F1));
@@ -435,11 +438,14 @@ void TestNxDirViewer::escapeLeavesFullScreen()
 {
     auto window = startWindow();
     QToolBar *toolbar = window->findChild<QToolBar *>("EditToolBar");
+    QAction *fullScreen = action(window.get(), "&Full Screen");
+    QVERIFY(fullScreen);
 
     window->enterFullScreen();
     QTRY_VERIFY(window->isFullScreen());
     QVERIFY(window->menuBar()->isHidden());
     QVERIFY(toolbar->isHidden());
+    QVERIFY(fullScreen->isChecked());
 
     // Alt does not bring the menu in full screen
     QTest::keyClick(window.get(), Qt::Key_Alt);
@@ -447,6 +453,42 @@ void TestNxDirViewer::escapeLeavesFullScreen()
 
     QTest::keyClick(window.get(), Qt::Key_Escape);
     QTRY_VERIFY(!window->isFullScreen());
+    QVERIFY(window->menuBar()->isVisible());
+    QVERIFY(toolbar->isVisible());
+    QVERIFY(!fullScreen->isChecked());
+}
+
+void TestNxDirViewer::fullScreenToggles_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("F11") << true;
+    QTest::newRow("View > Full Screen") << false;
+}
+
+void TestNxDirViewer::fullScreenToggles()
+{
+    QFETCH(bool, byKey);
+
+    auto window = startWindow();
+    QToolBar *toolbar = window->findChild<QToolBar *>("EditToolBar");
+    QAction *fullScreen = action(window.get(), "&Full Screen");
+    QVERIFY(fullScreen);
+    auto toggle = [&] {
+        if (byKey)
+            QTest::keyClick(window.get(), Qt::Key_F11);
+        else
+            fullScreen->trigger();
+    };
+
+    toggle();
+    QTRY_VERIFY(window->isFullScreen());
+    QVERIFY(fullScreen->isChecked());
+    QVERIFY(window->menuBar()->isHidden());
+    QVERIFY(toolbar->isHidden());
+
+    toggle();
+    QTRY_VERIFY(!window->isFullScreen());
+    QVERIFY(!fullScreen->isChecked());
     QVERIFY(window->menuBar()->isVisible());
     QVERIFY(toolbar->isVisible());
 }

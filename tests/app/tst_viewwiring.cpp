@@ -68,6 +68,8 @@ private slots:
     void keysNavigateTheFolder();
     void altNavigationIsAnnounced();
     void viewKeysReachTheView();
+    void keepZoomDoesWhatItSays_data();
+    void keepZoomDoesWhatItSays();
     void droppedFileAndImageAreShown();
     void saveDialogIsKeptAndWrites();
 
@@ -182,6 +184,45 @@ void TestViewWiring::viewKeysReachTheView()
     const QImage without = view->grab().toImage();
     const int x = view->width() - 20;
     QVERIFY(withOverview.pixel(x, 5) != without.pixel(x, 5));
+}
+
+void TestViewWiring::keepZoomDoesWhatItSays_data()
+{
+    QTest::addColumn<bool>("ticked");
+    QTest::newRow("ticked: the reloaded page keeps the zoom") << true;
+    QTest::newRow("unticked: the reloaded page is fitted") << false;
+}
+
+void TestViewWiring::keepZoomDoesWhatItSays()
+{
+    QFETCH(bool, ticked);
+
+    auto window = openWindow("c.png");
+    QVERIFY(window);
+    NxViewPort *view = window->gtView();
+    QAction *keepZoom = nullptr;
+    for (QAction *a : window->findChildren<QAction *>()) {
+        if (a->text() == "Keep &Zoom")
+            keepZoom = a;
+    }
+    QVERIFY(keepZoom);
+    QVERIFY(!keepZoom->isChecked());
+    if (ticked)
+        keepZoom->trigger();
+    QCOMPARE(keepZoom->isChecked(), ticked);
+    QCOMPARE(view->keepsZoom(), ticked);
+
+    const double fit = displayedZoom(view);
+    QTest::keyClick(window.get(), Qt::Key_Plus);
+    QTest::keyClick(window.get(), Qt::Key_Plus);
+    const double zoomed = displayedZoom(view);
+    QVERIFY(zoomed > fit);
+
+    // The same file again is a next image of the same size.
+    QSignalSpy shown(view, &NxViewPort::windowTitleSignal);
+    view->reloadFile();
+    QTRY_COMPARE(shown.count(), 1);
+    QCOMPARE(displayedZoom(view), ticked ? zoomed : fit);
 }
 
 void TestViewWiring::droppedFileAndImageAreShown()

@@ -1,18 +1,13 @@
 #pragma once
 
-// Small helpers shared by the ground-truth tests: raw file access, capture of
-// the standard output, and the external well-formedness check.
+// Small helpers shared by the ground-truth tests: raw file access and the
+// external well-formedness check.
 
 #include <QByteArray>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
-#include <QTemporaryFile>
-
-#include <cstdio>
-#include <functional>
-#include <unistd.h>
 
 namespace gttest {
 
@@ -30,22 +25,6 @@ inline bool writeBytes(const QString& path, const QByteArray& bytes)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return file.write(bytes) == bytes.size();
-}
-
-// What fn prints through printf.
-inline QByteArray captureStdout(const std::function<void()>& fn)
-{
-    QTemporaryFile sink;
-    if (!sink.open())
-        return QByteArray();
-    fflush(stdout);
-    const int saved = dup(STDOUT_FILENO);
-    dup2(sink.handle(), STDOUT_FILENO);
-    fn();
-    fflush(stdout);
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
-    return readBytes(sink.fileName());
 }
 
 inline QString xmllintPath()

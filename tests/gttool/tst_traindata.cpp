@@ -1,5 +1,4 @@
 #include "TestSupport.h"
-#include "GtTestFiles.h"
 
 #include "gttool/NxTrainData.h"
 #include "gttool/NxXMLParser.h"
@@ -238,10 +237,7 @@ private slots:
         NxGT b("scan-3.png");
         b.regions.emplace_back(QPolygonF({{1, 1}}), 0);
         b.paperType = 2;
-        bool same = false;
-        const QByteArray out = gttest::captureStdout([&] { same = a.equals(b); });
-        QVERIFY(same);
-        QCOMPARE(out, QByteArray("comparing: scan-3.png to scan-3.png\n"));
+        QVERIFY(a.equals(b));
         QVERIFY(!a.equals(NxGT("scan-4.png")));
         QVERIFY(a.equals(std::string("scan-3.png")));
         QVERIFY(!a.equals(std::string("scan-3")));

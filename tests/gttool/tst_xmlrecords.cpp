@@ -465,21 +465,18 @@ private slots:
         QVERIFY(!region.cornerCache);
     }
 
-    void equalsComparesFileNamesAndPrints()
+    void equalsComparesFileNames()
     {
         NxFontAttr a;
         NxFontAttr b = word("different");
         a.setFilename("scan-1.png");
         b.setFilename("scan-1.png");
-        bool same = false;
-        const QByteArray out = gttest::captureStdout([&] { same = a.equals(b); });
-        QVERIFY(same);
-        QCOMPARE(out, QByteArray("comparing: scan-1.png to scan-1.png\n"));
+        QVERIFY(a.equals(b));
 
         b.setFilename("scan-2.png");
         QVERIFY(!a.equals(b));
         QVERIFY(a.equals(std::string("scan-1.png")));
-        QVERIFY(gttest::captureStdout([&] { a.equals(std::string("x")); }).isEmpty());
+        QVERIFY(!a.equals(std::string("x")));
     }
 
     void baseRecord()

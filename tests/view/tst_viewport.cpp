@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "view/NxViewPort.h"
+#include "widgets/NxLabel.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -52,6 +53,17 @@ bool isBackground(QRgb pixel)
 {
     return near(pixel, QColor(0xf0, 0xf0, 0xf0), 6);
 }
+
+// Every label runs ten times faster while it lives: a three-second note is
+// up for 300 ms.
+struct FastLabels
+{
+    static constexpr double scale = 0.1;
+    FastLabels() { mrk::NxLabel::setTimeScale(scale); }
+    ~FastLabels() { mrk::NxLabel::setTimeScale(1.0); }
+    FastLabels(const FastLabels &) = delete;
+    FastLabels &operator=(const FastLabels &) = delete;
+};
 
 QImage shot(NxViewPort &view)
 {
@@ -516,28 +528,37 @@ void TestViewPort::mouseDrag()
 void TestViewPort::keepZoom_data()
 {
     QTest::addColumn<QSize>("secondSize");
-    QTest::addColumn<bool>("toggleReset");
+    QTest::addColumn<QString>("tick");   // "" unticked, "toggle" by the action, "stored" from the settings
     QTest::addColumn<bool>("kept");
 
-    QTest::newRow("same size keeps zoom and pan") << QSize(1600, 800) << false << true;
-    QTest::newRow("another size starts from the fit") << QSize(800, 1600) << false << false;
-    QTest::newRow("same size, reset on every image") << QSize(1600, 800) << true << false;
+    QTest::newRow("ticked: same size keeps zoom and pan") << QSize(1600, 800) << "toggle" << true;
+    QTest::newRow("ticked: another size starts from the fit") << QSize(800, 1600) << "toggle" << false;
+    QTest::newRow("ticked in the stored settings: kept") << QSize(1600, 800) << "stored" << true;
+    QTest::newRow("unticked: same size is fitted") << QSize(1600, 800) << "" << false;
+    QTest::newRow("unticked: another size is fitted") << QSize(800, 1600) << "" << false;
 }
 
 void TestViewPort::keepZoom()
 {
     QFETCH(QSize, secondSize);
-    QFETCH(bool, toggleReset);
+    QFETCH(QString, tick);
     QFETCH(bool, kept);
+    const bool ticked = !tick.isEmpty();
 
     const QString first = writeImage("keep-a.png", makePage(QSize(1600, 800)));
     const QString second = writeImage("keep-b.png", makePage(secondSize, QColor(200, 0, 0)));
     QVERIFY(!first.isEmpty() && !second.isEmpty());
 
+    // The key holds the check mark, as the window shows it.
+    if (tick == "stored")
+        QSettings().setValue("NxViewPort/resetMatrix", true);
     auto view = makeView();
     QVERIFY(view);
-    if (toggleReset)
+    if (tick == "toggle") {
+        QVERIFY2(!view->keepsZoom(), "a first start has the check mark off");
         view->toggleResetMatrix();
+    }
+    QCOMPARE(view->keepsZoom(), ticked);
 
     // Through the real loader thread.
     QVERIFY(loadAndWait(*view, [&] { view->loadFile(QFileInfo(first)); }, QSize(1600, 800)));
@@ -554,6 +575,10 @@ void TestViewPort::keepZoom()
         QCOMPARE(now.world, zoomed.world);
     else
         QCOMPARE(now.world, QTransform());
+
+    // The next start shows the same check mark.
+    view.reset();
+    QCOMPARE(QSettings().value("NxViewPort/resetMatrix").toBool(), ticked);
 }
 
 void TestViewPort::fullViewShowsZoomLabel()
@@ -583,12 +608,13 @@ void TestViewPort::fullViewShowsZoomLabel()
              qPrintable(QString("%1,%2 %3x%4").arg(label.x()).arg(label.y()).arg(label.width()).arg(label.height())));
 
     // Shown for three seconds (coarse timers may fire up to 5% early).
-    view->setInfo("100.0%", 3000, 1);
+    const FastLabels fast;
+    view->fullView();
     QElapsedTimer clock;
     clock.start();
     QCOMPARE(shot(*view), withLabel);
-    QTRY_VERIFY_WITH_TIMEOUT(shot(*view) != withLabel, 6000);
-    QVERIFY2(clock.elapsed() >= 2800, qPrintable(QString::number(clock.elapsed())));
+    QTRY_VERIFY(shot(*view) != withLabel);
+    QVERIFY2(clock.elapsed() >= 2850 * FastLabels::scale, qPrintable(QString::number(clock.elapsed())));
 }
 
 void TestViewPort::setInfoLocations_data()
@@ -634,12 +660,13 @@ void TestViewPort::setInfoLocations()
     // The centred note is shown for three seconds with the default time
     // (coarse timers may fire up to 5% early).
     if (location == 0) {
+        const FastLabels fast;
         QElapsedTimer clock;
         clock.start();
         view->setInfo("hello there");
         QCOMPARE(shot(*view), shown);
-        QTRY_VERIFY_WITH_TIMEOUT(shot(*view) == plain, 6000);
-        QVERIFY2(clock.elapsed() >= 2800, qPrintable(QString::number(clock.elapsed())));
+        QTRY_VERIFY(shot(*view) == plain);
+        QVERIFY2(clock.elapsed() >= 2850 * FastLabels::scale, qPrintable(QString::number(clock.elapsed())));
     }
 }
 

@@ -1,0 +1,4 @@
+#include "app/NxAppLogging.h"
+
+// Warnings and worse are shown; debug and info lines only when switched on.
+Q_LOGGING_CATEGORY(lcApp, "glyphmark.app", QtWarningMsg)

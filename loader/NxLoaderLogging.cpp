@@ -1,0 +1,4 @@
+#include "loader/NxLoaderLogging.h"
+
+// Warnings and worse are shown; debug and info lines only when switched on.
+Q_LOGGING_CATEGORY(lcLoader, "glyphmark.loader", QtWarningMsg)

@@ -1,0 +1,4 @@
+#include "nxcore/NxCoreLogging.h"
+
+// Warnings and worse are shown; debug and info lines only when switched on.
+Q_LOGGING_CATEGORY(lcCore, "glyphmark.nxcore", QtWarningMsg)

@@ -1,0 +1,4 @@
+#include "view/NxViewLogging.h"
+
+// Warnings and worse are shown; debug and info lines only when switched on.
+Q_LOGGING_CATEGORY(lcView, "glyphmark.view", QtWarningMsg)

@@ -1,0 +1,4 @@
+#include "widgets/NxWidgetsLogging.h"
+
+// Warnings and worse are shown; debug and info lines only when switched on.
+Q_LOGGING_CATEGORY(lcWidgets, "glyphmark.widgets", QtWarningMsg)
