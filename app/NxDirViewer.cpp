@@ -47,6 +47,8 @@ int showErrorDialog(const QString &msg, const QString &title, QWidget *parent)
     QMessageBox box(parent);
     box.setWindowTitle(title);
     box.setIcon(QMessageBox::Critical);
+    // Messages carry file names, which may look like markup ("<h1>x.png").
+    box.setTextFormat(Qt::PlainText);
     box.setText(msg);
     box.show();
     return box.exec();

@@ -1,9 +1,11 @@
 #include "app/NxAppLogging.h"
+#include "app/NxCommandLine.h"
 #include "app/NxDirViewerGt.h"
 #include "app/NxExportCommand.h"
 #include "view/NxViewPortGt.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QFileInfo>
 #include <QString>
 
@@ -18,17 +20,21 @@ int main(int argc, char **argv)
     for (int i = 0; i < argc; ++i)
         qCDebug(lcApp, "%s", argv[i]);
 
-    QApplication app(argc, argv);
+    // File names after "--" never reach Qt's option parsing.
+    mrk::NxCommandLine args(argc, argv);
+    QApplication app(args.qtArgc(), args.qtArgv());
 
     // The window shows itself once it is completely built.
     mrk::NxDirViewerGt window(nullptr, Qt::WindowFlags());
 
-    // Only the first argument is opened; the image arrives from the loader
+    // Only the first file is opened; the image arrives from the loader
     // thread after the window is visible.
-    if (argc > 1) {
-        const QFileInfo file(QString::fromLocal8Bit(argv[1]));
+    const QString image = args.imagePath();
+    if (!image.isEmpty()) {
+        if (!args.imagePathIsExact())
+            qWarning().noquote() << "The file name" << image << "is not valid UTF-8; it cannot be opened.";
         if (mrk::NxViewPortGt *view = window.gtView())
-            view->loadFile(file, true);
+            view->loadFile(QFileInfo(image), true);
     }
 
     return app.exec();

@@ -48,6 +48,7 @@ NxFontAttr::NxFontAttr(const NxFontAttr& other)
     , formType(other.formType)
     , tableFlag(other.tableFlag)
     , polygon(other.polygon)
+    , pointListRefused(other.pointListRefused)
 {
 }
 
@@ -77,6 +78,7 @@ NxFontAttr& NxFontAttr::operator=(const NxFontAttr& other)
     formType = other.formType;
     tableFlag = other.tableFlag;
     polygon = other.polygon;
+    pointListRefused = other.pointListRefused;
     children.swap(newChildren);
     return *this;
 }
@@ -324,22 +326,45 @@ void NxFontAttr::readAttributes(const NxAttributeMap& attrs)
     }
 }
 
+void NxFontAttr::openPointList(int expected)
+{
+    closeOpenPolygon();
+    pointListRefused = false;
+    counterStack.push_back(0);
+    counterStack.push_back(expected);
+}
+
+void NxFontAttr::refusePointList(const std::string& why)
+{
+    if (pointListRefused)
+        return;
+    pointListRefused = true;
+    const int expected = counterStack.size() == 2 ? counterStack[1] : -1;
+    const char* list = expected == 4 ? "rectangle" : expected == 2 ? "bounding box" : "outline";
+    addProblem(why + ": its " + list + " is left out");
+}
+
 void NxFontAttr::readPoint(const NxAttributeMap& attrs)
 {
-    float x = -1;
-    float y = -1;
-    const auto xIt = attrs.find("x");
-    if (xIt != attrs.end())
-        NxXmlValue::read(xIt->second, x);
-    const auto yIt = attrs.find("y");
-    if (yIt != attrs.end())
-        NxXmlValue::read(yIt->second, y);
-
     // Points count only inside exactly one open point list.
     if (counterStack.size() != 2)
         return;
     int& done = counterStack[0];
     const int expected = counterStack[1];
+
+    // A missing coordinate reads as -1; one that is there must be usable.
+    float x = -1;
+    float y = -1;
+    std::string why;
+    bool usable = true;
+    const auto xIt = attrs.find("x");
+    if (xIt != attrs.end())
+        usable = NxXmlValue::readCoordinate("x", xIt->second, x, why);
+    const auto yIt = attrs.find("y");
+    if (usable && yIt != attrs.end())
+        usable = NxXmlValue::readCoordinate("y", yIt->second, y, why);
+    if (!usable)
+        refusePointList(why);
 
     if (expected == 4) {
         if (!cornerCache)
@@ -351,13 +376,27 @@ void NxFontAttr::readPoint(const NxAttributeMap& attrs)
         (*cornerCache)[slot[done]] = NxVector(x, y);
         ++done;
         if (done == 4) {
-            minAreaRect.reset(new NxBox(*cornerCache));
+            if (!pointListRefused)
+                minAreaRect.reset(new NxBox(*cornerCache));
             cornerCache.reset();
             counterStack.clear();
         }
     } else if (expected == 0) {
-        polygon.emplace_back(x, y);
+        if (!pointListRefused && polygon.size() >= maxOutlinePoints)
+            refusePointList("it has more than " + std::to_string(maxOutlinePoints) + " points");
+        if (pointListRefused)
+            polygon.clear();
+        else
+            polygon.emplace_back(x, y);
     } else if (expected == 2) {
+        if (pointListRefused) {
+            bbRect.reset();
+            if (done == 0)
+                ++done;
+            else
+                counterStack.clear();
+            return;
+        }
         if (!bbRect)
             bbRect.reset(new NxRect());
         if (done == 0) {
@@ -391,30 +430,24 @@ NxFontAttr* NxFontAttr::fromAttributeMap(std::string name, const NxAttributeMap&
         return target;
     }
     if (name == "minAreaRect") {
-        closeOpenPolygon();
         descend = true;
         minAreaRect.reset();
+        openPointList(4);
         cornerCache.reset(new NxCorners());
-        counterStack.push_back(0);
-        counterStack.push_back(4);
         return this;
     }
     if (name == "BBRect") {
-        closeOpenPolygon();
         descend = true;
+        openPointList(2);
         bbRect.reset(new NxRect());
-        counterStack.push_back(0);
-        counterStack.push_back(2);
         return this;
     }
     if (name == "Polygon") {
         // An outline has as many points as it has; its list stays open
         // until another list starts.
-        closeOpenPolygon();
         descend = true;
+        openPointList(0);
         polygon.clear();
-        counterStack.push_back(0);
-        counterStack.push_back(0);
         return this;
     }
     if (name == "Point") {

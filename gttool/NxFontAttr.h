@@ -36,6 +36,9 @@ public:
     // Human-readable report of the region (not its children).
     std::string toString() const override;
 
+    // Most points an outline may have; a longer one is left out when read.
+    static constexpr size_t maxOutlinePoints = 100000;
+
     // The value fontAngleRad holds while the slant is unknown.
     static constexpr double unsetAngle = 2.2250738585072014e-308;
 
@@ -68,4 +71,11 @@ private:
     void startPolygonOrChildren();
     // Ends a point list of an outline, which has no fixed length.
     void closeOpenPolygon();
+    // Starts reading a point list: the rectangle's, the box's or the outline's.
+    void openPointList(int expected);
+    // Reports a refused point list, once per list.
+    void refusePointList(const std::string& why);
+
+    // The point list being read holds a refused point: it is left out.
+    bool pointListRefused = false;
 };

@@ -12,13 +12,18 @@ std::string roundedText(float value)
     return NxXmlValue::toText(std::lrint(value));
 }
 
-float floatAttribute(const NxAttributeMap& attrs, const char* key)
+// Reads the coordinates keys of attrs, 0 for a missing one. False, with the
+// reason in why, when one of them cannot be used.
+template <size_t N>
+bool coordinates(const NxAttributeMap& attrs, const char* const (&keys)[N], float (&values)[N], std::string& why)
 {
-    float value = 0;
-    const auto it = attrs.find(key);
-    if (it != attrs.end())
-        NxXmlValue::read(it->second, value);
-    return value;
+    for (size_t k = 0; k < N; ++k) {
+        values[k] = 0;
+        const auto it = attrs.find(keys[k]);
+        if (it != attrs.end() && !NxXmlValue::readCoordinate(keys[k], it->second, values[k], why))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -74,14 +79,23 @@ NxLineXml* NxLineXml::nextElement(std::string& name, NxAttributeMap& attrs, int&
 NxLineXml* NxLineXml::fromAttributeMap(std::string name, const NxAttributeMap& attrs, bool& descend)
 {
     descend = false;
+    std::string why;
     if (name == tag) {
         descend = true;
-        crop = NxRect(floatAttribute(attrs, "cropX"), floatAttribute(attrs, "cropY"),
-                      floatAttribute(attrs, "cropW"), floatAttribute(attrs, "cropH"));
+        static const char* const keys[4] = {"cropX", "cropY", "cropW", "cropH"};
+        float v[4];
+        if (coordinates(attrs, keys, v, why))
+            crop = NxRect(v[0], v[1], v[2], v[3]);
+        else
+            addProblem(why + ": the crop box is left out");
     } else if (name == "textlines") {
         descend = true;
-        lines.emplace_back(floatAttribute(attrs, "xS"), floatAttribute(attrs, "yS"),
-                           floatAttribute(attrs, "xE"), floatAttribute(attrs, "yE"));
+        static const char* const keys[4] = {"xS", "yS", "xE", "yE"};
+        float v[4];
+        if (coordinates(attrs, keys, v, why))
+            lines.emplace_back(v[0], v[1], v[2], v[3]);
+        else
+            addProblem(why + ": text line " + std::to_string(lines.size() + 1) + " is left out");
     }
     return this;
 }

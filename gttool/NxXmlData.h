@@ -48,7 +48,20 @@ public:
     int getImageHeight() const { return imageHeight; }
     void setImageHeight(int height) { imageHeight = height; }
 
+    // Values this record refused while it was read (coordinates that are not
+    // numbers or lie far beyond any page), each with what was left out
+    // because of it; empty for a record read without trouble.
+    const std::vector<std::string>& readProblems() const { return problems; }
+
 protected:
+    // Keeps a reading problem for readProblems(); a damaged file may hold
+    // millions, and a handful says enough.
+    void addProblem(const std::string& problem)
+    {
+        if (problems.size() < 20)
+            problems.push_back(problem);
+    }
+
     std::string tag;               // element name of the record kind
     std::string filename;          // image file name, without folder
     int imageWidth = 0;            // pixels
@@ -56,4 +69,5 @@ protected:
     int iterState = 0;             // step of nextElement
     std::vector<int> counterStack; // element counters while writing, point-list progress while reading
     int childTotal = 0;            // elements expected at the current level of nextElement
+    std::vector<std::string> problems; // see readProblems()
 };

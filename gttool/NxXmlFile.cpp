@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QString>
 #include <QStringDecoder>
 
@@ -14,8 +15,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 
 namespace mrk {
 
@@ -166,6 +169,89 @@ std::string normalizeLineEnds(const std::string& in)
     return out;
 }
 
+// Zeros behind the text handed to the parser: one more than the longest
+// step TinyXML takes over a multi-byte character, so that a step from the
+// last byte of the text still lands on a zero.
+const size_t parsePadding = 8;
+
+// Whether the text ends with the first bytes of a multi-byte UTF-8 character
+// whose remaining bytes are missing.
+bool endsInsideCharacter(const std::string& text)
+{
+    const size_t n = text.size();
+    // The start of the last character lies at most three bytes back.
+    for (size_t back = 1; back <= 4 && back <= n; ++back) {
+        const unsigned char c = static_cast<unsigned char>(text[n - back]);
+        if ((c & 0xC0) == 0x80)
+            continue; // a continuation byte: look further back
+        size_t length = 1;
+        if ((c & 0xE0) == 0xC0)
+            length = 2;
+        else if ((c & 0xF0) == 0xE0)
+            length = 3;
+        else if ((c & 0xF8) == 0xF0)
+            length = 4;
+        return length > back;
+    }
+    return false;
+}
+
+// The offset of the first byte that is not part of well-formed UTF-8 (a
+// zero byte counts as such: XML has no place for it), or npos.
+size_t firstInvalidByte(const std::string& text)
+{
+    const size_t n = text.size();
+    size_t i = 0;
+    while (i < n) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == 0)
+            return i;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            if (c == 0xE0)
+                low = 0xA0; // no overlong forms
+            else if (c == 0xED)
+                high = 0x9F; // no surrogates
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            if (c == 0xF0)
+                low = 0x90;
+            else if (c == 0xF4)
+                high = 0x8F; // nothing beyond U+10FFFF
+        } else {
+            return i;
+        }
+        if (i + length > n)
+            return i;
+        for (size_t k = 1; k < length; ++k) {
+            const unsigned char next = static_cast<unsigned char>(text[i + k]);
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
+                return i;
+        }
+        i += length;
+    }
+    return std::string::npos;
+}
+
+std::string megabytesText(long long bytes)
+{
+    const long long mb = 1024 * 1024;
+    if (bytes >= 10 * mb || bytes % mb == 0)
+        return std::to_string((bytes + mb / 2) / mb) + " MB";
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.1f MB", double(bytes) / double(mb));
+    return text;
+}
+
 // The declaration of bytes with its encoding named UTF-8.
 std::string declaredUtf8(const std::string& bytes)
 {
@@ -206,7 +292,7 @@ TiXmlElement* textElement(const char* name, const std::string& text)
 
 } // namespace
 
-int NxXmlFile::nestingDepth(const std::string& s, int limit)
+int NxXmlFile::nestingDepth(const std::string& s, int limit, int* mostAttributes)
 {
     // Errs towards counting too deep: every construct is skipped no further
     // than TinyXML would skip it, and every "<" that is not a comment, CDATA,
@@ -214,6 +300,9 @@ int NxXmlFile::nestingDepth(const std::string& s, int limit)
     const size_t n = s.size();
     int depth = 0;
     int deepest = 0;
+    int attributes = 0;
+    if (mostAttributes)
+        *mostAttributes = 0;
     size_t i = 0;
     while (i < n) {
         if (s[i] != '<') {
@@ -253,8 +342,10 @@ int NxXmlFile::nestingDepth(const std::string& s, int limit)
         }
 
         // A start tag: find its end outside quoted values.
+        // Every "=" outside a quoted value may start an attribute.
         size_t j = i + 1;
         char quote = 0;
+        attributes = 0;
         for (; j < n; ++j) {
             const char c = s[j];
             if (quote) {
@@ -262,10 +353,14 @@ int NxXmlFile::nestingDepth(const std::string& s, int limit)
                     quote = 0;
             } else if (c == '"' || c == '\'') {
                 quote = c;
+            } else if (c == '=') {
+                ++attributes;
             } else if (c == '>') {
                 break;
             }
         }
+        if (mostAttributes)
+            *mostAttributes = std::max(*mostAttributes, attributes);
         if (j >= n) {
             // Unterminated: the parser stops here, at one level deeper at most.
             deepest = std::max(deepest, depth + 1);
@@ -282,44 +377,134 @@ int NxXmlFile::nestingDepth(const std::string& s, int limit)
     return deepest;
 }
 
-bool NxXmlFile::parse(const std::string& bytes, const std::string& name, TiXmlDocument& doc)
+NxXmlFile::Limits NxXmlFile::configuredLimits()
 {
+    Limits limits;
+    const QSettings settings;
+    bool ok = false;
+    const long long megabytes = settings.value("NxLoader/maxGtFileMB").toLongLong(&ok);
+    if (ok && megabytes > 0 && megabytes < (1LL << 40))
+        limits.maxBytes = megabytes * 1024 * 1024;
+    const int attributes = settings.value("NxLoader/maxAttributes").toInt(&ok);
+    if (ok && attributes > 0)
+        limits.maxAttributes = attributes;
+    return limits;
+}
+
+bool NxXmlFile::parse(const std::string& bytes, const std::string& name, TiXmlDocument& doc, std::string* problem)
+{
+    return parse(bytes, name, doc, problem, configuredLimits());
+}
+
+bool NxXmlFile::parse(const std::string& bytes, const std::string& name, TiXmlDocument& doc,
+                      std::string* problem, const Limits& limits)
+{
+    doc.Clear();
+    auto fail = [problem](const std::string& why) {
+        if (problem)
+            *problem = why;
+        return false;
+    };
+    if (problem)
+        problem->clear();
+
+    if (static_cast<long long>(bytes.size()) > limits.maxBytes) {
+        return fail("it is " + megabytesText(static_cast<long long>(bytes.size())) + ", more than the "
+                    + megabytesText(limits.maxBytes) + " that the setting \"NxLoader/maxGtFileMB\" allows");
+    }
+
     std::string text = normalizeLineEnds(toUtf8(bytes));
+    // A file cut off by a crash or a full disk may end in the middle of a
+    // multi-byte character.
+    if (endsInsideCharacter(text))
+        return fail("it ends in the middle of a character, so it was cut off while it was written");
+    // The parser would take broken characters and zero bytes into the page
+    // (and stop reading at a zero byte without a word), and saving would
+    // write them back into a file that no longer reads.
+    const size_t invalid = firstInvalidByte(text);
+    if (invalid != std::string::npos) {
+        const long long line = 1 + std::count(text.begin(), text.begin() + static_cast<long>(invalid), '\n');
+        return fail(std::string(text[invalid] == '\0' ? "it holds a zero byte" : "it holds a byte that is not UTF-8 text")
+                    + " at line " + std::to_string(line) + ", so it is damaged");
+    }
+
     size_t doctype = 0;
     const size_t doctypeStop = doctypeEnd(text, doctype);
     if (doctypeStop != std::string::npos)
         text.erase(doctype, doctypeStop - doctype);
-    if (nestingDepth(text, maxDepth) > maxDepth) {
+    int mostAttributes = 0;
+    if (nestingDepth(text, maxDepth, &mostAttributes) > maxDepth) {
         throw NxXMLException("The xml file at " + name
                                  + " cannot be parsed, since its elements are nested more than "
                                  + std::to_string(maxDepth) + " levels deep.",
                              __LINE__, __FILE__);
     }
-    doc.Clear();
+    if (mostAttributes > limits.maxAttributes) {
+        return fail("an element has " + std::to_string(mostAttributes) + " attributes, more than the "
+                    + std::to_string(limits.maxAttributes) + " that the setting \"NxLoader/maxAttributes\" allows");
+    }
+
+    // TinyXML steps over a multi-byte character by the length its first byte
+    // announces, without looking for the end of the text first: a broken
+    // character near the end would make it read past the terminating zero.
+    // The zeros behind the text keep every such step inside the buffer.
+    text.append(parsePadding, '\0');
     // Texts keep their white space: a file saved again keeps it too.
     TiXmlBase::SetCondenseWhiteSpace(false);
     doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (doc.Error()) {
+        std::string desc = doc.ErrorDesc();
+        while (!desc.empty() && desc.back() == '.')
+            desc.pop_back();
+        std::string why = "it is not well-formed XML (" + desc + " at line " + std::to_string(doc.ErrorRow())
+                          + ", column " + std::to_string(doc.ErrorCol()) + ")";
+        if (doc.ErrorId() == TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY) {
+            const bool blank = text.find_first_not_of(std::string(" \t\r\n\0", 5)) == std::string::npos;
+            why = blank ? "it is empty" : "it holds no XML";
+        }
         doc.Clear();
-        return false;
+        return fail(why);
     }
     return true;
 }
 
-bool NxXmlFile::load(const std::string& path, const std::string& name, TiXmlDocument& doc)
+bool NxXmlFile::load(const std::string& path, const std::string& name, TiXmlDocument& doc, std::string* problem)
 {
+    if (problem)
+        problem->clear();
     const QString fileName = QFile::decodeName(QByteArray::fromStdString(path));
+    const QFileInfo info(fileName);
+    if (!info.exists() && !info.isSymLink())
+        return false;
+    auto fail = [problem](const std::string& why) {
+        if (problem)
+            *problem = why;
+        return false;
+    };
     // Only plain files: a pipe or device named like a ground-truth file would
     // block the reading thread or never end.
-    if (!QFileInfo(fileName).isFile())
-        return false;
+    if (!info.isFile())
+        return fail(info.exists() ? "it is not a regular file" : "it is a link to a file that does not exist");
+
+    // Refused before a single byte is read: the limit is there to keep the
+    // memory of a huge file out of the program.
+    const Limits limits = configuredLimits();
+    if (info.size() > limits.maxBytes) {
+        return fail("it is " + megabytesText(info.size()) + ", more than the " + megabytesText(limits.maxBytes)
+                    + " that the setting \"NxLoader/maxGtFileMB\" allows");
+    }
+
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
+        return fail("it cannot be opened for reading (" + file.errorString().toStdString() + ")");
+    // One byte more than measured tells a file that grew since; the buffer
+    // is made as large as asked for, so never ask for more.
+    QByteArray bytes = file.read(std::min(limits.maxBytes, static_cast<long long>(info.size())) + 1);
+    if (!file.atEnd() && bytes.size() <= limits.maxBytes)
+        bytes += file.read(limits.maxBytes + 1 - bytes.size());
     if (file.error() != QFileDevice::NoError)
-        return false;
-    return parse(bytes.toStdString(), name, doc);
+        return fail("it cannot be read (" + file.errorString().toStdString() + ")");
+    return parse(bytes.toStdString(), name, doc, problem, limits);
 }
 
 void NxXmlFile::makeFrame(TiXmlDocument& doc, const std::string& pcGtsId, const std::string& creator)
@@ -387,7 +572,8 @@ void NxXmlFile::stampLastChange(NxXmlPatch& patch)
     // Where the schema has it: after Created, else after Creator.
     const std::string& name = elements[size_t(metadata)].name;
     const std::string prefix = name.substr(0, name.size() - localName(name).size());
-    const std::vector<TiXmlElement> stamp{*textElement((prefix + "LastChange").c_str(), now)};
+    const std::unique_ptr<TiXmlElement> element(textElement((prefix + "LastChange").c_str(), now));
+    const std::vector<TiXmlElement> stamp{*element};
     int after = patch.firstChild(metadata, "Created");
     if (after < 0)
         after = patch.firstChild(metadata, "Creator");

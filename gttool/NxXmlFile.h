@@ -8,6 +8,20 @@ namespace mrk {
 
 class NxXmlPatch;
 
+// Ceilings that keep a hostile or broken file from taking the memory or
+// the time of the whole program. Files beyond them are refused before
+// they are parsed.
+struct NxXmlLimits {
+    // Largest file read, in bytes. The parsed document takes up to fifty
+    // times the file's size (a file of nothing but points): 5 MB parse into
+    // about as much memory as one decoded A3 page at 600 dpi, while a page
+    // of ten thousand words is 3 MB.
+    long long maxBytes = 5LL * 1024 * 1024;
+    // Most attributes on one element: the XML parser checks every new
+    // attribute against all earlier ones of its element.
+    int maxAttributes = 1000;
+};
+
 // Loading, framing and saving of ground-truth documents, shared by the
 // readers and writers of every record kind.
 class NxXmlFile
@@ -18,23 +32,37 @@ public:
     // before they reach it.
     static const int maxDepth = 1000;
 
-    // Parses the file at path into doc as UTF-8. Returns false when the file
-    // is missing, unreadable or not well-formed. Files declaring another
-    // encoding hold 8-bit Latin-1 text and are converted. Throws NxXMLException
-    // (naming the file as name) when the elements nest deeper than maxDepth.
-    static bool load(const std::string& path, const std::string& name, TiXmlDocument& doc);
+    using Limits = NxXmlLimits;
+    // The limits from the settings "NxLoader/maxGtFileMB" and
+    // "NxLoader/maxAttributes"; a missing or non-positive value keeps the default.
+    static Limits configuredLimits();
 
-    // The same for bytes already in memory.
-    static bool parse(const std::string& bytes, const std::string& name, TiXmlDocument& doc);
+    // Parses the file at path into doc as UTF-8. Returns false when the file
+    // is missing, unreadable, beyond the configured limits or not
+    // well-formed; problem (when given) then says why in words for the user
+    // ("it is not well-formed XML (...)"), and stays empty for a file that
+    // does not exist. Files declaring another encoding hold 8-bit Latin-1
+    // text and are converted. Throws NxXMLException (naming the file as
+    // name) when the elements nest deeper than maxDepth.
+    static bool load(const std::string& path, const std::string& name, TiXmlDocument& doc,
+                     std::string* problem = nullptr);
+
+    // The same for bytes already in memory, with the configured limits.
+    static bool parse(const std::string& bytes, const std::string& name, TiXmlDocument& doc,
+                      std::string* problem = nullptr);
+    // The same with the given limits.
+    static bool parse(const std::string& bytes, const std::string& name, TiXmlDocument& doc,
+                      std::string* problem, const Limits& limits);
 
     // The element nesting depth of an XML text, stopping early once it
-    // exceeds limit. Never below the depth the parser would reach.
-    static int nestingDepth(const std::string& bytes, int limit);
+    // exceeds limit. Never below the depth the parser would reach. When
+    // mostAttributes is given it receives the largest number of attributes
+    // on one start tag seen (never below the parser's count).
+    static int nestingDepth(const std::string& bytes, int limit, int* mostAttributes = nullptr);
 
     // Replaces doc by the PAGE frame: declaration, PcGts root and Metadata
     // with the current local time.
     static void makeFrame(TiXmlDocument& doc, const std::string& pcGtsId, const std::string& creator);
-
 
     // Prints doc with TinyXML's printer and replaces the file at path
     // atomically. Returns false when the file cannot be written; why

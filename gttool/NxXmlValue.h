@@ -32,6 +32,16 @@ bool read(const std::string& text, T& value)
     return true;
 }
 
+// Largest distance from the origin a stored coordinate may have, in pixels:
+// far beyond any scanned page, yet small enough that squares and sums of
+// coordinates stay finite in single precision.
+constexpr double maxCoordinate = 1e7;
+
+// Reads a coordinate. False, with why set to the reason in words (for
+// example "x=\"nan\" is not a number"), when text is not a number or lies
+// beyond maxCoordinate; value is then left as it was.
+bool readCoordinate(const std::string& key, const std::string& text, float& value, std::string& why);
+
 // Three numbers separated by one character each ("255,255,255"); all or nothing.
 bool readTriple(const std::string& text, float& a, float& b, float& c);
 

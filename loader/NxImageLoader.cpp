@@ -1,5 +1,6 @@
 #include "loader/NxImageLoader.h"
 
+#include "loader/NxImageRead.h"
 #include "loader/NxLoaderLogging.h"
 #include "nxcore/NxAtomicFile.h"
 
@@ -549,9 +550,10 @@ NxImageLoader::Decoded NxImageLoader::decode(const QString& path, qint64 maxByte
             return decoded;
         }
     }
-    decoded.image = reader.read();
+    QString refused;
+    decoded.image = NxImageRead::read(reader, &refused);
     if (decoded.image.isNull())
-        decoded.error = reader.errorString();
+        decoded.error = refused.isEmpty() ? reader.errorString() : refused;
     decoded.after = NxFileStamp::of(path);
     return decoded;
 }
@@ -684,7 +686,7 @@ void NxImageLoader::presentPage(const QFileInfo& target, const QImage& loaded, c
 
     if (loaded.isNull()) {
         qCDebug(lcLoader).noquote() << "could not load" << path << ":" << decodeError;
-        emit updateInfoSignal("Sorry, I could not load: " + name, 3000, 0);
+        emit updateInfoSignal(NxImageRead::failureNote(name, decodeError), NxImageRead::failureNoteTime(decodeError), 0);
         return;
     }
     setImg(loaded);

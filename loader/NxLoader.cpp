@@ -6,6 +6,8 @@
 #include "gttool/NxXMLParser.h"
 #include "gttool/NxXmlFile.h"
 #include "loader/NxGtWriter.h"
+#include "loader/NxImageRead.h"
+#include "loader/NxReadLog.h"
 #include "pagexml/NxPagePatcher.h"
 #include "pagexml/NxPageXml.h"
 #include "nxcore/NxException.h"
@@ -78,8 +80,10 @@ void NxLoader::presentPage(const QFileInfo& target, const QImage& loaded, const 
     const QString path = target.absoluteFilePath();
 
     std::unique_ptr<NxGT> gt;
+    QString note;
     if (PageRead* read = static_cast<PageRead*>(extra.get())) {
         gt = std::move(read->gt);
+        note = read->note;
         for (const QString& message : read->errors)
             emit newErrorDialog(message, "Error");
     }
@@ -90,7 +94,7 @@ void NxLoader::presentPage(const QFileInfo& target, const QImage& loaded, const 
 
     if (loaded.isNull()) {
         qCDebug(lcLoader).noquote() << "could not load" << path << ":" << decodeError;
-        emit updateInfoSignal("Sorry, I could not load: " + name, 3000, 0);
+        emit updateInfoSignal(NxImageRead::failureNote(name, decodeError), NxImageRead::failureNoteTime(decodeError), 0);
         return;
     }
 
@@ -122,6 +126,9 @@ void NxLoader::presentPage(const QFileInfo& target, const QImage& loaded, const 
     if (!received)
         delete page;
     emit updateTitleSignal(name, getImageInfo());
+    // After the page: a new image clears the notes shown before it.
+    if (!note.isEmpty())
+        emit updateInfoSignal(note, 6000, 0);
 }
 
 std::shared_ptr<NxLoader::PageRead> NxLoader::readPage(const QFileInfo& imageFile, const NxSaveTracker* saves)
@@ -141,15 +148,19 @@ std::shared_ptr<NxLoader::PageRead> NxLoader::readPage(const QFileInfo& imageFil
         return read;
     }
 
+    const QString name = xml.fileName();
     try {
         const std::string folder = localPath(xml.absolutePath());
-        const std::string fileName = localPath(xml.fileName());
+        const std::string fileName = localPath(name);
 
-        // One parse for both record kinds.
+        // One parse for both record kinds. A file that cannot be used still
+        // gives a page (without regions), named after the image, so that the
+        // user's work on it can be saved.
         TiXmlDocument doc;
         NxFontAttr root;
         NxLineXml lineRecord;
-        if (NxXmlFile::load(localPath(xmlPath), fileName, doc)) {
+        std::string problem;
+        if (NxXmlFile::load(localPath(xmlPath), fileName, doc, &problem)) {
             NxBaseXMLParser<NxFontAttr> regionParser(folder, fileName);
             regionParser.readDocument(doc, "Page");
             root = regionParser.getFirst();
@@ -157,18 +168,127 @@ std::shared_ptr<NxLoader::PageRead> NxLoader::readPage(const QFileInfo& imageFil
             NxBaseXMLParser<NxLineXml> lineParser(folder, fileName);
             lineParser.readDocument(doc, "Page");
             lineRecord = lineParser.getFirst();
+        } else {
+            const QString why = problem.empty() ? QString("it could not be read") : QString::fromStdString(problem);
+            read->errors << unreadableMessage(xml, "The ground truth file " + name + " could not be read: " + why + ".");
         }
 
         read->gt.reset(createGT(root));
+        collectRefusedValues(name, root, lineRecord, *read->gt, read.get());
         read->gt->textLines = std::move(lineRecord.lines);
         read->gt->fileDigest = fileDigest(xmlPath);
     } catch (const NxException& e) {
-        const QString message = QString::fromStdString(e.what());
-        qCDebug(lcLoader).noquote() << message;
+        qCDebug(lcLoader).noquote() << e.what();
         read->gt.reset();
-        read->errors << message;
+        read->errors << unreadableMessage(xml, QString::fromStdString(e.what()));
     }
     return read;
+}
+
+QString NxLoader::unreadableMessage(const QFileInfo& xml, const QString& reason)
+{
+    // What saving does, as the writer does it.
+    QString saving;
+    QFile file(xml.absoluteFilePath());
+    if (!xml.isFile()) {
+        saving = "The page cannot be saved there while it is not a file.";
+    } else if (!file.open(QIODevice::ReadOnly)) {
+        saving = "The page cannot be saved over it while it cannot be read.";
+    } else if (xml.size() == 0) {
+        saving = "When the page is saved, it takes the place of the empty file.";
+    } else {
+        QString backup = xml.absoluteFilePath() + ".bak";
+        for (int n = 2; QFileInfo::exists(backup); ++n)
+            backup = xml.absoluteFilePath() + "." + QString::number(n) + ".bak";
+        saving = "When the page is saved, the file is first kept as " + QFileInfo(backup).fileName() + ".";
+    }
+    const QString message = reason + "\nThe page opens without the regions of that file. " + saving;
+    qCDebug(lcRead).noquote() << message;
+    return message;
+}
+
+namespace {
+
+// How the user finds a region again: its number on the page and its text.
+QString regionLabel(int number, const std::string& text)
+{
+    QString label = "Region " + QString::number(number);
+    QString word = QString::fromStdString(text);
+    if (word.size() > 30)
+        word = word.left(30) + "...";
+    if (!word.isEmpty())
+        label += " (\"" + word + "\")";
+    return label;
+}
+
+void collectProblems(const QString& who, const NxXmlData& record, QStringList& found)
+{
+    for (const std::string& problem : record.readProblems())
+        found << who + ": " + QString::fromStdString(problem);
+}
+
+// Walks the tree the way createGT picks its words, so that the numbers match
+// the regions of the page.
+void collectRegionProblems(const std::vector<NxFontAttr>& list, int& word, QStringList& found)
+{
+    for (const NxFontAttr& region : list) {
+        if (region.attrType == 1) {
+            ++word;
+            collectProblems(regionLabel(word, region.text), region, found);
+        } else {
+            collectProblems("A block region", region, found);
+            collectRegionProblems(region.children, word, found);
+        }
+    }
+}
+
+} // namespace
+
+void NxLoader::collectRefusedValues(const QString& name, const NxFontAttr& root, const NxLineXml& lines,
+                                    const NxGT& page, PageRead* read)
+{
+    QStringList found;
+    collectProblems("The page region", root, found);
+    int word = 0;
+    collectRegionProblems(root.children, word, found);
+    collectProblems("The text lines", lines, found);
+
+    // Values that are numbers but put a region well away from the image are
+    // kept (they may be right for a page that was cropped later); a note
+    // names them.
+    QStringList far;
+    const double width = page.imageWidth;
+    const double height = page.imageHeight;
+    if (width > 0 && height > 0) {
+        for (size_t k = 0; k < page.regions.size(); ++k) {
+            for (const NxVector& p : page.regions[k].polygon) {
+                const bool xFar = p.x < -width || p.x > 2 * width;
+                if (xFar || p.y < -height || p.y > 2 * height) {
+                    far << regionLabel(int(k) + 1, page.regions[k].text) + ": "
+                               + (xFar ? "x=\"" + QString::number(p.x) + "\"" : "y=\"" + QString::number(p.y) + "\"");
+                    break;
+                }
+            }
+        }
+    }
+    if (!far.isEmpty()) {
+        const int listed = 3;
+        read->note = "Regions far outside the image (" + QString::number(page.imageWidth) + " x "
+                     + QString::number(page.imageHeight) + "): " + QStringList(far.mid(0, listed)).join("; ");
+        if (far.size() > listed)
+            read->note += "; and " + QString::number(far.size() - listed) + " more";
+    }
+
+    if (found.isEmpty())
+        return;
+    const int shown = 10;
+    QString message = "The ground truth file " + name + " holds coordinates that cannot be right:\n"
+                      + QStringList(found.mid(0, shown)).join("\n");
+    if (found.size() > shown)
+        message += "\n... and " + QString::number(found.size() - shown) + " more";
+    message += "\nValues that are not numbers or lie far outside any page are left out of the page.";
+    qCDebug(lcRead).noquote() << message;
+    read->errors << message;
 }
 
 void NxLoader::readPageXml(const QFileInfo& imageFile, const NxSaveTracker* saves, PageRead* read)
@@ -205,6 +325,8 @@ void NxLoader::loadXml(QFileInfo imageFile, NxGT** gt)
     std::shared_ptr<PageRead> read = readPage(imageFile, &saves);
     for (const QString& message : read->errors)
         emit newErrorDialog(message, "Error");
+    if (!read->note.isEmpty())
+        emit updateInfoSignal(read->note, 6000, 0);
     if (read->gt)
         bindPage(imageFile, read->gt.get());
     *gt = read->gt.release();

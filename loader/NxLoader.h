@@ -1,6 +1,8 @@
 #pragma once
 
+#include "gttool/NxFontAttr.h"
 #include "gttool/NxGT.h"
+#include "gttool/NxLineXml.h"
 #include "loader/NxImageLoader.h"
 #include "loader/NxSaveReport.h"
 #include "loader/NxSaveTracker.h"
@@ -42,7 +44,9 @@ public:
 
     // Reads the ground truth of imageFile into a new page bound to its
     // reference text, in the caller's thread; *gt stays null when there is no
-    // ground-truth file. Failures of the reader go to newErrorDialog.
+    // ground-truth file. A file that cannot be read (damaged, cut off, too
+    // large, not permitted) and coordinates that were left out are reported
+    // through newErrorDialog, saying why and what saving will do.
     void loadXml(QFileInfo imageFile, NxGT** gt);
 
     // Stores gt as the ground truth of the current file. Called from the
@@ -90,6 +94,7 @@ private:
     struct PageRead : NxPageExtra {
         std::unique_ptr<NxGT> gt;      // null without a file or when reading failed
         QStringList errors;            // for newErrorDialog, when the page is shown
+        QString note;                  // for updateInfoSignal, once the page is shown
         NxFileStamp xmlStamp;          // of the ground-truth file before it was read
         quint64 generation = 0;        // of its saves before it was read
         // Without a ground-truth file: another tool's PAGE file read instead.
@@ -102,6 +107,13 @@ private:
     // An image without a ground-truth file of its own may have a PAGE file
     // of another tool; its page is read from there.
     static void readPageXml(const QFileInfo& imageFile, const NxSaveTracker* saves, PageRead* read);
+    // The message for a ground-truth file that gives no regions: reason,
+    // then what the page holds and what saving does with the file.
+    static QString unreadableMessage(const QFileInfo& xml, const QString& reason);
+    // Coordinates the reader refused (into errors, naming region and value)
+    // and regions far outside the image (into note).
+    static void collectRefusedValues(const QString& name, const NxFontAttr& root, const NxLineXml& lines,
+                                     const NxGT& page, PageRead* read);
     // Rebuilds the reference texts and applies the page's word splits (loader thread).
     static void bindPage(const QFileInfo& imageFile, const NxGT* gt);
 

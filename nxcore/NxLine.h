@@ -9,6 +9,9 @@ public:
     NxLine();
     NxLine(float x1, float y1, float x2, float y2);
     NxLine(const NxVector& a, const NxVector& b);
+    virtual ~NxLine() = default;
+    NxLine(const NxLine&) = default;
+    NxLine& operator=(const NxLine&) = default;
 
     // Replace one end point without reordering.
     void setStart(float x, float y);

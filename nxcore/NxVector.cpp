@@ -139,7 +139,11 @@ void NxVector::toIntPoint2()
 
 float NxVector::norm() const
 {
-    return std::sqrt(x * x + y * y);
+    const float squares = x * x + y * y;
+    // Squares of large coordinates overflow a float.
+    if (std::isinf(squares))
+        return float(std::hypot(double(x), double(y)));
+    return std::sqrt(squares);
 }
 
 void NxVector::normalize()

@@ -318,7 +318,16 @@ private slots:
     {
         // A folder where the file should go: no save can replace it, not even as root.
         QVERIFY(QDir(dir.path()).mkpath("blocked-1_attributes.xml"));
+        // Opening says that the folder is no ground-truth file.
+        QString told;
+        whenModal([&told](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            QVERIFY(box);
+            told = box->text();
+            box->accept();
+        });
         CHECKED(openWindow("blocked-1.png"));
+        QTRY_VERIFY(told.contains("could not be read: it is not a regular file"));
         drawBox(QPointF(100, 100), QPointF(200, 150));
 
         answerUnsavedQuestion("Cancel");
@@ -340,6 +349,7 @@ private slots:
     void failingSaveDiscardedCloses()
     {
         QVERIFY(QDir(dir.path()).mkpath("crash-1_attributes.xml"));
+        whenModal([](QWidget *w) { qobject_cast<QMessageBox *>(w)->accept(); });
         CHECKED(openWindow("crash-1.png"));
         drawBox(QPointF(100, 100), QPointF(200, 150));
         answerUnsavedQuestion("&Discard changes");

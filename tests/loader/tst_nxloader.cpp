@@ -126,20 +126,26 @@ private slots:
         NxLoader loader;
         Recorder rec(&loader);
         loadAndWait(loader, rec, "nopage.png");
+        // The reader's message, then what the page holds and what saving does.
         QCOMPARE(rec.errors,
                  QStringList{"Error: The xml file at nopage_attributes.xml cannot be parsed, since the xml is not "
-                             "complete: the \"page\" node is not valid/defined."});
+                             "complete: the \"page\" node is not valid/defined.\nThe page opens without the "
+                             "regions of that file. When the page is saved, the file is first kept as "
+                             "nopage_attributes.xml.bak."});
         QCOMPARE(rec.events.filter("image").size(), 1);
         QVERIFY(!rec.lastPage());
         QCOMPARE(rec.images.front().size(), QSize(120, 80));
     }
 
-    void cutOffFileNoBoxEmptyPage()
+    void cutOffFileReportedEmptyPage()
     {
         NxLoader loader;
         Recorder rec(&loader);
         loadAndWait(loader, rec, "cut.png");
-        QVERIFY(rec.errors.isEmpty());
+        QCOMPARE(rec.errors.size(), 1);
+        QVERIFY2(rec.errors.front().startsWith("Error: The ground truth file cut_attributes.xml could not be read: "
+                                               "it is not well-formed XML ("),
+                 qPrintable(rec.errors.front()));
         const NxGT* gt = rec.lastPage();
         QVERIFY(gt);
         QVERIFY(gt->regions.empty());

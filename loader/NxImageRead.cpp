@@ -1,0 +1,75 @@
+#include "loader/NxImageRead.h"
+
+#include "loader/NxReadLog.h"
+
+#include <QImageReader>
+#include <QLocale>
+
+namespace mrk {
+
+qint64 NxImageRead::decodedBytes(QSize size, QImage::Format format)
+{
+    if (size.width() <= 0 || size.height() <= 0)
+        return 0;
+    const int bits = format == QImage::Format_Invalid ? 32 : qMax(1, int(QImage::toPixelFormat(format).bitsPerPixel()));
+    // Rows are padded to whole 32-bit words.
+    const qint64 rowBytes = ((qint64(size.width()) * bits + 31) / 32) * 4;
+    return rowBytes * size.height();
+}
+
+namespace {
+
+// Every reason read() gives starts so; the reader's own texts never do.
+const char refusalStart[] = "the image is ";
+
+bool isRefusal(const QString& error)
+{
+    return error.startsWith(refusalStart);
+}
+
+} // namespace
+
+QString NxImageRead::failureNote(const QString& name, const QString& error)
+{
+    return "Sorry, I could not load: " + name + (isRefusal(error) ? ": " + error : QString());
+}
+
+int NxImageRead::failureNoteTime(const QString& error)
+{
+    return isRefusal(error) ? 6000 : 3000;
+}
+
+QImage NxImageRead::read(QImageReader& reader, QString* problem)
+{
+    if (problem)
+        problem->clear();
+
+    // The header alone gives the size; refusing here keeps the decoder from
+    // ever asking for the memory.
+    const int limitMb = QImageReader::allocationLimit();
+    const QSize size = reader.size();
+    if (limitMb > 0 && size.isValid()) {
+        const qint64 bytes = decodedBytes(size, reader.imageFormat());
+        const qint64 limit = qint64(limitMb) * 1024 * 1024;
+        if (bytes > limit) {
+            if (problem) {
+                const QLocale c = QLocale::c();
+                *problem = refusalStart + c.toString(size.width()) + " x " + c.toString(size.height())
+                           + " pixels, which would take " + c.toString((bytes + (1 << 20) - 1) >> 20)
+                           + " MB, more than the limit of " + c.toString(limitMb) + " MB for one image";
+            }
+            qCDebug(lcRead).noquote() << "image refused by the allocation limit:" << reader.fileName() << size;
+            return QImage();
+        }
+    }
+
+    const QImage image = reader.read();
+    if (image.isNull() && problem && reader.error() == QImageReader::InvalidDataError
+        && reader.errorString().contains("limit", Qt::CaseInsensitive)) {
+        // A size the header did not tell, refused while decoding.
+        *problem = refusalStart + QString("larger than the limit of ") + QString::number(limitMb) + " MB for one image";
+    }
+    return image;
+}
+
+} // namespace mrk

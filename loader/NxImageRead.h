@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+class QImageReader;
+
+namespace mrk {
+
+// Decodes an image file the way both loaders do: an image whose decoded
+// pixels would pass the image reader's allocation limit (a decompression
+// bomb, or a header that lies about the size) is refused before any pixel
+// memory is taken, and the refusal says how large the image is.
+class NxImageRead
+{
+public:
+    // The decoded image, or a null image. On failure problem (when given)
+    // receives why in words for the user, or stays empty when the reader
+    // only says that it could not decode the file.
+    static QImage read(QImageReader& reader, QString* problem = nullptr);
+
+    // The note for an image that could not be loaded: "Sorry, I could not
+    // load: " and its name, followed by the reason when read() refused it
+    // (error is what read() gave, or the reader's own error text). Shown
+    // for failureNoteTime(error) milliseconds: longer when there is a
+    // reason to read.
+    static QString failureNote(const QString& name, const QString& error);
+    static int failureNoteTime(const QString& error);
+
+    // Bytes the decoded image of size and format takes; format Invalid
+    // counts four bytes per pixel, the most a scanned page decodes to.
+    static qint64 decodedBytes(QSize size, QImage::Format format);
+};
+
+} // namespace mrk
