@@ -3,6 +3,7 @@
 #include "app/BorderLayout.h"
 #include "app/NxExportActions.h"
 #include "panels/NxGtWidget.h"
+#include "panels/NxRegionList.h"
 #include "loader/NxLoader.h"
 #include "view/NxViewPortGt.h"
 
@@ -10,7 +11,17 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QSettings>
+#include <QTimer>
+#include <QTreeView>
+#include <QWindow>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeySequence>
@@ -43,7 +54,13 @@ NxDirViewerGt::NxDirViewerGt(QWidget *parent, Qt::WindowFlags flags)
     connect(view, &NxViewPortGt::enableRotationSignal, this, &NxDirViewerGt::enableRotation);
     connect(view, &NxViewPortGt::documentChangedSignal, this, &NxDirViewerGt::documentChanged);
     connect(view, &NxViewPortGt::pageSavedSignal, this, &NxDirViewerGt::pageSaved);
+    connect(view, &NxViewPortGt::toolChangedSignal, this, &NxDirViewerGt::toolChanged);
 
+    // The keys belong to the page from the start.
+    view->setFocus(Qt::OtherFocusReason);
+    // A dialog of this window that closes leaves the keys with the window
+    // again, also where no window manager hands them back.
+    qApp->installEventFilter(this);
     show();
 }
 
@@ -71,8 +88,29 @@ void NxDirViewerGt::createLayout()
     // buttons leave the keyboard focus on the view, so that Delete, L and the
     // word keys still reach it right after a click on a panel.
     NxGtWidget *panels = view->attributeWidget();
-    for (QAbstractButton *button : panels->findChildren<QAbstractButton *>())
-        button->setFocusPolicy(Qt::NoFocus);
+    regions = new NxRegionList;
+    // The same small type as the panels beside it.
+    regions->setFont(panels->font());
+    regions->setContentTypes(view->typeNameList(), view->typeColorList());
+    for (QWidget *side : {static_cast<QWidget *>(panels), static_cast<QWidget *>(regions)}) {
+        for (QAbstractButton *button : side->findChildren<QAbstractButton *>())
+            button->setFocusPolicy(Qt::NoFocus);
+        // The lists take the keys only after a click; whatever else gives
+        // them the focus (Tab, a closed dialog, a hidden widget) is turned
+        // back to the page (eventFilter).
+        for (QAbstractItemView *list : side->findChildren<QAbstractItemView *>()) {
+            if (qobject_cast<QHeaderView *>(list))
+                continue;
+            list->setFocusPolicy(Qt::ClickFocus);
+        }
+    }
+    connect(panels->globalAttrWidget, &NxGlobalAttrWidget::choiceMadeSignal, this, &NxDirViewerGt::focusPage);
+    connect(regions, &NxRegionList::regionPickedSignal, view, &NxViewPortGt::pickRegion);
+    connect(regions, &NxRegionList::linePickedSignal, view, &NxViewPortGt::pickLine);
+    // A sort or a drop in the list leaves the keys with the page.
+    connect(regions->sortButton(), &QAbstractButton::clicked, this, &NxDirViewerGt::focusPage);
+    connect(regions->deleteButton(), &QAbstractButton::clicked, this, &NxDirViewerGt::focusPage);
+    connect(regions->tree(), &NxRegionTree::rowMovedSignal, this, &NxDirViewerGt::focusPage);
     // A window lower than the panels scrolls them instead of stacking the
     // region panel over the form list.
     QScrollArea *panelScroll = new QScrollArea;
@@ -85,6 +123,8 @@ void NxDirViewerGt::createLayout()
     panelScroll->setFixedWidth(panels->maximumWidth()
                                + panelScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     layout->addWidget(panelScroll, BorderLayout::West);
+    regions->setFixedWidth(210);
+    layout->addWidget(regions, BorderLayout::East);
     QWidget *central = new QWidget(this);
     central->setLayout(layout);
     setCentralWidget(central);
@@ -110,6 +150,20 @@ void NxDirViewerGt::createActions()
     polygon->setShortcut(QKeySequence(Qt::Key_3));
     polygon->setStatusTip(tr("select polygon tool"));
     toolsActions.push_back(polygon);
+
+    // The tool in use shows as the checked one, in the menu and on the tool bar.
+    toolGroup = new QActionGroup(this);
+    toolGroup->setExclusive(true);
+    for (QAction *tool : {toolsActions[tools_pan], rectangle, polygon}) {
+        tool->setCheckable(true);
+        toolGroup->addAction(tool);
+    }
+    toolsActions[tools_pan]->setChecked(true);
+
+    checkWords = new QAction(tr("Check &Words"), this);
+    checkWords->setShortcut(QKeySequence(Qt::Key_F7));
+    checkWords->setStatusTip(tr("Check the page's words against its reference text"));
+    toolsActions.push_back(checkWords);
 
     undoGroup = new QUndoGroup(this);
     undo = undoGroup->createUndoAction(this, tr("&Undo"));
@@ -138,6 +192,7 @@ void NxDirViewerGt::connectView()
     connect(toolsActions[tools_pan], &QAction::triggered, view, &NxViewPortGt::togglePanning);
     connect(toolsActions[tools_rectangle], &QAction::triggered, view, &NxViewPortGt::toggleRectangle);
     connect(toolsActions[tools_polygon], &QAction::triggered, view, &NxViewPortGt::togglePolygon);
+    connect(checkWords, &QAction::triggered, view, &NxViewPortGt::checkWords);
     connect(fileActions[file_print], &QAction::triggered, view, &NxViewPort::printImage);
     connect(saveGt, &QAction::triggered, view, &NxViewPortGt::saveGroundTruth);
     connect(makeEditable, &QAction::triggered, view, &NxViewPortGt::makeEditable);
@@ -158,6 +213,8 @@ void NxDirViewerGt::createMenu()
     QAction *beforeTools = afterPanning < tools.size() ? tools[afterPanning] : nullptr;
     toolsMenu->insertAction(beforeTools, toolsActions[tools_rectangle]);
     toolsMenu->insertAction(beforeTools, toolsActions[tools_polygon]);
+    toolsMenu->insertSeparator(beforeTools);
+    toolsMenu->insertAction(beforeTools, checkWords);
 
     const QList<QAction *> files = fileMenu->actions();
     const int afterSave = int(files.indexOf(fileActions[file_save])) + 1;
@@ -183,8 +240,66 @@ void NxDirViewerGt::createToolbar()
     toolbar->addAction(toolsActions[tools_polygon]);
 }
 
+void NxDirViewerGt::toolChanged(int tool)
+{
+    int index = tools_pan;
+    if (tool == 1)
+        index = tools_rectangle;
+    else if (tool == 2)
+        index = tools_polygon;
+    toolsActions[size_t(index)]->setChecked(true);
+}
+
+void NxDirViewerGt::focusPage()
+{
+    view->setFocus(Qt::OtherFocusReason);
+}
+
+bool NxDirViewerGt::besideThePage(const QWidget *widget) const
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (w == view->attributeWidget() || w == regions)
+            return true;
+        if (w == this)
+            return false;
+    }
+    return false;
+}
+
+bool NxDirViewerGt::eventFilter(QObject *object, QEvent *event)
+{
+    if (event->type() == QEvent::Hide && object->isWidgetType()) {
+        auto *dialog = qobject_cast<QDialog *>(object);
+        if (dialog && dialog->isWindow() && dialog->parentWidget() && dialog->parentWidget()->window() == this) {
+            QTimer::singleShot(0, this, [this] {
+                if (isVisible() && !QApplication::activeModalWidget() && !QApplication::activePopupWidget()
+                    && QApplication::activeWindow() != this)
+                    activateWindow();
+            });
+        }
+    }
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::FocusIn || type == QEvent::KeyPress) && object != this && object->isWidgetType()
+        && qobject_cast<QAbstractItemView *>(object) && besideThePage(static_cast<QWidget *>(object))) {
+        if (event->type() == QEvent::FocusIn
+            && static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason) {
+            // Handed back once the focus change that brought it here is over.
+            QMetaObject::invokeMethod(this, &NxDirViewerGt::focusPage, Qt::QueuedConnection);
+        } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            if (auto *global = view->attributeWidget()->globalAttrWidget; global->isAncestorOf(static_cast<QWidget *>(object)))
+                global->showPage();
+            focusPage();
+            return true;
+        }
+    }
+    // The base window looks at its own events only; this filter sees the
+    // whole program's.
+    return object == this && NxDirViewer::eventFilter(object, event);
+}
+
 void NxDirViewerGt::documentChanged(NxPageDocument *document)
 {
+    regions->setDocument(document);
     disconnect(modifiedConnection);
     disconnect(readOnlyConnection);
     if (!document) {
@@ -224,7 +339,15 @@ void NxDirViewerGt::closeEvent(QCloseEvent *event)
         }
     }
     closeApproved = false;
+    const bool maximized = isMaximized();
     NxDirViewer::closeEvent(event);
+    if (maximized && event->isAccepted()) {
+        // The base stores the normal geometry of a window it has put back to
+        // normal; a maximised window is to come back maximised, over that
+        // same normal geometry.
+        setWindowState(windowState() | Qt::WindowMaximized);
+        QSettings().setValue("DirViewer/geometry", saveGeometry());
+    }
 }
 
 void NxDirViewerGt::pageSaved(QString xmlPath, bool written, QString error)

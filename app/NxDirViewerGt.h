@@ -2,11 +2,13 @@
 
 #include "app/NxDirViewer.h"
 
+class QActionGroup;
 class QUndoGroup;
 
 namespace mrk {
 
 class NxPageDocument;
+class NxRegionList;
 class NxViewPortGt;
 
 // The main window of the annotation tool: the base window around the
@@ -27,6 +29,10 @@ public:
     QAction *undoAction() const { return undo; }
     QAction *redoAction() const { return redo; }
     QAction *saveGroundTruthAction() const { return saveGt; }
+    // "Check &Words".
+    QAction *checkWordsAction() const { return checkWords; }
+    // The list of the page's regions beside the view.
+    NxRegionList *regionList() const { return regions; }
 
 public slots:
     // Rotation is allowed only while the page has no regions.
@@ -41,14 +47,24 @@ protected:
     // Closing waits for the pages' saves; when one fails, the window stays
     // and asks what to do with the changes.
     void closeEvent(QCloseEvent *event) override;
+    // Keeps the keys on the page: the lists beside it hold the focus only
+    // after a click on them, and Escape hands it back; a dialog of the window
+    // that closes gives the keys back to the window. Installed on the
+    // application.
+    bool eventFilter(QObject *object, QEvent *event) override;
 
     // Indices of the actions this window adds to the base groups.
-    enum { tools_rectangle = tools_pan + 1, tools_polygon };
+    enum { tools_rectangle = tools_pan + 1, tools_polygon, tools_check_words };
     enum { file_print = file_exit + 1 };
 
 private:
     void createLayout();
     void documentChanged(NxPageDocument *document);
+    void toolChanged(int tool);
+    // The keys go to the page again.
+    void focusPage();
+    // Whether widget lies in the panels or the region list.
+    bool besideThePage(const QWidget *widget) const;
     void pageSaved(QString xmlPath, bool written, QString error);
     void showReadOnly(bool readOnly);
     // Asks what to do with changes that could not be saved; true when the
@@ -60,6 +76,10 @@ private:
     QAction *undo = nullptr;
     QAction *redo = nullptr;
     QAction *saveGt = nullptr;
+    QAction *checkWords = nullptr;
+    // Panning, rectangle and polygon: one of them is checked.
+    QActionGroup *toolGroup = nullptr;
+    NxRegionList *regions = nullptr;
     QAction *makeEditable = nullptr;
     QMetaObject::Connection readOnlyConnection;
     // The modified mark follows the document on screen.

@@ -1,11 +1,10 @@
-#include "app/NxAppLogging.h"
 #include "app/NxCommandLine.h"
+#include "app/NxAppLogging.h"
 #include "app/NxDirViewerGt.h"
 #include "app/NxExportCommand.h"
 #include "view/NxViewPortGt.h"
 
 #include <QApplication>
-#include <QDebug>
 #include <QFileInfo>
 #include <QString>
 
@@ -32,7 +31,7 @@ int main(int argc, char **argv)
     const QString image = args.imagePath();
     if (!image.isEmpty()) {
         if (!args.imagePathIsExact())
-            qWarning().noquote() << "The file name" << image << "is not valid UTF-8; it cannot be opened.";
+            qCWarning(lcApp).noquote() << "The file name" << image << "is not valid UTF-8; it cannot be opened.";
         if (mrk::NxViewPortGt *view = window.gtView())
             view->loadFile(QFileInfo(image), true);
     }

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QObject>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -293,6 +294,71 @@ NxPageCommand *NxPageCommand::moveRegion(NxPageDocument *document, int from, int
     s.index = from;
     s.to = to;
     return new NxPageCommand(document, QObject::tr("Reorder Regions"), {s});
+}
+
+NxPageCommand *NxPageCommand::reorderRegions(NxPageDocument *document, const std::vector<int> &order,
+                                             const QString &text)
+{
+    const int n = document->regionCount();
+    if (int(order.size()) != n)
+        return nullptr;
+    // target[r]: the place region r goes to.
+    std::vector<int> target(size_t(n), -1);
+    for (int i = 0; i < n; ++i) {
+        const int r = order[size_t(i)];
+        if (r < 0 || r >= n || target[size_t(r)] >= 0)
+            return nullptr;
+        target[size_t(r)] = i;
+    }
+
+    // The regions of a longest run already in the wanted order stay where
+    // they are; every other one is moved once.
+    std::vector<int> tails;          // region ending the best run of each length
+    std::vector<int> before(size_t(n), -1);
+    for (int r = 0; r < n; ++r) {
+        const auto at = std::lower_bound(tails.begin(), tails.end(), target[size_t(r)],
+                                         [&](int region, int t) { return target[size_t(region)] < t; });
+        if (at != tails.begin())
+            before[size_t(r)] = *(at - 1);
+        if (at == tails.end())
+            tails.push_back(r);
+        else
+            *at = r;
+    }
+    std::vector<bool> placed(size_t(n), false);
+    for (int r = tails.empty() ? -1 : tails.back(); r >= 0; r = before[size_t(r)])
+        placed[size_t(r)] = true;
+
+    std::vector<int> current(static_cast<size_t>(n)); // current[p]: region now at place p
+    for (int p = 0; p < n; ++p)
+        current[size_t(p)] = p;
+    std::vector<NxPageStep> steps;
+    for (int i = 0; i < n; ++i) {
+        const int r = order[size_t(i)];
+        if (placed[size_t(r)])
+            continue;
+        const int from = int(std::find(current.begin(), current.end(), r) - current.begin());
+        // Right behind the region that precedes it, which is in place by now.
+        int to = 0;
+        if (i > 0) {
+            const int previous = int(std::find(current.begin(), current.end(), order[size_t(i - 1)])
+                                     - current.begin());
+            to = from < previous ? previous : previous + 1;
+        }
+        current.erase(current.begin() + from);
+        current.insert(current.begin() + to, r);
+        placed[size_t(r)] = true;
+        if (from == to)
+            continue;
+        NxPageStep s;
+        s.kind = NxPageStep::MoveRegion;
+        s.index = from;
+        s.to = to;
+        steps.push_back(s);
+    }
+    if (steps.empty())
+        return nullptr;
+    return new NxPageCommand(document, text, std::move(steps));
 }
 
 NxPageCommand *NxPageCommand::deleteLine(NxPageDocument *document, int index)

@@ -76,6 +76,11 @@ public:
     static NxPageCommand *deleteRegion(NxPageDocument *document, int index);
     static NxPageCommand *regionToLine(NxPageDocument *document, int index, const NxLine &line);
     static NxPageCommand *moveRegion(NxPageDocument *document, int from, int to);
+    // Puts the regions into a new order: order[i] is the present index of
+    // the region that goes to place i. Made of as few moves as the order
+    // allows; null when the order changes nothing or is not a permutation.
+    static NxPageCommand *reorderRegions(NxPageDocument *document, const std::vector<int> &order,
+                                         const QString &text);
     static NxPageCommand *deleteLine(NxPageDocument *document, int index);
     static NxPageCommand *setPageTypes(NxPageDocument *document, int paperType, int formType,
                                        const QString &text);

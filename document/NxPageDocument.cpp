@@ -34,6 +34,9 @@ NxPageDocument::NxPageDocument(std::unique_ptr<NxGT> page, const QString &imageP
             sourceWordOf[r.uid] = r.sourceWord;
         if (!r.sourceId.empty())
             sourceIdOf[r.uid] = r.sourceId;
+        // A page annotated before goes on with the type its regions were given last.
+        if (r.contentType >= 1 && r.contentType <= 6)
+            nextType = r.contentType;
     }
     pageIds = gt->pageSourceIds;
     connect(stack, &QUndoStack::indexChanged, this, &NxPageDocument::indexChanged);
@@ -85,12 +88,42 @@ void NxPageDocument::select(int index)
 {
     if (index < -1 || index >= regionCount())
         index = -1;
+    if (index >= 0 && lineSelected >= 0) {
+        lineSelected = -1;
+        emit lineSelectionChanged(-1);
+    }
     if (index == selected)
         return;
     selected = index;
     syncSelectedFlags();
     emit selectionChanged(selected);
     emit changed();
+}
+
+void NxPageDocument::selectLine(int index)
+{
+    if (index < -1 || index >= int(gt->textLines.size()))
+        index = -1;
+    if (index >= 0 && selected >= 0) {
+        selected = -1;
+        syncSelectedFlags();
+        emit selectionChanged(-1);
+    }
+    if (index == lineSelected)
+        return;
+    lineSelected = index;
+    emit lineSelectionChanged(lineSelected);
+    emit changed();
+}
+
+void NxPageDocument::setNewRegionType(int contentType)
+{
+    if (contentType < 1 || contentType > 6)
+        contentType = -1;
+    if (contentType == nextType)
+        return;
+    nextType = contentType;
+    emit newRegionTypeChanged(nextType);
 }
 
 void NxPageDocument::syncSelectedFlags()
@@ -258,6 +291,8 @@ void NxPageDocument::apply(NxPageStep &s)
         auto &lines = gt->textLines;
         const int at = std::clamp(s.index, 0, int(lines.size()));
         lines.insert(lines.begin() + at, s.lineAfter);
+        if (lineSelected >= at)
+            ++lineSelected;
         emit textLinesChanged();
         break;
     }
@@ -266,6 +301,12 @@ void NxPageDocument::apply(NxPageStep &s)
         if (s.index < 0 || s.index >= int(lines.size()))
             return;
         lines.erase(lines.begin() + s.index);
+        if (lineSelected == s.index) {
+            lineSelected = -1;
+            emit lineSelectionChanged(-1);
+        } else if (lineSelected > s.index) {
+            --lineSelected;
+        }
         emit textLinesChanged();
         break;
     }

@@ -79,6 +79,16 @@ public:
     int selectedIndex() const { return selected; }
     void select(int index);
 
+    // The picked text line, -1 = none. A page has one pick at a time: picking
+    // a line drops the picked region and the other way round.
+    int selectedLine() const { return lineSelected; }
+    void selectLine(int index);
+
+    // The content type a newly drawn region gets: the one last given on this
+    // page (-1: none yet). Not part of the page and not saved.
+    int newRegionType() const { return nextType; }
+    void setNewRegionType(int contentType);
+
     // Runs the command and keeps it on the undo stack; the journal gets it
     // before this returns. Refused (and deleted) on a read-only page.
     bool push(NxPageCommand *command);
@@ -124,6 +134,8 @@ signals:
     void referenceTextChanged(int textNumber);
     // index: the picked region, -1 = none.
     void selectionChanged(int index);
+    void lineSelectionChanged(int index);
+    void newRegionTypeChanged(int contentType);
     void modifiedChanged(bool modified);
     void readOnlyChanged(bool readOnly);
     // Any change of the page: a repaint is due.
@@ -151,6 +163,8 @@ private:
     std::unique_ptr<NxPageLock> lock;
     bool unlockPending = false;
     int selected = -1;
+    int lineSelected = -1;
+    int nextType = -1;
     int savedIndex = 0;
     int lastIndex = 0;
     bool pushing = false;

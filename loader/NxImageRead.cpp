@@ -1,6 +1,6 @@
 #include "loader/NxImageRead.h"
 
-#include "loader/NxReadLog.h"
+#include "loader/NxLoaderLogging.h"
 
 #include <QImageReader>
 #include <QLocale>
@@ -58,7 +58,7 @@ QImage NxImageRead::read(QImageReader& reader, QString* problem)
                            + " pixels, which would take " + c.toString((bytes + (1 << 20) - 1) >> 20)
                            + " MB, more than the limit of " + c.toString(limitMb) + " MB for one image";
             }
-            qCDebug(lcRead).noquote() << "image refused by the allocation limit:" << reader.fileName() << size;
+            qCDebug(lcLoader).noquote() << "image refused by the allocation limit:" << reader.fileName() << size;
             return QImage();
         }
     }

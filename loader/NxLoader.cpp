@@ -7,7 +7,6 @@
 #include "gttool/NxXmlFile.h"
 #include "loader/NxGtWriter.h"
 #include "loader/NxImageRead.h"
-#include "loader/NxReadLog.h"
 #include "pagexml/NxPagePatcher.h"
 #include "pagexml/NxPageXml.h"
 #include "nxcore/NxException.h"
@@ -178,7 +177,6 @@ std::shared_ptr<NxLoader::PageRead> NxLoader::readPage(const QFileInfo& imageFil
         read->gt->textLines = std::move(lineRecord.lines);
         read->gt->fileDigest = fileDigest(xmlPath);
     } catch (const NxException& e) {
-        qCDebug(lcLoader).noquote() << e.what();
         read->gt.reset();
         read->errors << unreadableMessage(xml, QString::fromStdString(e.what()));
     }
@@ -203,7 +201,7 @@ QString NxLoader::unreadableMessage(const QFileInfo& xml, const QString& reason)
         saving = "When the page is saved, the file is first kept as " + QFileInfo(backup).fileName() + ".";
     }
     const QString message = reason + "\nThe page opens without the regions of that file. " + saving;
-    qCDebug(lcRead).noquote() << message;
+    qCDebug(lcLoader).noquote() << message;
     return message;
 }
 
@@ -287,7 +285,7 @@ void NxLoader::collectRefusedValues(const QString& name, const NxFontAttr& root,
     if (found.size() > shown)
         message += "\n... and " + QString::number(found.size() - shown) + " more";
     message += "\nValues that are not numbers or lie far outside any page are left out of the page.";
-    qCDebug(lcRead).noquote() << message;
+    qCDebug(lcLoader).noquote() << message;
     read->errors << message;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QButtonGroup>
 #include <QGroupBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QItemSelectionModel>
@@ -36,6 +37,7 @@ NxGlobalAttrWidget::NxGlobalAttrWidget(QWidget* parent, Qt::WindowFlags f)
     content = new QWidget;
     QVBoxLayout* contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->setSpacing(4);
 
     formGroup = new QGroupBox(tr("Form type"));
     formGroup->setObjectName("formGroup");
@@ -44,6 +46,8 @@ NxGlobalAttrWidget::NxGlobalAttrWidget(QWidget* parent, Qt::WindowFlags f)
     formList = new NxListView;
     formList->setObjectName("formList");
     formList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Keys reach the list only after a click on it; Tab never lands here.
+    formList->setFocusPolicy(Qt::ClickFocus);
     // Form names are German document kinds and stay untranslated.
     formTypes << "Inhaltsverzeichnis" << "Treffbericht Detail" << "Treffbericht Short"
               << "Suchauftrag" << "Archivanforderung" << "Info Suchauftrag" << "Index"
@@ -59,7 +63,7 @@ NxGlobalAttrWidget::NxGlobalAttrWidget(QWidget* parent, Qt::WindowFlags f)
     formBar->setObjectName("formBar");
     formBar->setStyleSheet("background-color:#dbdbdb;");
     formBar->setContentsMargins(0, 0, 0, 0);
-    formBar->setMinimumHeight(30);
+    formBar->setMinimumHeight(22);
 
     forgetButton = new QPushButton(QIcon(":/DirViewer/img/close.png"), QString());
     forgetButton->setObjectName("forgetButton");
@@ -73,11 +77,15 @@ NxGlobalAttrWidget::NxGlobalAttrWidget(QWidget* parent, Qt::WindowFlags f)
     formLabel->setObjectName("formLabel");
 
     QHBoxLayout* barLayout = new QHBoxLayout(formBar);
-    barLayout->setContentsMargins(5, 10, 0, 10);
+    barLayout->setContentsMargins(5, 2, 0, 2);
     barLayout->addWidget(formLabel, 2000);
     barLayout->addWidget(forgetButton, 0);
 
     QVBoxLayout* formLayout = new QVBoxLayout(formGroup);
+    formLayout->setContentsMargins(6, 4, 6, 6);
+    formLayout->setSpacing(2);
+    // Three rows at the least; the list scrolls for the others.
+    formList->setMinimumHeight(3 * formList->fontMetrics().height() + 8);
     formLayout->addWidget(formBar, 1);
     formLayout->addWidget(formList, 100);
 
@@ -92,9 +100,12 @@ NxGlobalAttrWidget::NxGlobalAttrWidget(QWidget* parent, Qt::WindowFlags f)
     paperGroup = new QGroupBox(tr("Paper Type"));
     paperGroup->setObjectName("paperGroup");
     paperGroup->setStyleSheet(groupStyle);
-    QVBoxLayout* paperLayout = new QVBoxLayout(paperGroup);
-    for (QRadioButton* button : qAsConst(paperButtons))
-        paperLayout->addWidget(button);
+    // Two by two: the column is short of height, not of width.
+    QGridLayout* paperLayout = new QGridLayout(paperGroup);
+    paperLayout->setContentsMargins(6, 4, 6, 4);
+    paperLayout->setVerticalSpacing(2);
+    for (int id = 0; id < paperButtons.size(); ++id)
+        paperLayout->addWidget(paperButtons[id], id / 2, id % 2);
 
     contentLayout->addWidget(paperGroup, 0);
     contentLayout->addWidget(formGroup, 20);
@@ -204,6 +215,7 @@ void NxGlobalAttrWidget::listViewActivatedOrClicked(const QModelIndex& index)
     if (row != doc->page().formType)
         doc->push(NxPageCommand::setPageTypes(doc, doc->page().paperType, row, tr("Form Type")));
     setFormLabel(formTypes[row]);
+    emit choiceMadeSignal();
 }
 
 void NxGlobalAttrWidget::forgetFormClicked()

@@ -37,6 +37,11 @@ public:
     // Unchecks every paper type and clears the form name.
     void resetButtons();
 
+signals:
+    // A form type was chosen in the list (or the list let go with Escape):
+    // the keys belong to the page again.
+    void choiceMadeSignal();
+
 public slots:
     // id: 0 Undefined, 1 Void, 2 Checked, 3 Lined.
     void radioButtonClicked(int id);

@@ -11,9 +11,12 @@ NxGtWidget::NxGtWidget(QWidget* parent, Qt::WindowFlags f)
     , localAttrWidget(new NxLocalAttrWidget)
 {
     setObjectName("NxGtWidget");
-    setMaximumWidth(150);
+    // Wide enough for the longest caption, "Registration number".
+    setMaximumWidth(180);
 
     QVBoxLayout* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
     layout->addWidget(globalAttrWidget, 50);
     layout->addWidget(localAttrWidget, 0);
 

@@ -7,18 +7,12 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QKeySequence>
+#include <QLabel>
+#include <QShortcutEvent>
 #include <QRadioButton>
-#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace mrk {
-
-namespace {
-
-// The group keeps this much of the panel's width free for the dock's frame.
-const int groupInset = 18;
-
-} // namespace
 
 NxLocalAttrWidget::NxLocalAttrWidget(QWidget* parent, Qt::WindowFlags f)
     : QDockWidget(parent, f)
@@ -29,6 +23,7 @@ NxLocalAttrWidget::NxLocalAttrWidget(QWidget* parent, Qt::WindowFlags f)
     content = new QWidget;
     QVBoxLayout* contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->setSpacing(3);
 
     const struct {
         const char* caption;
@@ -43,6 +38,8 @@ NxLocalAttrWidget::NxLocalAttrWidget(QWidget* parent, Qt::WindowFlags f)
         QRadioButton* button = new QRadioButton(tr(b.caption));
         // A bare key is quicker than Alt while labelling region after region.
         button->setShortcut(QKeySequence(b.key));
+        // ...and it acts at once (see eventFilter).
+        button->installEventFilter(this);
         contentButtons << button;
     }
 
@@ -57,12 +54,18 @@ NxLocalAttrWidget::NxLocalAttrWidget(QWidget* parent, Qt::WindowFlags f)
     contentGroup->setObjectName("contentGroup");
     contentGroup->setStyleSheet("QGroupBox::enabled {color:black}");
     QVBoxLayout* groupLayout = new QVBoxLayout(contentGroup);
-    groupLayout->setSizeConstraint(QLayout::SetMaximumSize);
+    groupLayout->setContentsMargins(6, 4, 6, 4);
+    groupLayout->setSpacing(2);
     for (QRadioButton* button : qAsConst(contentButtons))
         groupLayout->addWidget(button);
 
+    nextTypeLabel = new QLabel(content);
+    nextTypeLabel->setObjectName("nextTypeLabel");
+    nextTypeLabel->setToolTip(tr("The content type a region gets when it is drawn: the one given last on this page"));
+
     contentLayout->addWidget(contentGroup, 0);
     contentLayout->addWidget(tableBox, 0);
+    contentLayout->addWidget(nextTypeLabel, 0);
     contentLayout->addStretch();
     setWidget(content);
     setWindowTitle(tr("Local Attributes"));
@@ -76,6 +79,23 @@ NxLocalAttrWidget::NxLocalAttrWidget(QWidget* parent, Qt::WindowFlags f)
             [this](bool checked) { tableCheckBoxChanged(checked ? Qt::Checked : Qt::Unchecked); });
 }
 
+bool NxLocalAttrWidget::eventFilter(QObject* object, QEvent* event)
+{
+    // A button's shortcut clicks it only when its press animation ends, a
+    // tenth of a second later; by then Tab may have picked the next region,
+    // which would get the type meant for this one.
+    if (event->type() == QEvent::Shortcut) {
+        auto* button = qobject_cast<QAbstractButton*>(object);
+        if (button && contentButtons.contains(static_cast<QRadioButton*>(button))
+            && !static_cast<QShortcutEvent*>(event)->isAmbiguous()) {
+            if (button->isEnabled())
+                button->click();
+            return true;
+        }
+    }
+    return QDockWidget::eventFilter(object, event);
+}
+
 void NxLocalAttrWidget::setDocument(NxPageDocument* document)
 {
     if (doc)
@@ -85,6 +105,7 @@ void NxLocalAttrWidget::setDocument(NxPageDocument* document)
         connect(doc, &NxPageDocument::selectionChanged, this, &NxLocalAttrWidget::showRegion);
         connect(doc, &NxPageDocument::regionsChanged, this, &NxLocalAttrWidget::showRegion);
         connect(doc, &NxPageDocument::readOnlyChanged, this, &NxLocalAttrWidget::showRegion);
+        connect(doc, &NxPageDocument::newRegionTypeChanged, this, &NxLocalAttrWidget::showRegion);
         connect(doc, &NxPageDocument::regionChanged, this, [this](int index) {
             if (doc && index == doc->selectedIndex())
                 showRegion();
@@ -100,18 +121,29 @@ void NxLocalAttrWidget::setDocument(NxPageDocument* document)
 void NxLocalAttrWidget::showRegion()
 {
     resetButtons();
-    const int index = doc ? doc->selectedIndex() : -1;
-    if (index < 0 || doc->isReadOnly()) {
+    if (!doc) {
+        nextTypeLabel->clear();
         setEnabled(false);
-        if (index < 0)
-            return;
-    } else {
-        setEnabled(true);
+        return;
     }
-    const NxGtRegion& r = doc->region(index);
-    if (r.tableFlag > 0)
-        tableBox->setChecked(true);
-    const int c = r.contentType;
+    const int next = doc->newRegionType();
+    const QString nextName = next >= 1 && next <= contentButtons.size()
+                                 ? contentButtons[next - 1]->text().remove(QLatin1Char('&'))
+                                 : tr("no type");
+    nextTypeLabel->setText(tr("New regions: %1").arg(nextName));
+
+    // Enabled while a page is open, so that its keys also set the type of
+    // the regions still to be drawn.
+    setEnabled(!doc->isReadOnly());
+    const int index = doc->selectedIndex();
+    tableBox->setEnabled(index >= 0);
+    int c = next;
+    if (index >= 0) {
+        const NxGtRegion& r = doc->region(index);
+        if (r.tableFlag > 0)
+            tableBox->setChecked(true);
+        c = r.contentType;
+    }
     if (c >= 1 && c <= contentButtons.size())
         contentButtons[c - 1]->setChecked(true);
 }
@@ -128,12 +160,17 @@ void NxLocalAttrWidget::resetButtons()
 
 void NxLocalAttrWidget::radioButtonClicked(int id)
 {
-    const int index = doc ? doc->selectedIndex() : -1;
-    if (index < 0 || doc->region(index).contentType == id + 1)
+    if (!doc || doc->isReadOnly())
         return;
-    NxGtRegion after = doc->region(index);
-    after.contentType = id + 1;
-    doc->push(NxPageCommand::changeRegion(doc, index, after, tr("Content Type")));
+    const int index = doc->selectedIndex();
+    if (index >= 0 && doc->region(index).contentType != id + 1) {
+        NxGtRegion after = doc->region(index);
+        after.contentType = id + 1;
+        doc->push(NxPageCommand::changeRegion(doc, index, after, tr("Content Type")));
+    }
+    doc->setNewRegionType(id + 1);
+    // The page may have refused the change.
+    showRegion();
 }
 
 void NxLocalAttrWidget::tableCheckBoxChanged(int state)
@@ -144,14 +181,6 @@ void NxLocalAttrWidget::tableCheckBoxChanged(int state)
     NxGtRegion after = doc->region(index);
     after.tableFlag = state;
     doc->push(NxPageCommand::changeRegion(doc, index, after, tr("Table Flag")));
-}
-
-void NxLocalAttrWidget::resizeEvent(QResizeEvent* event)
-{
-    QDockWidget::resizeEvent(event);
-    const int w = qMax(0, event->size().width() - groupInset);
-    contentGroup->setMaximumWidth(w);
-    contentGroup->resize(w, contentGroup->height());
 }
 
 } // namespace mrk

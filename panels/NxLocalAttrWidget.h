@@ -6,16 +6,19 @@
 class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
+class QLabel;
 class QRadioButton;
-class QResizeEvent;
 
 namespace mrk {
 
 class NxPageDocument;
 
 // The region panel: content type and table flag of the picked region of a
-// page document. A choice becomes a command on the document; the panel shows
-// what the document says after every change, undo included.
+// page document, and the content type new regions of the page get. A choice
+// for a picked region becomes a command on the document and is also taken
+// for the regions drawn next; with no region picked it only sets the type for
+// the next ones. The panel shows what the document says after every change,
+// undo included.
 class NxLocalAttrWidget : public QDockWidget
 {
     Q_OBJECT
@@ -31,15 +34,17 @@ public:
     void resetButtons();
 
 public slots:
-    // Sets id + 1 (1 printed ... 6 registration number) as the content type.
+    // Sets id + 1 (1 printed ... 6 registration number) as the content type
+    // of the picked region and of the regions drawn next.
     void radioButtonClicked(int id);
     // state: 0 unchecked, 2 checked.
     void tableCheckBoxChanged(int state);
-    // Shows the picked region's content type and table flag.
+    // Shows the picked region's content type and table flag, or the type for
+    // new regions when none is picked.
     void showRegion();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* object, QEvent* event) override;
 
 private:
     NxPageDocument* doc;
@@ -47,6 +52,8 @@ private:
     QGroupBox* contentGroup;
     QButtonGroup* buttonGroup;
     QCheckBox* tableBox;
+    // "New regions: <type>".
+    QLabel* nextTypeLabel;
     QVector<QRadioButton*> contentButtons;
 };
 

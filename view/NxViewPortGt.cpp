@@ -1,5 +1,6 @@
 #include "view/NxViewPortGt.h"
 
+#include "view/NxViewLogging.h"
 #include "view/NxWordWalk.h"
 #include "document/NxPageCommand.h"
 #include "document/NxPageDocument.h"
@@ -29,6 +30,10 @@
 #include <QPen>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QTimer>
+#include <QLineEdit>
 #include <QTextOption>
 #include <QVector2D>
 
@@ -67,8 +72,14 @@ bool exactlyAlt(const QInputEvent *e)
     return e->modifiers() == Qt::AltModifier;
 }
 
-const char *const mismatchText = "Text doesn't match the GT. Please contact Orlen...";
-const char *const selectedMismatchText = "The text doesn't match the GT. Please contact Orlen...";
+// Content types whose regions are words of the reference text.
+bool isWordType(int contentType)
+{
+    return contentType == 1 || contentType == 2;
+}
+
+// A new rectangle smaller than this on screen (pixels) is a click, not a region.
+const qreal smallestDrag = 3;
 
 } // namespace
 
@@ -98,7 +109,7 @@ NxViewPortGt::NxViewPortGt(NxGtWidget *gtWidget, QWidget *parent, Qt::WindowFlag
     typeNames = {"Undefined", "Printed", "Manuscript", "Signature", "Image", "Other", "Registration Number"};
 
     editRect = new NxEditableRect(QPolygonF(), this);
-    qDebug() << "world transform updated..." << static_cast<const void *>(&worldMatrix);
+    qCDebug(lcView) << "world transform updated..." << static_cast<const void *>(&worldMatrix);
     editRect->worldMatrix = &worldMatrix;
     editRect->imgMatrix = &imgMatrix;
     editRect->resize(size());
@@ -144,6 +155,26 @@ QString NxViewPortGt::typeName(int contentType) const
     return (contentType >= 0 && contentType < typeNames.size()) ? typeNames[contentType] : typeNames[0];
 }
 
+QStringList NxViewPortGt::typeNameList() const
+{
+    return QStringList(typeNames.begin(), typeNames.end());
+}
+
+QColor NxViewPortGt::lineColor()
+{
+    return QColor(0, 150, 150);
+}
+
+QPointF NxViewPortGt::imageToWidget(const QPointF &imagePoint) const
+{
+    return worldMatrix.map(imgMatrix.map(imagePoint));
+}
+
+QRectF NxViewPortGt::regionOnScreen(int index) const
+{
+    return worldMatrix.mapRect(imgMatrix.mapRect(regionBox(index)));
+}
+
 QPointF NxViewPortGt::toImage(const QPointF &widgetPos) const
 {
     return imgMatrix.inverted().map(worldMatrix.inverted().map(widgetPos));
@@ -151,22 +182,26 @@ QPointF NxViewPortGt::toImage(const QPointF &widgetPos) const
 
 // ---------------------------------------------------------------- tools
 
+void NxViewPortGt::setMode(int tool)
+{
+    mode = tool;
+    changeCursor();
+    emit toolChangedSignal(tool);
+}
+
 void NxViewPortGt::togglePanning()
 {
-    mode = 0;
-    changeCursor();
+    setMode(0);
 }
 
 void NxViewPortGt::toggleRectangle()
 {
-    mode = 1;
-    changeCursor();
+    setMode(1);
 }
 
 void NxViewPortGt::togglePolygon()
 {
-    mode = 2;
-    changeCursor();
+    setMode(2);
 }
 
 void NxViewPortGt::changeCursor()
@@ -327,10 +362,51 @@ bool NxViewPortGt::closePolygon()
     newPoly.clear();
     mousePoint = QPointF(0, 0);
     mode = 2;
-    if (pushEdit(NxPageCommand::addRegion(doc, NxGtRegion(outline, 0), tr("Draw Polygon"))))
+    // The type is part of the drawing, so that one undo takes both back.
+    NxGtRegion region(outline, 0);
+    region.contentType = doc->newRegionType();
+    if (pushEdit(NxPageCommand::addRegion(doc, region, tr("Draw Polygon")))) {
         selectRegion(doc->regionCount() - 1);
+        afterDrawing();
+    }
     updateRotationEnabled();
     return true;
+}
+
+void NxViewPortGt::afterDrawing()
+{
+    const int index = selectedIndex();
+    if (index < 0 || !isWordType(doc->region(index).contentType))
+        return;
+    // Asked once the mouse has let go and the new region is on screen.
+    const int uid = doc->region(index).uid;
+    QTimer::singleShot(0, this, [this, uid] { askForWordOf(uid); });
+}
+
+void NxViewPortGt::askForWordOf(int uid)
+{
+    const int index = selectedIndex();
+    if (index < 0 || doc->region(index).uid != uid || mode == 3 || mode == 4 || !isVisible())
+        return;
+    const NxGtRegion &r = doc->region(index);
+    if (!r.text.empty() || !isWordType(r.contentType))
+        return;
+    const int t = textNumber(QFileInfo(QString::fromStdString(doc->page().filename)));
+    if (NxWordWalk::expectedAt(referenceWords(t), doc->page().regions, index).isEmpty())
+        return;
+    NxPageDocument *asked = doc;
+    editTranscription();
+    // The word is done: its handles go, so that the next word may be drawn
+    // right beside it. Without a word it stays picked to be looked at again.
+    if (doc == asked && selectedIndex() == index && !doc->region(index).text.empty())
+        finishEditing();
+}
+
+QRectF NxViewPortGt::regionBox(int index) const
+{
+    if (!doc || index < 0 || index >= doc->regionCount())
+        return QRectF();
+    return toPolygon(doc->region(index).polygon).boundingRect();
 }
 
 int NxViewPortGt::selectedIndex() const
@@ -383,8 +459,11 @@ void NxViewPortGt::deleteRegion()
     if (!doc || takeBackDrawingStep())
         return;
     const int index = selectedIndex();
-    if (index < 0)
+    if (index < 0) {
+        if (doc->selectedLine() >= 0)
+            pushEdit(NxPageCommand::deleteLine(doc, doc->selectedLine()));
         return;
+    }
     commitOutline();
     pushEdit(NxPageCommand::deleteRegion(doc, index));
     syncOverlay();
@@ -692,11 +771,21 @@ void NxViewPortGt::mousePressEvent(QMouseEvent *e)
 {
     e->accept();
     const QPointF pos = e->position();
-    if (editState == 0) {
-        editState = editPoly.pickHandle(pos);
-        if (editState != 0) {
-            qDebug() << "editing polygon...";
+    // Only what the picked polygon shows takes the press: a vertex handle
+    // grabs that vertex, the body moves it whole. Anywhere else the tools
+    // work as usual, so a new region may start right beside it.
+    editState = 0;
+    if (!editPoly.isEmpty() && e->button() == Qt::LeftButton && !exactlyAlt(e)) {
+        editPoly.viewPoints = worldMatrix.map(imgMatrix.map(editPoly.points));
+        editPoly.updateHandles(editPoly.handleSize);
+        if (editPoly.pickHandle(pos) != 0) {
+            qCDebug(lcView) << "editing polygon...";
+            editState = 2;
             return;
+        }
+        if (editPoly.viewPoints.containsPoint(pos, Qt::OddEvenFill)) {
+            editPoly.lastPos = QPointF(0, 0);
+            editState = 2;
         }
     }
 
@@ -712,7 +801,7 @@ void NxViewPortGt::mousePressEvent(QMouseEvent *e)
         return;
 
     if (mode == 1 && leftDrag(e)) {
-        qDebug() << "selection mode... switching to acitve";
+        qCDebug(lcView) << "selection mode... switching to acitve";
         finishEditing();
         const QPointF p = toImage(pos);
         dragRect = QRectF(p, QSizeF(0, 0));
@@ -808,11 +897,18 @@ void NxViewPortGt::mouseReleaseEvent(QMouseEvent *e)
     if (mode == 3) {
         mode = 1;
         const QRectF r = dragRect.normalized();
-        if (doc && r.width() > 0 && r.height() > 0) {
+        const QRectF shown = worldMatrix.mapRect(imgMatrix.mapRect(r));
+        if (doc && r.width() > 0 && r.height() > 0 && shown.width() >= smallestDrag
+            && shown.height() >= smallestDrag) {
             QPolygonF corners;
             corners << r.topLeft() << r.topRight() << r.bottomRight() << r.bottomLeft();
-            if (pushEdit(NxPageCommand::addRegion(doc, NxGtRegion(corners, 1), tr("Draw Rectangle"))))
+            // The type is part of the drawing, so that one undo takes both back.
+            NxGtRegion region(corners, 1);
+            region.contentType = doc->newRegionType();
+            if (pushEdit(NxPageCommand::addRegion(doc, region, tr("Draw Rectangle")))) {
                 selectRegion(doc->regionCount() - 1);
+                afterDrawing();
+            }
             updateRotationEnabled();
         }
         dragRect = QRectF(0, 0, 0, 0);
@@ -879,6 +975,8 @@ void NxViewPortGt::keyPressEvent(QKeyEvent *e)
             mousePoint = QPointF(0, 0);
         } else {
             finishEditing();
+            if (doc)
+                doc->selectLine(-1);
         }
         break;
     case Qt::Key_Delete:
@@ -906,6 +1004,24 @@ void NxViewPortGt::keyPressEvent(QKeyEvent *e)
     update();
 }
 
+bool NxViewPortGt::event(QEvent *e)
+{
+    // Tab walks the regions of the page instead of the widgets of the window.
+    if (e->type() == QEvent::KeyPress) {
+        const auto *k = static_cast<QKeyEvent *>(e);
+        const bool tab = k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab;
+        if (tab && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            if (k->key() == Qt::Key_Backtab || (k->modifiers() & Qt::ShiftModifier))
+                pickPreviousRegion();
+            else
+                pickNextRegion();
+            update();
+            return true;
+        }
+    }
+    return NxViewPort::event(e);
+}
+
 void NxViewPortGt::keyReleaseEvent(QKeyEvent *e)
 {
     if (e->key() == Qt::Key_Alt) {
@@ -926,29 +1042,137 @@ bool NxViewPortGt::referenceCheck(NxWordWalk &walk, int &textNumberOut) const
     return true;
 }
 
-bool NxViewPortGt::selectedReferenceWord(int &textNumberOut, QStringList &words, int &wordIndex,
-                                         QString &regionText)
-{
-    NxWordWalk walk;
-    if (!referenceCheck(walk, textNumberOut) || walk.passed())
-        return false;
-    if (!walk.atSelected) {
-        warnMismatch(mismatchText);
-        return false;
-    }
-    regionText = QString::fromStdString(doc->region(walk.stopped).text);
-    if (!walk.expects(regionText)) {
-        warnMismatch(selectedMismatchText);
-        return false;
-    }
-    words = referenceWords(textNumberOut);
-    wordIndex = walk.referenceIndex();
-    return wordIndex >= 0 && wordIndex < words.size();
-}
-
 void NxViewPortGt::warnMismatch(const QString &text)
 {
     QMessageBox::warning(this, "Glyphmark", text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+QString NxViewPortGt::describeMismatch(const NxWordWalk &walk, int t, const QStringList &words) const
+{
+    const auto number = [](int n) { return QString::number(n); };
+    const std::vector<NxGtRegion> &regions = doc->page().regions;
+    const int r = walk.stopped;
+    const QString found = QString::fromStdString(regions[size_t(r)].text);
+    if (walk.k >= walk.words.size())
+        return tr("Region %1 reads \"%2\", but reference text %3 has only %4 words: none is left for it.")
+            .arg(number(r + 1), found, number(t), number(words.size()));
+
+    const QString expected = walk.words[walk.k];
+    const int wordIndex = walk.referenceIndex();
+    const QString whole = wordIndex >= 0 && wordIndex < words.size() ? words[wordIndex] : expected;
+    const QString word = QString(whole).remove(QStringLiteral("/-"));
+
+    // The next word region after r, for a word split across two lines.
+    int next = -1;
+    for (size_t i = size_t(r) + 1; i < regions.size() && next < 0; ++i) {
+        if (!regions[i].text.empty())
+            next = int(i);
+    }
+    const QString nextText = next >= 0 ? QString::fromStdString(regions[size_t(next)].text) : QString();
+
+    if (whole.contains(QStringLiteral("/-")) && expected != whole) {
+        return tr("Region %1 reads \"%2\", but reference text %3 has word %4, \"%5\", split across two lines "
+                  "here and expects its part \"%6\".")
+            .arg(number(r + 1), found, number(t), number(wordIndex + 1), whole, expected);
+    }
+    if (found.size() > 1 && found.endsWith(QLatin1Char('-')) && next >= 0 && found.chopped(1) + nextText == expected) {
+        return tr("Region %1 reads \"%2\" and region %3 \"%4\": word %5 of reference text %6, \"%7\", split "
+                  "across two lines. Press Insert on region %1 to mark the split.")
+            .arg(number(r + 1), found, number(next + 1), nextText, number(wordIndex + 1), number(t), word);
+    }
+    QString text = tr("Region %1 reads \"%2\", but word %3 of reference text %4 is \"%5\".")
+                       .arg(number(r + 1), found, number(wordIndex + 1), number(t), word);
+    // The same word a little further on or just before says what went wrong.
+    const auto wordCount = [](int d) { return d == 1 ? tr("one word") : tr("%1 words").arg(d); };
+    for (int d = 1; d <= 4; ++d) {
+        if (walk.k + d < walk.words.size() && walk.words[walk.k + d] == found) {
+            text += QLatin1Char(' ')
+                    + tr("The text has \"%1\" %2 later: a region may be missing before it, or the "
+                         "regions are out of reading order (see the region list).")
+                          .arg(found, wordCount(d));
+            break;
+        }
+        if (walk.k - d >= 0 && walk.words[walk.k - d] == found) {
+            text += QLatin1Char(' ')
+                    + tr("The text had \"%1\" %2 before: a word may be drawn twice, or the regions "
+                         "are out of reading order (see the region list).")
+                          .arg(found, wordCount(d));
+            break;
+        }
+    }
+    return text;
+}
+
+void NxViewPortGt::reportMismatch(const NxWordWalk &walk, int t, const QStringList &words)
+{
+    if (!doc || walk.stopped < 0 || walk.stopped >= doc->regionCount())
+        return;
+    const QString text = describeMismatch(walk, t, words);
+    if (selectedIndex() != walk.stopped)
+        pickRegion(walk.stopped);
+    else
+        bringIntoView(regionBox(walk.stopped));
+    warnMismatch(text);
+}
+
+void NxViewPortGt::warnNoReferenceText(const QString &name)
+{
+    warnMismatch(tr("The name of this page, \"%1\", gives no reference text, so its words cannot be checked. "
+                    "A page is a copy of the text numbered between the last \"-\" and the last \".\" of its "
+                    "name, minus one: page-1.png shows reference text 0, page-8.png text 7.")
+                     .arg(name));
+}
+
+void NxViewPortGt::checkWords()
+{
+    if (!doc)
+        return;
+    commitOutline();
+    const QString name = QString::fromStdString(doc->page().filename);
+    const int t = textNumber(QFileInfo(name));
+    const QStringList words = referenceWords(t);
+    int count = 0;
+    for (const NxGtRegion &r : doc->page().regions)
+        count += r.text.empty() ? 0 : 1;
+    if (count == 0) {
+        setInfo(tr("No region of this page has a text yet."), 3000);
+        return;
+    }
+    if (words.isEmpty()) {
+        warnNoReferenceText(name);
+        return;
+    }
+    const NxWordWalk walk = NxWordWalk::run(words, doc->page().regions, false);
+    if (walk.passed()) {
+        setInfo(tr("All %1 words match reference text %2").arg(count).arg(t), 4000);
+        return;
+    }
+    reportMismatch(walk, t, words);
+}
+
+bool NxViewPortGt::walkToPick(NxWordWalk &walk, int &t, QStringList &words)
+{
+    const int picked = selectedIndex();
+    if (picked < 0) {
+        checkWords();
+        return false;
+    }
+    commitOutline();
+    referenceCheck(walk, t);
+    words = referenceWords(t);
+    if (words.isEmpty()) {
+        warnNoReferenceText(QString::fromStdString(doc->page().filename));
+        return false;
+    }
+    if (walk.passed()) {
+        setInfo(tr("Region %1 has no text yet: Return gives it one.").arg(picked + 1), 3000);
+        return false;
+    }
+    if (!walk.atSelected) {
+        reportMismatch(walk, t, words);
+        return false;
+    }
+    return true;
 }
 
 void NxViewPortGt::storeReferenceWords(int number, const QStringList &words)
@@ -962,16 +1186,39 @@ void NxViewPortGt::storeReferenceWords(int number, const QStringList &words)
 
 void NxViewPortGt::hyphenateWord()
 {
+    NxWordWalk walk;
     int t = -1;
-    int i = -1;
     QStringList list;
-    QString text;
-    if (!selectedReferenceWord(t, list, i, text))
+    if (!walkToPick(walk, t, list))
         return;
+    const std::vector<NxGtRegion> &regions = doc->page().regions;
+    const QString text = QString::fromStdString(regions[size_t(walk.stopped)].text);
+    const int i = walk.referenceIndex();
+    if (i < 0 || i >= list.size()) {
+        reportMismatch(walk, t, list);
+        return;
+    }
+    QString proposal = list[i];
+    if (!walk.expects(text)) {
+        // The first half of a split word as the page writes it ("gener-"),
+        // with the rest in the next word region ("ally"): the split is known.
+        int next = walk.stopped + 1;
+        while (next < int(regions.size()) && regions[size_t(next)].text.empty())
+            ++next;
+        const QString rest = next < int(regions.size()) ? QString::fromStdString(regions[size_t(next)].text)
+                                                        : QString();
+        const bool firstHalf = walk.parts == 0 && text.size() > 1 && text.endsWith(QLatin1Char('-'))
+                               && !rest.isEmpty() && text.chopped(1) + rest == list[i];
+        if (!firstHalf) {
+            reportMismatch(walk, t, list);
+            return;
+        }
+        proposal = text.chopped(1) + QStringLiteral("/-") + rest;
+    }
 
     bool ok = false;
     const QString answer = QInputDialog::getText(this, "Hyphenation", "Split word using /-",
-                                                 QLineEdit::Normal, list[i], &ok);
+                                                 QLineEdit::Normal, proposal, &ok);
     if (!ok)
         return;
     const QStringList pieces = answer.split(QStringLiteral("/-"), Qt::KeepEmptyParts);
@@ -990,11 +1237,18 @@ void NxViewPortGt::hyphenateWord()
 
 void NxViewPortGt::joinWord()
 {
+    NxWordWalk walk;
     int t = -1;
-    int i = -1;
     QStringList list;
-    QString text;
-    if (!selectedReferenceWord(t, list, i, text) || !text.endsWith(QLatin1Char('-')))
+    if (!walkToPick(walk, t, list))
+        return;
+    const QString text = QString::fromStdString(doc->region(walk.stopped).text);
+    const int i = walk.referenceIndex();
+    if (!walk.expects(text) || i < 0 || i >= list.size()) {
+        reportMismatch(walk, t, list);
+        return;
+    }
+    if (!text.endsWith(QLatin1Char('-')))
         return;
     list[i].remove(QStringLiteral("/-"));
     storeReferenceWords(t, list);
@@ -1003,12 +1257,17 @@ void NxViewPortGt::joinWord()
 
 void NxViewPortGt::removeWord()
 {
+    NxWordWalk walk;
     int t = -1;
-    int i = -1;
     QStringList list;
-    QString text;
-    if (!selectedReferenceWord(t, list, i, text))
+    if (!walkToPick(walk, t, list))
         return;
+    const QString text = QString::fromStdString(doc->region(walk.stopped).text);
+    const int i = walk.referenceIndex();
+    if (!walk.expects(text) || i < 0 || i >= list.size()) {
+        reportMismatch(walk, t, list);
+        return;
+    }
     list.removeAt(i);
     storeReferenceWords(t, list);
     update();
@@ -1017,15 +1276,42 @@ void NxViewPortGt::removeWord()
 void NxViewPortGt::editTranscription()
 {
     const int index = selectedIndex();
-    if (index < 0)
+    if (index < 0 || mode == 3 || mode == 4)
         return;
+    commitOutline();
     NxPageDocument *asked = doc;
-    bool ok = false;
     const QString current = QString::fromStdString(doc->region(index).text);
-    const QString answer = QInputDialog::getText(this, "Transcription", "Word text",
-                                                 QLineEdit::Normal, current, &ok);
-    if (!ok)
+    QString prefill = current;
+    if (prefill.isEmpty()) {
+        const int t = textNumber(QFileInfo(QString::fromStdString(doc->page().filename)));
+        prefill = NxWordWalk::expectedAt(referenceWords(t), doc->page().regions, index);
+    }
+
+    QInputDialog dialog(this);
+    dialog.setWindowTitle("Transcription");
+    dialog.setLabelText("Word text");
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextValue(prefill);
+    if (QLineEdit *edit = dialog.findChild<QLineEdit *>()) {
+        // One word: the file keeps nothing after a space.
+        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\S*")), edit));
+        edit->selectAll();
+    }
+    dialog.adjustSize();
+    // Next to the word: below it, or above when the screen ends there.
+    const QRectF box = regionOnScreen(index);
+    QPoint at = mapToGlobal(QPoint(int(box.left()), int(box.bottom()) + 8));
+    if (const QScreen *screen = this->screen()) {
+        const QRect free = screen->availableGeometry();
+        if (at.y() + dialog.height() > free.bottom())
+            at.setY(mapToGlobal(QPoint(0, int(box.top()))).y() - dialog.height() - 8);
+        at.setX(qBound(free.left(), at.x(), qMax(free.left(), free.right() - dialog.width())));
+        at.setY(qBound(free.top(), at.y(), qMax(free.top(), free.bottom() - dialog.height())));
+    }
+    dialog.move(at);
+    if (dialog.exec() != QDialog::Accepted)
         return;
+    const QString answer = dialog.textValue();
     // The file keeps only the first word of a text, so a second one would be lost silently.
     if (answer.contains(QRegularExpression(QStringLiteral("\\s")))) {
         warnMismatch("A word must not contain spaces.");
@@ -1038,6 +1324,67 @@ void NxViewPortGt::editTranscription()
     after.text = answer.toStdString();
     pushEdit(NxPageCommand::changeRegion(doc, index, after, tr("Transcription")));
     update();
+}
+
+// ---------------------------------------------------------------- picking
+
+void NxViewPortGt::pickRegion(int index)
+{
+    if (!doc || index < 0 || index >= doc->regionCount())
+        return;
+    if (mode == 3 || mode == 4)
+        abandonDrawing();
+    selectRegion(index);
+    bringIntoView(regionBox(index));
+    setFocus(Qt::OtherFocusReason);
+}
+
+void NxViewPortGt::pickLine(int index)
+{
+    if (!doc || index < 0 || index >= int(doc->page().textLines.size()))
+        return;
+    commitOutline();
+    doc->selectLine(index);
+    const NxLine &line = doc->page().textLines[size_t(index)];
+    const QPointF a(line.getStart().x, line.getStart().y);
+    const QPointF b(line.getEnd().x, line.getEnd().y);
+    bringIntoView(QRectF(a, b).normalized());
+    setFocus(Qt::OtherFocusReason);
+}
+
+void NxViewPortGt::pickNextRegion()
+{
+    if (!doc || doc->regionCount() == 0)
+        return;
+    const int n = doc->regionCount();
+    const int i = selectedIndex();
+    pickRegion(i < 0 ? 0 : (i + 1) % n);
+}
+
+void NxViewPortGt::pickPreviousRegion()
+{
+    if (!doc || doc->regionCount() == 0)
+        return;
+    const int n = doc->regionCount();
+    const int i = selectedIndex();
+    pickRegion(i < 0 ? n - 1 : (i + n - 1) % n);
+}
+
+void NxViewPortGt::bringIntoView(const QRectF &imageRect)
+{
+    if (img.isNull() || imageRect.isNull())
+        return;
+    // The word's text sits above its box and wants to be seen as well.
+    const QRectF shown = worldMatrix.mapRect(imgMatrix.mapRect(imageRect)).adjusted(-10, -30, 10, 10);
+    if (viewportRect.contains(shown))
+        return;
+    const qreal m = worldMatrix.m11();
+    if (m <= 0)
+        return;
+    moveView((viewportRect.center() - shown.center()) / m);
+    changeCursor();
+    if (editRect->isVisible())
+        editRect->update();
 }
 
 // ---------------------------------------------------------------- painting
@@ -1099,6 +1446,9 @@ void NxViewPortGt::drawRegions(QPainter *painter)
                 pen.setCosmetic(true);
                 editRect->pen = pen;
             }
+            // The overlays draw the outline; the word stays readable above it.
+            if (!r.text.empty())
+                labelled.push_back(int(i));
             continue;
         }
         const QRectF &box = outlineBoxes[i];
@@ -1156,8 +1506,25 @@ void NxViewPortGt::drawRegions(QPainter *painter)
         drawNewPolygon(painter, newPoly);
 }
 
-void NxViewPortGt::drawTextLines(QPainter *)
+void NxViewPortGt::drawTextLines(QPainter *painter)
 {
+    const std::vector<NxLine> &lines = doc->page().textLines;
+    if (lines.empty())
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    QPen thin(lineColor(), 1);
+    thin.setCosmetic(true);
+    QPen picked(lineColor(), 3);
+    picked.setCosmetic(true);
+    const int pickedLine = doc->selectedLine();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const NxVector a = lines[i].getStart();
+        const NxVector b = lines[i].getEnd();
+        painter->setPen(int(i) == pickedLine ? picked : thin);
+        painter->drawLine(imgMatrix.map(QPointF(a.x, a.y)), imgMatrix.map(QPointF(b.x, b.y)));
+    }
+    painter->restore();
 }
 
 void NxViewPortGt::drawLabel(QPainter *painter, const QRectF &box, const NxGtRegion &region, const QFont &font,

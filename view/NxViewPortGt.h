@@ -70,9 +70,18 @@ public:
     // 0 panning, 1 rectangle tool, 2 polygon tool, 3 dragging a rectangle, 4 drawing a polygon.
     int toolMode() const { return mode; }
 
+    // Where an image point is drawn, widget pixels.
+    QPointF imageToWidget(const QPointF &imagePoint) const;
+    // The box of region index as drawn, widget pixels; empty when there is none.
+    QRectF regionOnScreen(int index) const;
+
     // Colours and names of the content types 0 to 6; other values use entry 0.
     QColor typeColor(int contentType) const;
     QString typeName(int contentType) const;
+    QStringList typeNameList() const;
+    QVector<QColor> typeColorList() const { return typeColors; }
+    // Colour of the page's text lines.
+    static QColor lineColor();
 
     NxGtRegion *selectRegion(int index);
     bool closePolygon();
@@ -98,6 +107,8 @@ signals:
     void documentChangedSignal(mrk::NxPageDocument *document);
     // A save of a page's ground truth ended; error is empty when it was written.
     void pageSavedSignal(QString xmlPath, bool written, QString error);
+    // The tool changed: 0 panning, 1 rectangle, 2 polygon.
+    void toolChangedSignal(int tool);
 
 public slots:
     void togglePanning();
@@ -118,13 +129,30 @@ public slots:
     void hyphenateWord();
     void joinWord();
     void removeWord();
-    // Lets the user type the transcription of the selected region.
+    // Lets the user type the transcription of the selected region, in a
+    // dialog next to it, prefilled with its text or the word the reference
+    // text expects there.
     void editTranscription();
+    // Checks the page's words against its reference text and says where and
+    // why they stop following it; the first region that does not is picked.
+    void checkWords();
+
+    // Picks a region or a text line and brings it into view; the keys go to
+    // the page.
+    void pickRegion(int index);
+    void pickLine(int index);
+    // The next / previous region in the page's order (the first / last when
+    // none is picked).
+    void pickNextRegion();
+    void pickPreviousRegion();
+    // Pans the zoomed page so that rect (image pixels) is in view, when it is not.
+    void bringIntoView(const QRectF &imageRect);
 
     void paintEvent(QPaintEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
 
 protected:
+    bool event(QEvent *e) override;
     void changeCursor() override;
     void updateRotationEnabled() override;
 
@@ -153,17 +181,28 @@ private:
     // The walk over the page's word regions; false when there is no page.
     bool referenceCheck(NxWordWalk &walk, int &textNumber) const;
     void warnMismatch(const QString &text);
+    // Says that the page's name gives no reference text, and how names map to texts.
+    void warnNoReferenceText(const QString &name);
+    // Where and why the walk left the reference text, for the warning.
+    QString describeMismatch(const NxWordWalk &walk, int textNumber, const QStringList &words) const;
+    // Picks the region where the walk stopped and says why it stopped.
+    void reportMismatch(const NxWordWalk &walk, int textNumber, const QStringList &words);
+    // The walk up to the picked region, for the word operations: true when it
+    // stopped there; otherwise the reason has been shown already.
+    bool walkToPick(NxWordWalk &walk, int &textNumber, QStringList &words);
+    // Opens the transcription of a freshly drawn word region, when the page
+    // is being labelled word by word against a known reference text.
+    void askForWordOf(int uid);
+    void afterDrawing();
+    // Image pixels taken by region index (its box).
+    QRectF regionBox(int index) const;
     void storeReferenceWords(int textNumber, const QStringList &words);
-    // For the word operations: the reference words of the page's text and the
-    // index of the one the selected region stands for. Warns and returns false
-    // when the walk stops elsewhere or the region does not follow its word;
-    // returns false silently when the whole page follows its text.
-    bool selectedReferenceWord(int &textNumber, QStringList &words, int &wordIndex, QString &regionText);
     // Index of the selected region, or -1.
     int selectedIndex() const;
     // Delete and L first end a rectangle drag or take back the last vertex of
     // the polygon being drawn; true when that was all they had to do.
     bool takeBackDrawingStep();
+    void setMode(int tool);
 
     // 0 panning, 1 rectangle tool, 2 polygon tool, 3 a rectangle is dragged, 4 a polygon is drawn.
     int mode;

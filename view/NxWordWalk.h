@@ -36,8 +36,20 @@ struct NxWordWalk
     // part of a split word maps back to the same index.
     int referenceIndex() const;
 
-    // Runs the walk over regions; regions without text take no part.
-    static NxWordWalk run(const QStringList &referenceWords, const std::vector<NxGtRegion> &regions);
+    // The reference word (or part of a split word) expected where the walk
+    // stopped; empty when the text has no word left there.
+    QString expected() const;
+
+    // Runs the walk over regions; regions without text take no part. With
+    // stopAtSelected the walk also stops at the selected region.
+    static NxWordWalk run(const QStringList &referenceWords, const std::vector<NxGtRegion> &regions,
+                          bool stopAtSelected = true);
+
+    // The word the reference text expects at region `index`, counting the
+    // word regions before it (a part such as "exam-" for a split word);
+    // empty when the text has no word left for it.
+    static QString expectedAt(const QStringList &referenceWords, const std::vector<NxGtRegion> &regions,
+                              int index);
 };
 
 } // namespace mrk

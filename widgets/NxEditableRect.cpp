@@ -17,7 +17,9 @@ namespace mrk {
 namespace {
 
 const int handleCount = 8;
-const float maskMargin = 10.0f; // widget pixels beyond each corner
+const qreal stalkLength = 22;   // widget pixels from the edge to the turning handle
+const qreal turnRadius = 5;     // widget pixels, drawn
+const qreal turnReach = 6;      // widget pixels from its centre where a press turns
 
 NxVector toVector(const QPointF& p)
 {
@@ -34,24 +36,6 @@ QCursor makeRotatingCursor()
 
 } // namespace
 
-QPolygonF extendPoly(const QPolygonF& poly, float d)
-{
-    const int n = poly.size();
-    QPolygonF result;
-    result.reserve(n);
-    for (int i = 0; i < n; ++i) {
-        const NxVector p = toVector(poly[i]);
-        NxVector e1 = p - toVector(poly[(i + 1) % n]);
-        NxVector e2 = p - toVector(poly[(i + 3) % n]);
-        e1.normalize();
-        e2.normalize();
-        NxVector b = e2 + (e1 - e2) * 0.5f;
-        b.normalize();
-        result << (p + b * d).toQPointF();
-    }
-    return result;
-}
-
 NxEditableRect::NxEditableRect(const QPolygonF& corners, QWidget* parent, Qt::WindowFlags f)
     : QWidget(parent, f)
     , imgMatrix(nullptr)
@@ -64,6 +48,9 @@ NxEditableRect::NxEditableRect(const QPolygonF& corners, QWidget* parent, Qt::Wi
     setObjectName("NxEditableRect");
     rect.corners = corners;
     setMouseTracking(true);
+    // Keys belong to the view; a focus here would fall into the next widget
+    // of the window when the rectangle is hidden again.
+    setFocusPolicy(Qt::NoFocus);
 
     pen = QPen(QColor(0, 0, 0, 255), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
     pen.setCosmetic(true);
@@ -82,7 +69,15 @@ NxEditableRect::NxEditableRect(const QPolygonF& corners, QWidget* parent, Qt::Wi
 
 void NxEditableRect::setPoly(const QPolygonF& corners)
 {
-    rect.corners = corners;
+    // The turning handle stays on its edge while the same rectangle is
+    // edited, so that a turn can go on where the last one let go; another
+    // rectangle gets it on its top edge.
+    if (corners != rect.corners) {
+        rect.corners = corners;
+        rotateEdge = -1;
+        if (corners.size() >= 4 && !rect.isEmpty())
+            rotateEdge = rotateEdgeNow();
+    }
     updateMask();
     qCDebug(lcWidgets) << "poly updated...";
     update();
@@ -102,8 +97,7 @@ void NxEditableRect::setVisible(bool visible)
         qCDebug(lcWidgets) << "showing rectangle: " << rect.corners;
         qCDebug(lcWidgets) << "size: " << size();
         QWidget::setVisible(true);
-        // Keys go to the parent anyway; the focus is what routes them through here.
-        setFocus(Qt::ActiveWindowFocusReason);
+        updateMask();
     } else {
         for (NxTransformRect* handle : qAsConst(ctrlPoints))
             handle->hide();
@@ -133,12 +127,81 @@ QPointF NxEditableRect::mapToWidget(const QPointF& point) const
 
 void NxEditableRect::updateMask()
 {
+    // A rectangle that is not spanned yet takes the press that starts
+    // spanning it anywhere on the widget.
+    if (rect.corners.size() < 4 || rect.isEmpty()) {
+        clearMask();
+        return;
+    }
     QPolygonF corners;
     for (const QPointF& p : qAsConst(rect.corners))
         corners << mapToWidget(p);
-    // An empty region lifts the mask, so a rectangle that is not spanned yet
-    // takes the press that starts spanning it anywhere on the widget.
-    setMask(QRegion(extendPoly(corners, maskMargin).toPolygon(), Qt::OddEvenFill));
+    // The body and what is drawn to change it, nothing more: a press just
+    // beside the outline belongs to the view and starts a new region.
+    QRegion region(corners.toPolygon(), Qt::OddEvenFill);
+    for (int i = 0; i < handleCount; ++i)
+        region += QRect(handleTopLeft(i), ctrlPoints[i]->size());
+    region += rotateHandleRect().toAlignedRect();
+    setMask(region);
+}
+
+int NxEditableRect::rotateEdgeNow() const
+{
+    if (rotateEdge >= 0)
+        return rotateEdge;
+    int best = 0;
+    qreal top = 0;
+    for (int e = 0; e < 4; ++e) {
+        const qreal y = (mapToWidget(rect.corners[e]).y() + mapToWidget(rect.corners[(e + 1) % 4]).y()) / 2;
+        if (e == 0 || y < top - 0.5) {
+            best = e;
+            top = y;
+        }
+    }
+    return best;
+}
+
+QPointF NxEditableRect::rotateHandleCenter() const
+{
+    if (rect.corners.size() < 4 || rect.isEmpty())
+        return QPointF();
+    const int e = rotateEdgeNow();
+    const QPointF a = mapToWidget(rect.corners[e]);
+    const QPointF b = mapToWidget(rect.corners[(e + 1) % 4]);
+    const QPointF mid = (a + b) / 2;
+    QPointF out = mid - mapToWidget(rect.getCenter());
+    const qreal length = std::hypot(out.x(), out.y());
+    if (length < 1e-6)
+        return mid - QPointF(0, stalkLength);
+    return mid + out / length * stalkLength;
+}
+
+QRectF NxEditableRect::rotateHandleRect() const
+{
+    const QPointF c = rotateHandleCenter();
+    if (c.isNull())
+        return QRectF();
+    return QRectF(c - QPointF(turnReach, turnReach), QSizeF(2 * turnReach, 2 * turnReach));
+}
+
+QPoint NxEditableRect::handleTopLeft(int i) const
+{
+    const NxTransformRect* handle = ctrlPoints[i];
+    const float w = handle->width();
+    const float h = handle->height();
+    float x;
+    float y;
+    if (i < 4) {
+        const QPointF a = mapToWidget(rect.corners[i]);
+        x = float(a.x()) - w / 2;
+        y = float(a.y()) - h / 2;
+    } else {
+        const QPointF a = mapToWidget(rect.corners[i - 4]);
+        const QPointF b = mapToWidget(rect.corners[(i - 3) % 4]);
+        x = float(a.x() + b.x()) / 2 - w / 2;
+        y = float(a.y() + b.y()) / 2 - h / 2;
+    }
+    return QPoint(int(x), int(y));
 }
 
 QPointF NxEditableRect::handleAnchor(int idx) const
@@ -196,8 +259,11 @@ void NxEditableRect::mousePressEvent(QMouseEvent* event)
         rect.setAllCorners(posGrab);
         for (NxTransformRect* handle : qAsConst(ctrlPoints))
             handle->show();
+    } else if (rotateHandleRect().contains(event->position())) {
+        state = rotating;
     } else {
-        state = rect.corners.containsPoint(posGrab, Qt::OddEvenFill) ? moving : rotating;
+        // The mask lets presses through only on the body and the handles.
+        state = moving;
     }
 }
 
@@ -258,11 +324,10 @@ void NxEditableRect::mouseMoveEvent(QMouseEvent* event)
         return;
     }
 
-    const QPointF hover = mapToImage(QPointF(event->position().toPoint()));
-    if (rect.corners.containsPoint(hover, Qt::OddEvenFill))
-        setCursor(Qt::SizeAllCursor);
-    else
+    if (rotateHandleRect().contains(event->position()))
         setCursor(rotatingCursor);
+    else
+        setCursor(Qt::SizeAllCursor);
 }
 
 void NxEditableRect::mouseReleaseEvent(QMouseEvent* event)
@@ -275,6 +340,10 @@ void NxEditableRect::mouseReleaseEvent(QMouseEvent* event)
     }
     const bool dragged = state != idle;
     state = idle;
+    // A rectangle just spanned gets its turning handle on its top edge.
+    if (rotateEdge < 0 && rect.corners.size() >= 4 && !rect.isEmpty())
+        rotateEdge = rotateEdgeNow();
+    updateMask();
     update();
     if (dragged)
         emit editFinishedSignal();
@@ -312,22 +381,22 @@ void NxEditableRect::paintEvent(QPaintEvent* event)
     painter.drawPoint(mapToWidget(rect.getCenter()));
 
     if (!rect.isEmpty() && s.size() >= 5) {
+        // The turning handle on its stalk above the top edge.
+        const int e = rotateEdgeNow();
+        const QPointF mid = (s[e] + s[e + 1]) / 2;
+        const QPointF knob = rotateHandleCenter();
+        QPen stalk(QColor(0, 0, 0), 1);
+        stalk.setCosmetic(true);
+        painter.setPen(stalk);
+        painter.drawLine(mid, knob);
+        painter.setBrush(QColor(255, 255, 255, 220));
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.drawEllipse(knob, turnRadius, turnRadius);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+
         for (int i = 0; i < handleCount; ++i) {
             NxTransformRect* handle = ctrlPoints[i];
-            const float w = handle->width();
-            const float h = handle->height();
-            float x;
-            float y;
-            if (i < 4) {
-                x = float(s[i].x()) - w / 2;
-                y = float(s[i].y()) - h / 2;
-            } else {
-                const QPointF& a = s[i - 4];
-                const QPointF& b = s[(i - 3) % 4];
-                x = float(a.x() + b.x()) / 2 - w / 2;
-                y = float(a.y() + b.y()) / 2 - h / 2;
-            }
-            handle->move(int(x), int(y));
+            handle->move(handleTopLeft(i));
             handle->draw(&painter);
         }
     }

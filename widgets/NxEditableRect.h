@@ -18,8 +18,9 @@ class NxTransformRect;
 // Transparent overlay through which the user spans, moves, rotates and resizes
 // one rectangle at any angle. The corners live in image coordinates; what the
 // user sees and touches goes through the view's image and world transforms.
-// The widget is masked to the rectangle, so the view underneath keeps the mouse
-// everywhere else.
+// The widget is masked to the rectangle and its visible handles (eight for the
+// size, one on a stalk for turning), so the view underneath keeps the mouse
+// everywhere else, right up to the outline.
 class NxEditableRect : public QWidget
 {
     Q_OBJECT
@@ -41,6 +42,11 @@ public:
     void updateMask();
 
     NxTransformRect* ctrlPoint(int idx) const { return ctrlPoints.value(idx); }
+    // Centre of the turning handle, widget pixels; a null point while the
+    // rectangle is empty.
+    QPointF rotateHandleCenter() const;
+    // Where a press turns the rectangle, widget pixels.
+    QRectF rotateHandleRect() const;
 
     // Image to view coordinates; owned by the view, may be null.
     QTransform* imgMatrix;
@@ -71,6 +77,11 @@ private:
     QPointF mapToWidget(const QPointF& point) const;
     // Where handle idx sits on the rectangle (corner or edge midpoint), widget pixels.
     QPointF handleAnchor(int idx) const;
+    // Top-left of handle idx as painted, widget pixels.
+    QPoint handleTopLeft(int idx) const;
+    // The edge whose midpoint carries the turning handle: the one chosen for
+    // this rectangle, else the top one on screen.
+    int rotateEdgeNow() const;
     void rememberGrabOffset(int idx);
 
     int state;
@@ -82,10 +93,9 @@ private:
     QCursor rotatingCursor;
     // From the pressed handle's top-left to the point it drags, widget pixels.
     QPointF grabOffset;
+    // Edge carrying the turning handle, chosen (the top one on screen) when
+    // the rectangle is set; -1 while none is.
+    int rotateEdge = -1;
 };
-
-// Pushes every corner of a convex polygon outward by d along the bisector of
-// its two edges.
-QPolygonF extendPoly(const QPolygonF& poly, float d);
 
 } // namespace mrk

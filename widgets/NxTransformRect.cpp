@@ -16,7 +16,7 @@ NxTransformRect::NxTransformRect(int idx, NxRotatingRect* rect, QWidget* parent,
     , initialPos(0, 0)
     , posGrab(0, 0)
     , parentIdx(idx)
-    , handleSize(13, 13)
+    , handleSize(9, 9)
 {
     setObjectName("NxTransformRect");
     resize(handleSize);
@@ -29,17 +29,14 @@ void NxTransformRect::draw(QPainter* painter)
     painter->setWorldMatrixEnabled(false);
     painter->save();
 
-    // The full handle area stays invisible; only the inner square shows.
-    painter->setPen(QPen(QColor(0, 0, 0, 0), 0));
-    painter->setBrush(QColor(0, 0, 0, 0));
-    painter->drawRect(geometry());
-
     QPen outline(QColor(0, 0, 0), 1);
     outline.setCosmetic(true);
     painter->setPen(outline);
     painter->setBrush(QColor(255, 255, 255, 200));
     const QRectF g = geometry();
-    painter->drawRect(QRectF(g.x() + 2.5, g.y() + 2.5, g.width() - 5, g.height() - 5));
+    // The square drawn is the square that takes the mouse: nothing beside
+    // the outline that cannot be seen grabs a press.
+    painter->drawRect(QRectF(g.x() + 0.5, g.y() + 0.5, g.width() - 1, g.height() - 1));
 
     painter->restore();
     painter->setWorldMatrixEnabled(worldEnabled);

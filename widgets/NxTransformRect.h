@@ -47,7 +47,7 @@ private:
     QPointF initialPos; // own top-left at the last press, parent's widget pixels
     QPointF posGrab;    // global mouse position at the last press
     int parentIdx;
-    QSize handleSize;   // widget pixels
+    QSize handleSize;   // widget pixels, all of it drawn
 };
 
 } // namespace mrk

@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
 #include <QFile>
 #include <QImage>
 #include <QMouseEvent>
@@ -114,6 +115,12 @@ private:
     QWidget *canvas() const { return view()->viewport(); }
     const NxGT *gt() const { return view()->groundTruth(); }
 
+    // The region panel is bound to a picked region (its table box takes clicks).
+    bool regionBound() const
+    {
+        return view()->attributeWidget()->localAttrWidget->findChild<QCheckBox *>("tableBox")->isEnabled();
+    }
+
     // Pages small enough for the view are shown at 100%, centred.
     QPointF toWidget(QPointF image) const
     {
@@ -135,7 +142,7 @@ private:
     void openWindow(const QString &file)
     {
         win = new NxDirViewerGt();
-        win->resize(1000, 800);
+        win->resize(1100, 800);
         win->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(win));
         titles.reset(new QSignalSpy(win.data(), &NxDirViewer::sendTitleSignal));
@@ -230,7 +237,7 @@ private slots:
         const NxGtRegion &drawn = gt()->regions[0];
         QCOMPARE(int(drawn.polygon.size()), 3);
         QVERIFY(drawn.selected);
-        QVERIFY(view()->attributeWidget()->localAttrWidget->isEnabled());
+        QVERIFY(regionBound());
         QVERIFY(!view()->attributeWidget()->globalAttrWidget->isEnabled());
         QVERIFY(!rotate->isEnabled());
 
@@ -270,10 +277,11 @@ private slots:
         NxEditableRect *overlay = view()->editableRect();
         QVERIFY(overlay->isVisible());
 
-        // Just above the top edge: outside the rectangle, inside the overlay's
-        // reach, so the drag turns the rectangle about its centre.
+        // The turning handle on its stalk above the top edge turns the
+        // rectangle about its centre.
         const QPointF centre = toWidget(QPointF(300, 200));
-        const QPointF start = toWidget(QPointF(360, 146));
+        const QPointF start = overlay->rotateHandleCenter();
+        QCOMPARE(start, toWidget(QPointF(300, 150)) - QPointF(0, 22));
         const qreal r = std::hypot(start.x() - centre.x(), start.y() - centre.y());
         const qreal a0 = std::atan2(start.y() - centre.y(), start.x() - centre.x());
         const auto onArc = [&](qreal a) { return centre + QPointF(r * std::cos(a), r * std::sin(a)); };
@@ -311,7 +319,7 @@ private slots:
         QVERIFY(gt()->regions[0].selected);
         NxEditableRect *overlay = view()->editableRect();
         QVERIFY(overlay->isVisible());
-        QVERIFY(view()->attributeWidget()->localAttrWidget->isEnabled());
+        QVERIFY(regionBound());
 
         drag(overlay, {toWidget(QPointF(260, 130)), toWidget(QPointF(275, 140)), toWidget(QPointF(290, 150))});
 
@@ -333,7 +341,7 @@ private slots:
         doubleClick(canvas(), toWidget(QPointF(500, 350)));
         QVERIFY(!gt()->regions[0].selected);
         QVERIFY(!view()->editableRect()->isVisible());
-        QVERIFY(!view()->attributeWidget()->localAttrWidget->isEnabled());
+        QVERIFY(!regionBound());
     }
 
     void emptyPagesAreNotSaved()

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QMap>
 #include <QPair>
 #include <QPointer>
@@ -16,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace mrk;
 
@@ -46,6 +48,7 @@ private:
     QTemporaryDir home;
     QString commonScript;
     QString clonedSamples;
+    QTimer leaveWordDialogs;
 
     QString dataHome() const { return home.filePath("data"); }
     QString samplesCopy() const { return dataHome() + "/glyphmark/samples"; }
@@ -81,6 +84,13 @@ private slots:
     {
         QVERIFY(home.isValid());
         qApp->setQuitOnLastWindowClosed(false);
+        // A region drawn on an annotated page of a known text asks for its
+        // word; the words are left without one here.
+        connect(&leaveWordDialogs, &QTimer::timeout, [] {
+            if (auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget()))
+                dialog->reject();
+        });
+        leaveWordDialogs.start(10);
         commonScript = QFINDTESTDATA("../../scripts/common.sh");
         QVERIFY(!commonScript.isEmpty());
         clonedSamples = QFileInfo(QFINDTESTDATA("../../samples/page-1.png")).absolutePath();

@@ -9,10 +9,12 @@
 
 #include <QFile>
 #include <QImage>
+#include <QInputDialog>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -61,12 +63,18 @@ class TestPageFiles : public QObject
     }
     void key(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
+        // A closed dialog hands activation back to the window a little later;
+        // the window's shortcuts need it.
+        if (!win->isActiveWindow()) {
+            win->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(win));
+        }
         QTest::keyClick(view(), Qt::Key(k), modifiers);
     }
     void open(const QString &image)
     {
         win = new NxDirViewerGt();
-        win->resize(1000, 800);
+        win->resize(1100, 800);
         win->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(win));
         view()->loadFile(QFileInfo(path(image)), true);
@@ -118,8 +126,21 @@ private slots:
         // A new word, saved twice with an edit between: it is in the file once.
         key(Qt::Key_Escape);
         key(Qt::Key_2);
+        // Drawn after P on a page of a known text, the word asks for its text
+        // at once; it is left without one.
+        QTimer leaveWordDialog;
+        bool left = false;
+        connect(&leaveWordDialog, &QTimer::timeout, [&left] {
+            if (auto *d = qobject_cast<QInputDialog *>(QApplication::activeModalWidget())) {
+                d->reject();
+                left = true;
+            }
+        });
+        leaveWordDialog.start(5);
         drag(canvas(), {toWidget(QPointF(100, 250)), toWidget(QPointF(150, 270)), toWidget(QPointF(200, 300))});
         QCOMPARE(int(gt()->regions.size()), 3);
+        QTRY_VERIFY(left);
+        leaveWordDialog.stop();
         CHECKED(saveNow());
         key(Qt::Key_M);
         QTRY_COMPARE(gt()->regions[2].contentType, 2);

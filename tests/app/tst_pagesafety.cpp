@@ -158,7 +158,7 @@ private:
     void openWindow(const QString &file)
     {
         win = new NxDirViewerGt();
-        win->resize(1000, 800);
+        win->resize(1100, 800);
         win->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(win));
         titles.reset(new QSignalSpy(win.data(), &NxDirViewer::sendTitleSignal));

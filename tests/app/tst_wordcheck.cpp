@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "app/NxDirViewerGt.h"
+#include "document/NxPageDocument.h"
 #include "gttool/NxReferenceTexts.h"
 #include "gttool/NxTrainData.h"
 #include "view/NxViewPortGt.h"
@@ -91,8 +92,10 @@ private:
     QPointer<QDialog> handled;
 };
 
-const QString mismatch = "Glyphmark|Text doesn't match the GT. Please contact Orlen...";
-const QString selectedMismatch = "Glyphmark|The text doesn't match the GT. Please contact Orlen...";
+const QString noReference = "Glyphmark|The name of this page, \"noref.png\", gives no reference text, so its words "
+                            "cannot be checked. A page is a copy of the text numbered between the last \"-\" and "
+                            "the last \".\" of its name, minus one: page-1.png shows reference text 0, page-8.png "
+                            "text 7.";
 
 std::vector<NxGtRegion> regionsOf(const QStringList &texts)
 {
@@ -168,7 +171,7 @@ private:
     {
         if (!win) {
             win = new NxDirViewerGt();
-            win->resize(1000, 800);
+            win->resize(1100, 800);
             win->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(win));
         }
@@ -211,6 +214,14 @@ private:
     }
 
     QString split(const QString &w) const { return w.left(2) + "/-" + w.mid(2); }
+
+    // The warning for a region that reads `found` where word `n` (counted
+    // from 1) of text 0 was expected.
+    QString differs(int region, const QString &found, int n, const QString &expected) const
+    {
+        return QString("Glyphmark|Region %1 reads \"%2\", but word %3 of reference text 0 is \"%4\".")
+            .arg(region).arg(found).arg(n).arg(expected);
+    }
 
 private slots:
     void initTestCase()
@@ -288,13 +299,42 @@ private slots:
         }
     }
 
+    void expectedWord_data()
+    {
+        QTest::addColumn<QStringList>("regions");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("first region") << QStringList{""} << 0 << "a";
+        QTest::newRow("after two words") << QStringList{"a", "b", ""} << 2 << "exam-";
+        QTest::newRow("second part of a split") << QStringList{"a", "b", "exam-", ""} << 3 << "ple";
+        QTest::newRow("empty regions take no place") << QStringList{"a", "", "", "b", ""} << 4 << "exam-";
+        // A wrong word still takes its place: the guess stays in step.
+        QTest::newRow("after a wrong word") << QStringList{"x", "y", ""} << 2 << "exam-";
+        QTest::newRow("beyond the text") << QStringList{"a", "b", "exam-", "ple", "c", ""} << 5 << "";
+    }
+
+    void expectedWord()
+    {
+        QFETCH(QStringList, regions);
+        QFETCH(int, index);
+        QFETCH(QString, expected);
+        const QStringList ref = QString("a b exam/-ple c").split(' ');
+        QCOMPARE(NxWordWalk::expectedAt(ref, regionsOf(regions), index), expected);
+    }
+
     void warningsForPagesThatLeaveTheText_data()
     {
         QTest::addColumn<QString>("page");
         QTest::addColumn<QStringList>("dialogs");
         QTest::newRow("follows the text") << "words-1" << QStringList();
-        QTest::newRow("first word wrong") << "wrong-1" << QStringList{mismatch};
-        QTest::newRow("no reference text") << "noref" << QStringList{mismatch};
+        // The page starts with the second word: the first is missing.
+        QTest::newRow("first word wrong")
+            << "wrong-1"
+            << QStringList{differs(1, text0[1], 1, text0[0]) + " The text has \"" + text0[1]
+                           + "\" one word later: a region may be missing before it, or the regions are out of "
+                             "reading order (see the region list)."};
+        QTest::newRow("no reference text") << "noref" << QStringList{noReference};
         QTest::newRow("only drawn regions") << "drawn-1" << QStringList();
     }
 
@@ -308,13 +348,17 @@ private slots:
         for (const auto &operation : operations)
             QCOMPARE(press(operation.first, operation.second), dialogs);
         QVERIFY(!gt()->regions.empty());
+        // A page that leaves its text has the first region that does so picked.
+        QCOMPARE(view()->document()->selectedIndex(), page == "wrong-1" ? 0 : -1);
     }
 
     void selectedWordThatDiffersWarns()
     {
         CHECKED(open("wrong-1"));
         CHECKED(select(0));
-        QCOMPARE(press(Qt::Key_Insert), QStringList{selectedMismatch});
+        QCOMPARE(press(Qt::Key_Insert), QStringList{differs(1, text0[1], 1, text0[0]) + " The text has \"" + text0[1]
+                                                    + "\" one word later: a region may be missing before it, or "
+                                                      "the regions are out of reading order (see the region list)."});
     }
 
     void hyphenationStoresTheSplit()
@@ -326,7 +370,9 @@ private slots:
         QCOMPARE(press(Qt::Key_Insert), QStringList{"Hyphenation|Split word using /-|" + word});
         QVERIFY2(!gt()->regions[size_t(target)].selected, "the edit has ended");
         // The page still reads the word whole, which the text now splits.
-        QCOMPARE(check(), QStringList{mismatch});
+        QCOMPARE(check(), QStringList{QString("Glyphmark|Region %1 reads \"%2\", but reference text 0 has word %1, "
+                                              "\"%3\", split across two lines here and expects its part \"%4\".")
+                                          .arg(target + 1).arg(word, split(word), word.left(2) + "-")});
     }
 
     void refusedHyphenationChangesNothing_data()
@@ -372,7 +418,16 @@ private slots:
 
         CHECKED(select(target));
         QCOMPARE(press(Qt::Key_Insert, Qt::ShiftModifier), QStringList());
-        QCOMPARE(check(), QStringList{mismatch});
+        QCOMPARE(check(), QStringList{QString("Glyphmark|Region %1 reads \"%2\" and region %3 \"%4\": word %1 of "
+                                              "reference text 0, \"%5\", split across two lines. Press Insert on "
+                                              "region %1 to mark the split.")
+                                          .arg(target + 1).arg(word.left(2) + "-").arg(target + 2)
+                                          .arg(word.mid(2), word)});
+        // The check picked the first half; Insert offers the split as the page writes it.
+        QCOMPARE(view()->document()->selectedIndex(), target);
+        user->plan << DialogUser::answer(split(word));
+        QCOMPARE(press(Qt::Key_Insert), QStringList{"Hyphenation|Split word using /-|" + split(word)});
+        QCOMPARE(check(), QStringList());
     }
 
     void removeDropsTheWord()
@@ -381,7 +436,7 @@ private slots:
         CHECKED(select(target));
         QCOMPARE(press(Qt::Key_Delete, Qt::ShiftModifier), QStringList());
         QCOMPARE(int(gt()->regions.size()), target + 1);
-        QCOMPARE(check(), QStringList{mismatch});
+        QCOMPARE(check(), QStringList{differs(target + 1, word, target + 1, text0[target + 1])});
     }
 
     void transcriptionIsEditedAndKept()

@@ -120,7 +120,8 @@ private slots:
     void contentClickWritesAndRepaints();
     void tableBoxWritesItsState();
     void singleKeyShortcut();
-    void regionPanelResize();
+    void captionsFitTheColumn();
+    void newRegionTypeFollowsTheLastChoice();
 
     void paperTypeClick_data();
     void paperTypeClick();
@@ -176,8 +177,8 @@ void TestPanels::cleanup()
 void TestPanels::startsDisabledAndFixed()
 {
     QCOMPARE(column->objectName(), QString("NxGtWidget"));
-    QCOMPARE(column->maximumWidth(), 150);
-    QVERIFY(column->width() <= 150);
+    QCOMPARE(column->maximumWidth(), 180);
+    QVERIFY(column->width() <= 180);
     QVERIFY(global()->y() < local()->y());
 
     QCOMPARE(global()->windowTitle(), QString("Global Attributes"));
@@ -231,10 +232,13 @@ void TestPanels::regionBinding()
     QCOMPARE(doc->region(0).contentType, contentType);
     QVERIFY(!doc->isModified());
 
+    // With no region picked the panel shows the type new regions get: the
+    // one the page's regions were given last.
     doc->select(-1);
-    QVERIFY(!local()->isEnabled());
-    QCOMPARE(checkedCaption(local()), QString());
+    QVERIFY(local()->isEnabled());
+    QVERIFY(!tableBox()->isEnabled());
     QVERIFY(!tableBox()->isChecked());
+    QCOMPARE(checkedCaption(local()), contentType >= 1 && contentType <= 6 ? checked : QString());
 
     local()->setDocument(nullptr);
     QVERIFY(!local()->isEnabled());
@@ -331,25 +335,60 @@ void TestPanels::singleKeyShortcut()
     QCOMPARE(doc->region(0).contentType, 6);
 }
 
-void TestPanels::regionPanelResize()
+void TestPanels::captionsFitTheColumn()
 {
-    // A font small enough that the captions let the panel be 168 pixels wide.
-    struct FontGuard {
-        QFont saved = QApplication::font();
-        ~FontGuard() { QApplication::setFont(saved); }
-    } guard;
-    QFont small = guard.saved;
-    small.setPixelSize(8);
-    QApplication::setFont(small);
-    NxLocalAttrWidget panel;
-    QVERIFY(panel.minimumSizeHint().width() < 168);
-    panel.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&panel));
-    panel.resize(168, 300);
-    QGroupBox* group = panel.findChild<QGroupBox*>("contentGroup");
-    QVERIFY(group);
-    QCOMPARE(group->maximumWidth(), 150);
-    QTRY_COMPARE(group->width(), 150);
+    // Every control of both panels is whole at the width the column gets.
+    auto doc = regionDoc(square());
+    local()->setDocument(doc.get());
+    global()->setDocument(doc.get());
+    column->setFixedWidth(column->maximumWidth());
+    QApplication::processEvents();
+    for (QAbstractButton* b : column->findChildren<QAbstractButton*>()) {
+        if (!b->isVisible() || b->objectName().startsWith("qt_dockwidget"))
+            continue;
+        QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(b->text()));
+        const QRect inColumn(b->mapTo(column, QPoint(0, 0)), b->size());
+        QVERIFY2(column->rect().contains(inColumn), qPrintable(b->text()));
+        QVERIFY2(b->visibleRegion().boundingRect().size() == b->size(), qPrintable(b->text()));
+    }
+}
+
+void TestPanels::newRegionTypeFollowsTheLastChoice()
+{
+    auto doc = pageDoc("page.png", { square() });
+    doc->select(-1);
+    local()->setDocument(doc.get());
+    QLabel* next = local()->findChild<QLabel*>("nextTypeLabel");
+    QVERIFY(next);
+    QCOMPARE(next->text(), QString("New regions: no type"));
+    QVERIFY(local()->isEnabled());
+    QVERIFY(!tableBox()->isEnabled());
+
+    // With nothing picked a key sets the type of the regions still to come,
+    // and the page is not changed.
+    QTest::keyClick(window, Qt::Key_P);
+    QTRY_COMPARE(doc->newRegionType(), 1);
+    QCOMPARE(next->text(), QString("New regions: Printed"));
+    QCOMPARE(checkedCaption(local()), QString("&Printed"));
+    QCOMPARE(doc->undoStack()->count(), 0);
+    QCOMPARE(doc->region(0).contentType, -1);
+
+    // A type given to a picked region is also the one for the next regions.
+    doc->select(0);
+    QCOMPARE(checkedCaption(local()), QString());
+    clickButton(radio(local(), "&Manuscript"));
+    QCOMPARE(doc->region(0).contentType, 2);
+    QCOMPARE(doc->newRegionType(), 2);
+    QCOMPARE(next->text(), QString("New regions: Manuscript"));
+    QCOMPARE(doc->undoStack()->count(), 1);
+
+    // A page read with typed regions goes on with the type given last.
+    NxGtRegion a = square();
+    a.contentType = 3;
+    NxGtRegion b = square();
+    b.contentType = 6;
+    auto typed = pageDoc("typed.png", { a, b, square() });
+    QCOMPARE(typed->newRegionType(), 6);
 }
 
 void TestPanels::paperTypeClick_data()
@@ -433,7 +472,10 @@ void TestPanels::formTypeByKeyboard()
     QTest::keyClick(formList(), Qt::Key_Down);
     const int row = formList()->currentIndex().row();
     QVERIFY(row >= 0);
+    // A choice hands the keys back to the page.
+    QSignalSpy done(global(), &NxGlobalAttrWidget::choiceMadeSignal);
     QTest::keyClick(formList(), Qt::Key_Return);
+    QCOMPARE(done.count(), 1);
     QCOMPARE(page->page().formType, row);
     QCOMPARE(formLabel()->text(), formList()->model()->index(row, 0).data().toString());
 }

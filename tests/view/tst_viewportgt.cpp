@@ -7,6 +7,7 @@
 #include "widgets/NxEditableRect.h"
 #include "widgets/NxInfoLabel.h"
 
+#include <QCheckBox>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -145,6 +146,12 @@ private:
 
     QImage render() const { return canvas()->grab().toImage(); }
 
+    // The region panel is bound to a picked region (its table box takes clicks).
+    bool regionBound() const
+    {
+        return view->attributeWidget()->localAttrWidget->findChild<QCheckBox *>("tableBox")->isEnabled();
+    }
+
 private slots:
     void init()
     {
@@ -268,7 +275,7 @@ private slots:
             QCOMPARE(int(r.polygon.size()), vertices);
             QCOMPARE(r.kind, 0);
             QVERIFY(r.selected);
-            QVERIFY(view->attributeWidget()->localAttrWidget->isEnabled());
+            QVERIFY(regionBound());
             QVERIFY(!view->attributeWidget()->globalAttrWidget->isEnabled());
             QCOMPARE(view->toolMode(), 2);
             QVERIFY(!rotation.isEmpty());
@@ -356,7 +363,7 @@ private slots:
         QTest::keyClick(view.get(), Qt::Key_Escape);
         QVERIFY(!r.selected);
         QCOMPARE(polygonOf(r), expected);
-        QVERIFY(!view->attributeWidget()->localAttrWidget->isEnabled());
+        QVERIFY(!regionBound());
         QVERIFY(view->attributeWidget()->globalAttrWidget->isEnabled());
     }
 
@@ -367,7 +374,7 @@ private slots:
         doubleClick(canvas(), QPoint(210, 225));
         QVERIFY(view->groundTruth()->regions[1].selected);
         QVERIFY(view->editableRect()->isVisible());
-        QVERIFY(view->attributeWidget()->localAttrWidget->isEnabled());
+        QVERIFY(regionBound());
 
         QTest::keyClick(view.get(), Qt::Key_Delete);
         const auto &regions = view->groundTruth()->regions;
@@ -376,7 +383,7 @@ private slots:
         QCOMPARE(regions[1].contentType, 3);
         QVERIFY(!regions[0].selected && !regions[1].selected);
         QVERIFY(!view->editableRect()->isVisible());
-        QVERIFY(!view->attributeWidget()->localAttrWidget->isEnabled());
+        QVERIFY(!regionBound());
     }
 
     void lineFromSelectedRegion()
@@ -399,7 +406,7 @@ private slots:
         QCOMPARE(gt->textLines[0].getStart().y, 700.0f);
         QCOMPARE(gt->textLines[0].getEnd().x, 2480.0f);
         QCOMPARE(gt->textLines[0].getEnd().y, 700.0f);
-        QVERIFY(!view->attributeWidget()->localAttrWidget->isEnabled());
+        QVERIFY(!regionBound());
     }
 
     void hoverNamesTheLaterRegion()
@@ -472,7 +479,7 @@ private slots:
         QCOMPARE(polygonOf(gt->regions[0]),
                  QPolygonF() << QPointF(400, 250) << QPointF(500, 250) << QPointF(500, 300) << QPointF(400, 300));
         QVERIFY(view->editableRect()->isVisible());
-        QVERIFY(view->attributeWidget()->localAttrWidget->isEnabled());
+        QVERIFY(regionBound());
 
         // A click without a drag makes nothing and ends the edit.
         click(QPoint(700, 500));

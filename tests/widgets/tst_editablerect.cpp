@@ -83,7 +83,7 @@ private slots:
     void rotate_data();
     void rotate();
     void altAndKeysReachTheView();
-    void maskReachesBeyondCorners();
+    void maskIsBodyAndHandles();
     void handlesStayWhileEmpty();
     void cursors();
 
@@ -203,11 +203,11 @@ void TestEditableRect::dragHandle()
     QPointF anchor = handle < 4 ? start[handle] : (start[handle - 4] + start[(handle - 3) % 4]) / 2;
     const QPoint anchorOnWidget = toWidget(anchor);
     // Painting puts the handle's centre on its point.
-    QTRY_COMPARE(h->pos(), QPoint(int(anchorOnWidget.x() - 6.5), int(anchorOnWidget.y() - 6.5)));
+    QTRY_COMPARE(h->pos(), QPoint(int(anchorOnWidget.x() - 4.5), int(anchorOnWidget.y() - 4.5)));
 
     QSignalSpy diagonalSpy(h, &NxTransformRect::updateDiagonal);
     QSignalSpy moveSpy(h, &NxTransformRect::ctrlMovedSignal);
-    const QPoint grip(6, 6);
+    const QPoint grip(4, 4);
     QTest::mousePress(h, Qt::LeftButton, modifiers, grip);
     QCOMPARE(diagonalSpy.count(), 1);
     QCOMPARE(diagonalSpy.takeFirst().at(0).toInt(), handle);
@@ -261,8 +261,9 @@ void TestEditableRect::rotate()
     QFETCH(double, toleranceDegrees);
 
     showWith(box(0, 0, 20, 10));
-    // Just outside corner 2, still within the widened mask.
-    const QPoint grab = toWidget(QPointF(21, 11));
+    // The turning handle sits on its stalk above the top edge.
+    const QPoint grab = edit->rotateHandleCenter().toPoint();
+    QCOMPARE(grab, toWidget(QPointF(10, 0)) - QPoint(0, 22));
     QVERIFY(edit->mask().contains(grab));
     QTest::mousePress(edit, Qt::LeftButton, Qt::NoModifier, grab);
 
@@ -321,32 +322,45 @@ void TestEditableRect::altAndKeysReachTheView()
     QCOMPARE(view->keys, QList<int>({ Qt::Key_Alt, Qt::Key_Escape, Qt::Key_Delete }));
 }
 
-void TestEditableRect::maskReachesBeyondCorners()
+void TestEditableRect::maskIsBodyAndHandles()
 {
     edit->imgMatrix = nullptr;
     edit->worldMatrix = nullptr;
-    edit->move(20, 20);
-    showWith(box(0, 0, 100, 100));
+    edit->move(20, 10);
+    // Low enough in the widget for the turning handle above it.
+    const int y = 40;
+    showWith(box(0, y, 100, y + 100));
 
-    const QRect bounds = edit->mask().boundingRect();
-    QVERIFY2(bounds.left() >= -8 && bounds.left() <= -6, QByteArray::number(bounds.left()));
-    QVERIFY2(bounds.top() >= -8 && bounds.top() <= -6, QByteArray::number(bounds.top()));
-    QVERIFY2(bounds.right() >= 105 && bounds.right() <= 107, QByteArray::number(bounds.right()));
-    QVERIFY2(bounds.bottom() >= 105 && bounds.bottom() <= 107, QByteArray::number(bounds.bottom()));
-    QVERIFY(edit->mask().contains(QPoint(50, 50)));
-    QVERIFY(!edit->mask().contains(QPoint(150, 50)));
+    // The body, the eight squares drawn on it and the turning handle, which
+    // sits 22 pixels above the middle of the top edge.
+    const QRegion mask = edit->mask();
+    const QRect bounds = mask.boundingRect();
+    QCOMPARE(bounds.left(), -4);
+    QCOMPARE(bounds.right(), 103);
+    QCOMPARE(bounds.bottom(), y + 103);
+    QCOMPARE(bounds.top(), y - 22 - 6);
+    const QPoint knob(50, y - 22);
+    for (const QPoint& in : { QPoint(50, y + 50), QPoint(-4, y - 4), QPoint(103, y + 50), QPoint(50, y + 103), knob })
+        QVERIFY2(mask.contains(in), QByteArray::number(in.x()) + "," + QByteArray::number(in.y()));
+    // Just beside the outline, off the handles: no band that turns or moves.
+    for (const QPoint& out : { QPoint(103, y + 20), QPoint(-3, y + 80), QPoint(30, y - 3), QPoint(50, y - 10),
+                               QPoint(150, y + 50) })
+        QVERIFY2(!mask.contains(out), QByteArray::number(out.x()) + "," + QByteArray::number(out.y()));
 
-    // Outside the mask the view underneath takes the click.
+    // Outside the mask the view underneath takes the press, right beside the edge.
     QWindow* window = view->windowHandle();
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(20 + 150, 20 + 50));
+    const QPoint at = edit->pos();
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at + QPoint(103, y + 20));
     QTRY_COMPARE(view->mouseEvents.size(), 2);
-    QVERIFY(samePoly(edit->getPoly(), box(0, 0, 100, 100)));
-    // Inside it the rectangle does: a click inside starts and ends a move.
+    QVERIFY(samePoly(edit->getPoly(), box(0, y, 100, y + 100)));
+    // Inside it the rectangle does: a click inside starts and ends a move,
+    // a click on the turning handle a turn.
     qDeleteAll(view->mouseEvents);
     view->mouseEvents.clear();
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(20 + 50, 20 + 50));
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(20 + 104, 20 + 104));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at + QPoint(50, y + 50));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at + knob);
     QVERIFY(view->mouseEvents.isEmpty());
+    QVERIFY(samePoly(edit->getPoly(), box(0, y, 100, y + 100)));
 }
 
 void TestEditableRect::handlesStayWhileEmpty()
@@ -369,7 +383,7 @@ void TestEditableRect::handlesStayWhileEmpty()
     move(edit, toWidget(QPointF(50, 30)));
     edit->grab();
     const QPoint corner2 = toWidget(QPointF(50, 30));
-    QCOMPARE(edit->ctrlPoint(2)->pos(), QPoint(int(corner2.x() - 6.5), int(corner2.y() - 6.5)));
+    QCOMPARE(edit->ctrlPoint(2)->pos(), QPoint(int(corner2.x() - 4.5), int(corner2.y() - 4.5)));
     QTest::mouseRelease(edit, Qt::LeftButton, Qt::NoModifier, toWidget(QPointF(50, 30)));
 }
 
@@ -386,7 +400,10 @@ void TestEditableRect::cursors()
     };
     hover(QPointF(10, 5));
     QCOMPARE(edit->cursor().shape(), Qt::SizeAllCursor);
-    hover(QPointF(21, 11));
+    // Over the turning handle the cursor says so.
+    const QPointF knob = edit->rotateHandleCenter();
+    QMouseEvent onKnob(QEvent::MouseMove, knob, edit->mapToGlobal(knob), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &onKnob);
     QVERIFY(edit->cursor().shape() != Qt::SizeAllCursor);
 
     // The left edge handle drags sideways, the bottom one up and down.

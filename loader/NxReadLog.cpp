@@ -1,3 +1,0 @@
-#include "loader/NxReadLog.h"
-
-Q_LOGGING_CATEGORY(lcRead, "glyphmark.read", QtInfoMsg)
