@@ -289,12 +289,19 @@ private slots:
         std::vector<NxGtRegion> regions;
         for (int i = 0; i < 10000; ++i)
             regions.push_back(word(QString::number(i), (i % 20) * 40, (i / 20) * 30));
-        // Drawn in a shuffled order; the page reads them row by row.
-        std::vector<int> shuffled(regions.size());
-        std::iota(shuffled.begin(), shuffled.end(), 0);
-        std::shuffle(shuffled.begin(), shuffled.end(), *QRandomGenerator::global());
+        // Twenty words drawn again at the end, out of their place.
+        std::vector<int> order(regions.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::vector<int> redrawn;
+        for (int k = 0; k < 20; ++k)
+            redrawn.push_back(int(QRandomGenerator::global()->bounded(9000)));
+        std::sort(redrawn.begin(), redrawn.end());
+        redrawn.erase(std::unique(redrawn.begin(), redrawn.end()), redrawn.end());
+        for (int r : redrawn)
+            order.erase(std::find(order.begin(), order.end(), r));
+        order.insert(order.end(), redrawn.begin(), redrawn.end());
         std::vector<NxGtRegion> drawn;
-        for (int i : shuffled)
+        for (int i : order)
             drawn.push_back(regions[size_t(i)]);
         auto doc = pageDoc(drawn);
         list->setDocument(doc.get());
@@ -304,6 +311,9 @@ private slots:
 
         list->sortByReadingOrder();
         QCOMPARE(doc->undoStack()->count(), 1);
+        // One move for each word out of place.
+        const auto *sort = static_cast<const NxPageCommand *>(doc->undoStack()->command(0));
+        QCOMPARE(int(sort->steps().size()), int(redrawn.size()));
         for (int i = 0; i < 10000; i += 997)
             QCOMPARE(QString::fromStdString(doc->region(i).text), QString::number(i));
         QCOMPARE(list->model()->index(9999, NxRegionListModel::TextColumn).data().toString(), QString("9999"));
