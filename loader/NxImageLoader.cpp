@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QThread>
+#include <QTimer>
 #include <QTransform>
 
 #include <cstdio>
@@ -63,6 +64,12 @@ constexpr int kPrefetchPriority = 0;
 
 // A page whose file changes while it is decoded is decoded again, this often at most.
 constexpr int kMaxTries = 3;
+
+// Changes to a folder come in bursts (a page's lock file comes and goes with
+// every visit, a scanner writes page after page): one listing after the last
+// of them, milliseconds later. Navigation that needs the listing current
+// does not wait for this; it lists at once.
+constexpr int kRefreshDelayMs = 300;
 
 // QFileInfo caches what it once saw; the file on disk may have gone since.
 bool existsNow(const QFileInfo& info)
@@ -151,6 +158,14 @@ void NxImageLoader::stopWork()
     // Workers post their results to this object; none may be left running.
     workers.clear();
     workers.waitForDone();
+    // A timer goes in the thread it runs in.
+    QMetaObject::invokeMethod(
+        this,
+        [this]() {
+            delete refreshTimer;
+            refreshTimer = nullptr;
+        },
+        Qt::BlockingQueuedConnection);
     loaderThread->exit(0);
     loaderThread->wait();
 }
@@ -295,7 +310,7 @@ void NxImageLoader::runCommand(const Command& command, bool afterScan)
                 park(command, folder);
                 return;
             }
-            refreshListing(folder);
+            refreshListingSoon(folder);
         }
         want(target, true);
         qCDebug(lcLoader, "current file: %i %i", index, command.number);
@@ -450,8 +465,24 @@ void NxImageLoader::listingDone(const NxFolderListing& made)
 void NxImageLoader::folderChanged(const QString& path)
 {
     if (listing.isOf(path))
-        refreshListing(path);
+        refreshListingSoon(path);
     settleState();
+}
+
+void NxImageLoader::refreshListingSoon(const QString& folder)
+{
+    if (!refreshTimer) {
+        // Made here, in the loader thread, which its timeouts then run in.
+        refreshTimer = new QTimer(this);
+        refreshTimer->setSingleShot(true);
+        refreshTimer->setInterval(kRefreshDelayMs);
+        connect(refreshTimer, &QTimer::timeout, this, [this]() {
+            refreshListing(refreshFolder);
+            settleState();
+        });
+    }
+    refreshFolder = folder;
+    refreshTimer->start();
 }
 
 void NxImageLoader::reportFolderEnd(int index)
@@ -836,7 +867,7 @@ void NxImageLoader::settleState()
         emit busySignal(busy);
     }
     const bool nowIdle = !nowBusy && jobsInFlight == 0 && !scanRunning && !prefetchRunning
-        && prefetchQueue.isEmpty();
+        && prefetchQueue.isEmpty() && !(refreshTimer && refreshTimer->isActive());
     // Waiting for a save is not loading: that save must be let through.
     const bool nowLoading = !parked.empty()
         || (active.running && (imageJobs.contains(active.path) || extraJobs.contains(active.path)));

@@ -22,6 +22,7 @@
 #include <memory>
 
 class QFileSystemWatcher;
+class QTimer;
 class QThread;
 
 namespace mrk {
@@ -256,6 +257,8 @@ private:
     void want(const QFileInfo& target, bool moveFolder);
     void park(const Command& command, const QString& folder);
     void refreshListing(const QString& folder);
+    // The same a moment later, once changes in a burst are over.
+    void refreshListingSoon(const QString& folder);
     void listingDone(const NxFolderListing& listing);
     void folderChanged(const QString& path);
 
@@ -309,6 +312,8 @@ private:
     bool scanRunning = false;
     QString scanFolder;                  // the folder being listed
     QString nextScanFolder;              // to list once the running scan ends
+    QTimer* refreshTimer = nullptr;      // refreshListingSoon's delay
+    QString refreshFolder;
     QString watchedFolder;
     QFileInfo wantedFile;                // the target of the newest request taken in
     bool wantedMoveFolder = true;

@@ -22,6 +22,7 @@
 #include <QImageReader>
 #include <QLocale>
 #include <QPainter>
+#include <QPair>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
@@ -109,7 +110,7 @@ void figure(const QString &name, double value, const QString &refName, double re
 void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
     if (type >= QtWarningMsg)
-        fprintf(stderr, "%s\n", qPrintable(message));
+        QTextStream(stderr) << message << '\n';
 }
 
 double decodeMs(const QString &path, int runs)
@@ -219,53 +220,111 @@ void stepFigure(const QString &name, const Steps &steps, const QString &refName,
              .arg(held ? "holds" : "MISSED"));
 }
 
+// Steps back and forth in two folders by turns, so that both meet the same
+// machine load, and returns the median step of each.
+QPair<double, double> pairedSteps(const QString &first, const QString &second, const QString &start, int runs)
+{
+    std::unique_ptr<NxViewPortGt> views[2] = {makeView(), makeView()};
+    std::unique_ptr<TitleWatch> watches[2];
+    const QString folders[2] = {first, second};
+    for (int v = 0; v < 2; ++v) {
+        watches[v] = std::make_unique<TitleWatch>(views[v]->getLoader());
+        views[v]->loadFile(QFileInfo(QDir(folders[v]).filePath(QDir(folders[v]).entryList({start + ".*"}).value(0))));
+        if (!watches[v]->waitFor(1))
+            return {-1, -1};
+        views[v]->getLoader()->waitForIdle();
+    }
+    QVector<double> times[2];
+    for (int i = 0; i < runs; ++i) {
+        for (int v = 0; v < 2; ++v) {
+            views[v]->getLoader()->waitForIdle();
+            spin(20);
+            const qint64 t0 = watches[v]->clock().nsecsElapsed();
+            if (i % 2 == 0)
+                views[v]->loadNextFile();
+            else
+                views[v]->loadPrevFile();
+            if (!watches[v]->waitFor(i + 2))
+                return {-1, -1};
+            times[v] << (watches[v]->lastAt() - t0) / 1e6;
+        }
+    }
+    return {median(times[0]), median(times[1])};
+}
+
 struct PagePaint {
     double fitted = 0;
     double zoomed = 0;
 };
 
-// Paints the view's page through its draw path into an offscreen image, as a
-// paint event would under the view's zoom, and returns the median times.
-PagePaint paintTimes(const QImage &page, NxGT *gt, int runs)
+// A view showing one page for painting measurements.
+class PaintedView
 {
-    auto view = makeView();
-    view->show();
+public:
+    PaintedView(const QImage &page, NxGT *gt)
+        : view(makeView())
+    {
+        view->show();
+        QObject::connect(view.get(), &mrk::NxViewPort::sendTransformSignal, [this](QTransform w, QTransform i) {
+            world = w;
+            imgMatrix = i;
+        });
+        view->setImage(page, gt);
+        spin(50);
+        view->tcpSynchronize();
+        canvas = QImage(view->size(), QImage::Format_ARGB32_Premultiplied);
+    }
+
+    // Milliseconds for one paint through the view's draw path, under its zoom.
+    double paintOnce()
+    {
+        canvas.fill(QColor(0xf0, 0xf0, 0xf0));
+        QElapsedTimer t;
+        t.start();
+        QPainter painter(&canvas);
+        painter.setWorldTransform(world);
+        if (world.m11() * imgMatrix.m11() <= 2)
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        view->draw(&painter);
+        painter.end();
+        return t.nsecsElapsed() / 1e6;
+    }
+
+    // Zooms to 400 % of the image's pixels.
+    void zoomTo400()
+    {
+        const double fit = imgMatrix.m11() > 0 ? imgMatrix.m11() : 1;
+        view->zoom(float(4.0 / fit));
+        view->tcpSynchronize();
+    }
+
+private:
+    std::unique_ptr<NxViewPortGt> view;
     QTransform world;
     QTransform imgMatrix;
-    QObject::connect(view.get(), &mrk::NxViewPort::sendTransformSignal,
-                     [&](QTransform w, QTransform i) {
-                         world = w;
-                         imgMatrix = i;
-                     });
-    view->setImage(page, gt);
-    spin(50);
+    QImage canvas;
+};
 
-    QImage canvas(view->size(), QImage::Format_ARGB32_Premultiplied);
-    auto timeOnce = [&]() {
-        view->tcpSynchronize();
-        QVector<double> times;
-        for (int i = 0; i < runs; ++i) {
-            canvas.fill(QColor(0xf0, 0xf0, 0xf0));
-            QElapsedTimer t;
-            t.start();
-            QPainter painter(&canvas);
-            painter.setWorldTransform(world);
-            if (world.m11() * imgMatrix.m11() <= 2)
-                painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            view->draw(&painter);
-            painter.end();
-            times << t.nsecsElapsed() / 1e6;
-        }
-        return median(times);
-    };
-
-    PagePaint result;
-    result.fitted = timeOnce();
-    view->tcpSynchronize();
-    const double fit = imgMatrix.m11() > 0 ? imgMatrix.m11() : 1;
-    view->zoom(float(4.0 / fit));
-    result.zoomed = timeOnce();
-    return result;
+// Paints the page with gt and without regions by turns, fitted and at 400 %,
+// and returns the median times of both.
+QPair<PagePaint, PagePaint> paintTimes(const QImage &page, NxGT *gt, int runs)
+{
+    PaintedView bare(page, nullptr);
+    PaintedView painted(page, gt);
+    QVector<double> times[4];
+    for (int i = 0; i < runs; ++i) {
+        times[0] << bare.paintOnce();
+        times[1] << painted.paintOnce();
+    }
+    bare.zoomTo400();
+    painted.zoomTo400();
+    for (int i = 0; i < runs; ++i) {
+        times[2] << bare.paintOnce();
+        times[3] << painted.paintOnce();
+    }
+    PagePaint without{median(times[0]), median(times[2])};
+    PagePaint with{median(times[1]), median(times[3])};
+    return {without, with};
 }
 
 // The child process of the memory figures: walks `pages` pages of folder and
@@ -439,12 +498,11 @@ int main(int argc, char **argv)
         return 3;
     }
     setCache(0);
-    const Steps step100 = stepTimes(small, qMax(runs, 15), false, "scan-000050");
-    const Steps step100k = stepTimes(large, qMax(runs, 15), false, "scan-050000");
-    line("Folder size (steps between two small pictures):");
+    const QPair<double, double> steps = pairedSteps(small, large, "scan-000050", qMax(2 * runs + 1, 21));
+    line("Folder size (steps between two small pictures, the folders by turns):");
     {
-        const bool held = step100k.ms >= 0 && step100.ms > 0 && step100k.ms <= 1.2 * step100.ms;
-        figure("  step in a 100,000-entry folder", step100k.ms, "step in 100 entries", step100.ms, "<= 1.20x", held);
+        const bool held = steps.second >= 0 && steps.first > 0 && steps.second <= 1.2 * steps.first;
+        figure("  step in a 100,000-entry folder", steps.second, "step in 100 entries", steps.first, "<= 1.20x", held);
         check("100k/100 step <= 1.2", held, "100,000 entries");
     }
 
@@ -566,14 +624,25 @@ int main(int argc, char **argv)
     {
         const QImage page = QImage(work.filePath("a4png/page-1.png"));
         NxLoader loader;
-        const PagePaint bare = paintTimes(page, nullptr, runs);
-        const PagePaint a3 = paintTimes(QImage(work.filePath("a3jpg/page-1.jpg")), nullptr, runs);
-        figure("  an A3 page at 600 dpi, no regions, fitted", a3.fitted, "A4 page", bare.fitted);
+        {
+            const QImage a3(work.filePath("a3jpg/page-1.jpg"));
+            PaintedView a4View(page, nullptr);
+            PaintedView a3View(a3, nullptr);
+            QVector<double> a4Times;
+            QVector<double> a3Times;
+            for (int i = 0; i < runs; ++i) {
+                a4Times << a4View.paintOnce();
+                a3Times << a3View.paintOnce();
+            }
+            figure("  an A3 page at 600 dpi, no regions, fitted", median(a3Times), "A4 page", median(a4Times));
+        }
         for (int n = 0; n < 2; ++n) {
             NxGT *gt = nullptr;
             loader.loadXml(QFileInfo(QDir(words).filePath(QString("page-%1.jpg").arg(n + 1))), &gt);
             const int regions = gt ? int(gt->regions.size()) : 0;
-            const PagePaint painted = paintTimes(page, gt, runs);
+            const QPair<PagePaint, PagePaint> times = paintTimes(page, gt, runs);
+            const PagePaint &bare = times.first;
+            const PagePaint &painted = times.second;
             const QString label = QString("  %1 regions").arg(QLocale::c().toString(regions));
             const bool held = painted.fitted <= kFrameMs;
             if (n == 1) {
