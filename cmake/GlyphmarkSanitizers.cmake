@@ -11,6 +11,8 @@ option(GLYPHMARK_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSani
 option(GLYPHMARK_TSAN "Build with ThreadSanitizer" OFF)
 
 set(GLYPHMARK_SANITIZER_TEST_ENV "")
+# Runs each test program of a sanitizer build (see the script for why).
+set(GLYPHMARK_SANITIZER_TEST_LAUNCHER "")
 
 if(GLYPHMARK_SANITIZE AND GLYPHMARK_TSAN)
     message(FATAL_ERROR "GLYPHMARK_SANITIZE and GLYPHMARK_TSAN cannot be combined; use two build folders")
@@ -22,6 +24,7 @@ if(GLYPHMARK_SANITIZE)
     list(APPEND GLYPHMARK_SANITIZER_TEST_ENV
         "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1"
         "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+    set(GLYPHMARK_SANITIZER_TEST_LAUNCHER ${PROJECT_SOURCE_DIR}/cmake/sanitized-test)
 endif()
 
 if(GLYPHMARK_TSAN)

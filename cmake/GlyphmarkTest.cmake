@@ -7,7 +7,7 @@ function(glyphmark_add_test)
     add_executable(${GT_NAME} ${GT_SOURCES})
     target_link_libraries(${GT_NAME} PRIVATE ${GT_LIBS} Qt6::Widgets Qt6::Test)
     target_include_directories(${GT_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-    add_test(NAME ${GT_NAME} COMMAND ${GT_NAME})
+    add_test(NAME ${GT_NAME} COMMAND ${GLYPHMARK_SANITIZER_TEST_LAUNCHER} $<TARGET_FILE:${GT_NAME}>)
     set(sandbox ${CMAKE_BINARY_DIR}/test-home/${GT_NAME})
     set(env QT_QPA_PLATFORM=offscreen HOME=${sandbox} XDG_CONFIG_HOME=${sandbox}/config
             XDG_DATA_HOME=${sandbox}/data XDG_CACHE_HOME=${sandbox}/cache
