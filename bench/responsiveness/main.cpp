@@ -3,7 +3,10 @@
 // decode of the same image, an idle event loop, the same view without
 // regions), followed by its goal. The last line says which goals hold.
 //
-//   bench_responsiveness [--runs N] [--pages N] [--quick]
+//   bench_responsiveness [--runs N] [--pages N] [--quick] [--only PARTS]
+//
+// PARTS: a comma-separated choice of next, pause, folder, stall, read,
+// paint, memory (default: all), for measuring one change at a time.
 //
 // The program's own trace lines are dropped; the report goes to standard output.
 
@@ -409,11 +412,14 @@ int main(int argc, char **argv)
 
     int runs = 5;
     int pages = 20;
+    QStringList only;
     for (int i = 1; i < args.size(); ++i) {
         if (args.at(i) == "--runs" && i + 1 < args.size())
             runs = qMax(1, args.at(++i).toInt());
         else if (args.at(i) == "--pages" && i + 1 < args.size())
             pages = qMax(3, args.at(++i).toInt());
+        else if (args.at(i) == "--only" && i + 1 < args.size())
+            only = args.at(++i).split(',', Qt::SkipEmptyParts);
         else if (args.at(i) == "--quick") {
             runs = 3;
             pages = 6;
@@ -425,6 +431,8 @@ int main(int argc, char **argv)
         return 2;
     QTextStream stream(&out);
     report = &stream;
+
+    auto wanted = [&only](const QString &part) { return only.isEmpty() || only.contains(part); };
 
     QTemporaryDir work;
     auto folder = [&](const QString &name) {
@@ -464,116 +472,132 @@ int main(int argc, char **argv)
         kind.decode = decodeMs(QDir(plain).filePath("page-2." + kind.suffix), runs);
     }
 
-    // Next page with the loader's own work only: nothing prepared ahead.
-    line("");
-    line("Next page, nothing prepared ahead (key to page in the view, vs decoding the same image):");
-    setCache(0);
-    for (const Kind &kind : kinds) {
-        for (bool gt : {false, true}) {
-            const Steps steps = stepTimes(work.filePath(kind.name + (gt ? "-gt" : "")), runs, false);
-            const bool held = steps.ms >= 0 && steps.ratio <= 1.1;
-            stepFigure(QString("  %1%2").arg(kind.label, gt ? " + 1,000 words" : ""), steps, "decode", "<= 1.10x decode",
-                       held);
-            check("next page <= 1.1x decode", held, kind.label + (gt ? " with words" : ""));
+    if (wanted("next")) {
+        // Next page with the loader's own work only: nothing prepared ahead.
+        line("");
+        line("Next page, nothing prepared ahead (key to page in the view, vs decoding the same image):");
+        setCache(0);
+        for (const Kind &kind : kinds) {
+            for (bool gt : {false, true}) {
+                const Steps steps = stepTimes(work.filePath(kind.name + (gt ? "-gt" : "")), runs, false);
+                const bool held = steps.ms >= 0 && steps.ratio <= 1.1;
+                stepFigure(QString("  %1%2").arg(kind.label, gt ? " + 1,000 words" : ""), steps, "decode", "<= 1.10x decode",
+                           held);
+                check("next page <= 1.1x decode", held, kind.label + (gt ? " with words" : ""));
+            }
         }
     }
 
-    line("");
-    line("Next page after a pause on the page before (neighbours prepared ahead):");
-    setCache(560);
-    for (const Kind &kind : kinds) {
-        const Steps steps = stepTimes(work.filePath(kind.name + "-gt"), runs, true);
-        const bool held = steps.ms >= 0 && steps.ms <= kFrameMs;
-        stepFigure(QString("  %1 + 1,000 words").arg(kind.label), steps, "decode", "<= one frame (16.7 ms)", held);
-        check("next page after a pause <= 16 ms", held, kind.label);
+    if (wanted("pause")) {
+        line("");
+        line("Next page after a pause on the page before (neighbours prepared ahead):");
+        setCache(560);
+        for (const Kind &kind : kinds) {
+            const Steps steps = stepTimes(work.filePath(kind.name + "-gt"), runs, true);
+            const bool held = steps.ms >= 0 && steps.ms <= kFrameMs;
+            stepFigure(QString("  %1 + 1,000 words").arg(kind.label), steps, "decode", "<= one frame (16.7 ms)", held);
+            check("next page after a pause <= 16 ms", held, kind.label);
+        }
     }
 
-    // Folder size.
-    line("");
-    line("# filling folders of 100 and 100,000 entries...");
-    const QString small = folder("f100");
-    const QString large = folder("f100k");
-    if (!fillFolder(small, 100) || !fillFolder(large, 100000)) {
-        line("could not fill the folders (hard links needed)");
-        return 3;
-    }
-    setCache(0);
-    const QPair<double, double> steps = pairedSteps(small, large, "scan-000050", qMax(2 * runs + 1, 21));
-    line("Folder size (steps between two small pictures, the folders by turns):");
-    {
-        const bool held = steps.second >= 0 && steps.first > 0 && steps.second <= 1.2 * steps.first;
-        figure("  step in a 100,000-entry folder", steps.second, "step in 100 entries", steps.first, "<= 1.20x", held);
-        check("100k/100 step <= 1.2", held, "100,000 entries");
-    }
+    QString large;
+    auto largeFolder = [&]() {
+        if (large.isEmpty() && fillFolder(folder("f100k"), 100000))
+            large = work.filePath("f100k");
+        return large;
+    };
 
-    // Interface stalls.
-    line("");
-    line("Longest interface stall (vs an idle event loop over the same time):");
-    setCache(560);
-    {
-        auto view = makeView();
-        TitleWatch watch(view->getLoader());
-        StallMeter meter;
-        QElapsedTimer took;
-        took.start();
-        meter.start();
-        view->getLoader()->loadDir(QDir(large));
-        watch.waitFor(1);
-        spin(200);
-        const double stall = meter.stop();
-        const int duration = int(took.elapsed());
-        view->getLoader()->waitForIdle();
-        meter.start();
-        spin(duration);
-        const double idle = meter.stop();
-        const bool held = watch.count() == 1 && stall <= 50;
-        figure("  opening a 100,000-entry folder", stall, "idle", idle, "<= 50 ms", held);
-        line(QString("    (first image shown after %1)").arg(ms(watch.lastAt() / 1e6)));
-        check("no interface stall over 50 ms", held, "opening 100,000 entries");
-    }
-    {
-        const QString longLoads = folder("a3long");
-        for (int n = 1; n <= 6; ++n) {
-            if (!linkAs(work.filePath(QString("a3jpg/page-%1.jpg").arg(n % 2 + 1)),
-                        QDir(longLoads).filePath(QString("page-%1.jpg").arg(n))))
-                return 3;
+    if (wanted("folder")) {
+        // Folder size.
+        line("");
+        line("# filling folders of 100 and 100,000 entries...");
+        const QString small = folder("f100");
+        if (!fillFolder(small, 100) || largeFolder().isEmpty()) {
+            line("could not fill the folders (hard links needed)");
+            return 3;
         }
         setCache(0);
-        auto view = makeView();
-        TitleWatch watch(view->getLoader());
-        StallMeter meter;
-        QElapsedTimer took;
-        took.start();
-        meter.start();
-        view->loadFile(QFileInfo(QDir(longLoads).filePath("page-1.jpg")));
-        // A key held down while the first page loads.
-        int presses = 0;
-        QTimer key;
-        QObject::connect(&key, &QTimer::timeout, [&]() {
-            view->loadNextFile();
-            if (++presses == 5)
-                key.stop();
-        });
-        key.start(40);
-        QElapsedTimer waited;
-        waited.start();
-        while (!watch.lastTitle().startsWith("page-6") && waited.elapsed() < 120000)
-            watch.waitFor(watch.count() + 1, 1000);
-        const double stall = meter.stop();
-        const int duration = int(took.elapsed());
-        view->getLoader()->waitForIdle();
-        meter.start();
-        spin(duration);
-        const double idle = meter.stop();
-        const bool held = watch.lastTitle().startsWith("page-6") && stall <= 50;
-        figure("  keys pressed during an A3 load", stall, "idle", idle, "<= 50 ms", held);
-        line(QString("    (pages shown: %1, the last one asked for after %2)").arg(watch.count()).arg(ms(watch.lastAt() / 1e6)));
-        check("no interface stall over 50 ms", held, "keys during a long load");
+        const QPair<double, double> steps = pairedSteps(small, large, "scan-000050", qMax(2 * runs + 1, 21));
+        line("Folder size (steps between two small pictures, the folders by turns):");
+        {
+            const bool held = steps.second >= 0 && steps.first > 0 && steps.second <= 1.2 * steps.first;
+            figure("  step in a 100,000-entry folder", steps.second, "step in 100 entries", steps.first, "<= 1.20x", held);
+            check("100k/100 step <= 1.2", held, "100,000 entries");
+        }
     }
 
-    // Reading ground truth.
-    line("");
-    line("Reading a page's ground truth (vs decoding an A4 JPEG):");
+    if (wanted("stall")) {
+        // Interface stalls.
+        if (largeFolder().isEmpty()) {
+            line("could not fill the folders (hard links needed)");
+            return 3;
+        }
+        line("");
+        line("Longest interface stall (vs an idle event loop over the same time):");
+        setCache(560);
+        {
+            auto view = makeView();
+            TitleWatch watch(view->getLoader());
+            StallMeter meter;
+            QElapsedTimer took;
+            took.start();
+            meter.start();
+            view->getLoader()->loadDir(QDir(large));
+            watch.waitFor(1);
+            spin(200);
+            const double stall = meter.stop();
+            const int duration = int(took.elapsed());
+            view->getLoader()->waitForIdle();
+            meter.start();
+            spin(duration);
+            const double idle = meter.stop();
+            const bool held = watch.count() == 1 && stall <= 50;
+            figure("  opening a 100,000-entry folder", stall, "idle", idle, "<= 50 ms", held);
+            line(QString("    (first image shown after %1)").arg(ms(watch.lastAt() / 1e6)));
+            check("no interface stall over 50 ms", held, "opening 100,000 entries");
+        }
+        {
+            const QString longLoads = folder("a3long");
+            for (int n = 1; n <= 6; ++n) {
+                if (!linkAs(work.filePath(QString("a3jpg/page-%1.jpg").arg(n % 2 + 1)),
+                            QDir(longLoads).filePath(QString("page-%1.jpg").arg(n))))
+                    return 3;
+            }
+            setCache(0);
+            auto view = makeView();
+            TitleWatch watch(view->getLoader());
+            StallMeter meter;
+            QElapsedTimer took;
+            took.start();
+            meter.start();
+            view->loadFile(QFileInfo(QDir(longLoads).filePath("page-1.jpg")));
+            // A key held down while the first page loads.
+            int presses = 0;
+            QTimer key;
+            QObject::connect(&key, &QTimer::timeout, [&]() {
+                view->loadNextFile();
+                if (++presses == 5)
+                    key.stop();
+            });
+            key.start(40);
+            QElapsedTimer waited;
+            waited.start();
+            while (!watch.lastTitle().startsWith("page-6") && waited.elapsed() < 120000)
+                watch.waitFor(watch.count() + 1, 1000);
+            const double stall = meter.stop();
+            const int duration = int(took.elapsed());
+            view->getLoader()->waitForIdle();
+            meter.start();
+            spin(duration);
+            const double idle = meter.stop();
+            const bool held = watch.lastTitle().startsWith("page-6") && stall <= 50;
+            figure("  keys pressed during an A3 load", stall, "idle", idle, "<= 50 ms", held);
+            line(QString("    (pages shown: %1, the last one asked for after %2)").arg(watch.count()).arg(ms(watch.lastAt() / 1e6)));
+            check("no interface stall over 50 ms", held, "keys during a long load");
+        }
+    }
+
+    // Pages of 1,000 and 10,000 words, for reading and painting.
     const QString words = folder("words");
     {
         const QString image = work.filePath("a4jpg/page-1.jpg");
@@ -586,6 +610,12 @@ int main(int argc, char **argv)
                 || xml.write(groundTruthXml(QString("page-%1.jpg").arg(n + 1), a4At300Dpi(), counts[n], n)) < 0)
                 return 3;
         }
+    }
+
+    if (wanted("read")) {
+        // Reading ground truth.
+        line("");
+        line("Reading a page's ground truth (vs decoding an A4 JPEG):");
         NxLoader loader;
         const QString a4Page = work.filePath("a4jpg/page-1.jpg");
         for (int n = 0; n < 2; ++n) {
@@ -618,81 +648,85 @@ int main(int argc, char **argv)
         }
     }
 
-    // Painting.
-    line("");
-    line("Painting the page with its word regions in a 1600 x 1000 view (vs the page without regions):");
-    {
-        const QImage page = QImage(work.filePath("a4png/page-1.png"));
-        NxLoader loader;
+    if (wanted("paint")) {
+        // Painting.
+        line("");
+        line("Painting the page with its word regions in a 1600 x 1000 view (vs the page without regions):");
         {
-            const QImage a3(work.filePath("a3jpg/page-1.jpg"));
-            PaintedView a4View(page, nullptr);
-            PaintedView a3View(a3, nullptr);
-            QVector<double> a4Times;
-            QVector<double> a3Times;
-            for (int i = 0; i < runs; ++i) {
-                a4Times << a4View.paintOnce();
-                a3Times << a3View.paintOnce();
+            const QImage page = QImage(work.filePath("a4png/page-1.png"));
+            NxLoader loader;
+            {
+                const QImage a3(work.filePath("a3jpg/page-1.jpg"));
+                PaintedView a4View(page, nullptr);
+                PaintedView a3View(a3, nullptr);
+                QVector<double> a4Times;
+                QVector<double> a3Times;
+                for (int i = 0; i < runs; ++i) {
+                    a4Times << a4View.paintOnce();
+                    a3Times << a3View.paintOnce();
+                }
+                figure("  an A3 page at 600 dpi, no regions, fitted", median(a3Times), "A4 page", median(a4Times));
             }
-            figure("  an A3 page at 600 dpi, no regions, fitted", median(a3Times), "A4 page", median(a4Times));
-        }
-        for (int n = 0; n < 2; ++n) {
-            NxGT *gt = nullptr;
-            loader.loadXml(QFileInfo(QDir(words).filePath(QString("page-%1.jpg").arg(n + 1))), &gt);
-            const int regions = gt ? int(gt->regions.size()) : 0;
-            const QPair<PagePaint, PagePaint> times = paintTimes(page, gt, runs);
-            const PagePaint &bare = times.first;
-            const PagePaint &painted = times.second;
-            const QString label = QString("  %1 regions").arg(QLocale::c().toString(regions));
-            const bool held = painted.fitted <= kFrameMs;
-            if (n == 1) {
-                figure(label + ", fitted", painted.fitted, "no regions", bare.fitted, "<= one frame (16.7 ms)", held);
-                check("10k-region paint <= 16 ms", held, "10,000 regions fitted");
-            } else {
-                figure(label + ", fitted", painted.fitted, "no regions", bare.fitted);
+            for (int n = 0; n < 2; ++n) {
+                NxGT *gt = nullptr;
+                loader.loadXml(QFileInfo(QDir(words).filePath(QString("page-%1.jpg").arg(n + 1))), &gt);
+                const int regions = gt ? int(gt->regions.size()) : 0;
+                const QPair<PagePaint, PagePaint> times = paintTimes(page, gt, runs);
+                const PagePaint &bare = times.first;
+                const PagePaint &painted = times.second;
+                const QString label = QString("  %1 regions").arg(QLocale::c().toString(regions));
+                const bool held = painted.fitted <= kFrameMs;
+                if (n == 1) {
+                    figure(label + ", fitted", painted.fitted, "no regions", bare.fitted, "<= one frame (16.7 ms)", held);
+                    check("10k-region paint <= 16 ms", held, "10,000 regions fitted");
+                } else {
+                    figure(label + ", fitted", painted.fitted, "no regions", bare.fitted);
+                }
+                figure(label + ", 400%", painted.zoomed, "no regions", bare.zoomed);
             }
-            figure(label + ", 400%", painted.zoomed, "no regions", bare.zoomed);
         }
     }
 
-    // Memory, in processes of their own so that their peaks are their own.
-    line("");
-    line(QString("# walking %1 A3 pages for the memory figures...").arg(pages));
-    {
-        const QString memory = folder("a3mem");
-        for (int n = 1; n <= pages; ++n) {
-            if (!linkAs(work.filePath(QString("a3jpg/page-%1.jpg").arg(n % 2 + 1)),
-                        QDir(memory).filePath(QString("page-%1.jpg").arg(n, 3, 10, QChar('0')))))
-                return 3;
-        }
-        line("Memory (A3 JPEG at 600 dpi, vs its decoded size):");
-        const QString self = QCoreApplication::applicationFilePath();
-        const QList<qint64> plain = runMemoryChild(self, memory, pages, 0);
-        const QList<qint64> ahead = runMemoryChild(self, memory, pages, 560);
-        if (plain.isEmpty() || ahead.isEmpty()) {
-            line("  the memory walk failed");
-            check("memory <= 1.3x decoded", false, "no figure");
-        } else {
-            const double decoded = plain[4];
-            auto pagesOf = [&](qint64 bytes) { return QString::number(bytes / decoded, 'f', 2) + " pages"; };
-            const double one = (plain[1] - plain[0]) / decoded;
-            const bool held = one <= 1.3;
-            line(QString("  %1: %2  goal <= 1.30: %3")
-                     .arg("peak with one page shown, nothing ahead", -44)
-                     .arg(ratio(one), 10)
-                     .arg(held ? "holds" : "MISSED"));
-            check("memory <= 1.3x decoded", held, "one page");
-            const double growth = (plain[3] - plain[2]) / decoded;
-            line(QString("  %1: %2").arg(QString("growth from page 2 to page %1").arg(pages), -44).arg(pagesOf(plain[3] - plain[2]), 10));
-            check("memory <= 1.3x decoded", growth <= 0.3, "growth over the walk");
-            const double bound = 1 + qFloor(560.0 * 1024 * 1024 / decoded);
-            const double heldAhead = (ahead[3] - ahead[0]) / decoded;
-            line(QString("  %1: %2  (bound: the page shown and %3 prepared = %4 pages x 1.3)")
-                     .arg("held with neighbours prepared ahead", -44)
-                     .arg(pagesOf(ahead[3] - ahead[0]), 10)
-                     .arg(bound - 1)
-                     .arg(bound));
-            check("memory <= 1.3x decoded", heldAhead <= 1.3 * bound, "with neighbours prepared");
+    if (wanted("memory")) {
+        // Memory, in processes of their own so that their peaks are their own.
+        line("");
+        line(QString("# walking %1 A3 pages for the memory figures...").arg(pages));
+        {
+            const QString memory = folder("a3mem");
+            for (int n = 1; n <= pages; ++n) {
+                if (!linkAs(work.filePath(QString("a3jpg/page-%1.jpg").arg(n % 2 + 1)),
+                            QDir(memory).filePath(QString("page-%1.jpg").arg(n, 3, 10, QChar('0')))))
+                    return 3;
+            }
+            line("Memory (A3 JPEG at 600 dpi, vs its decoded size):");
+            const QString self = QCoreApplication::applicationFilePath();
+            const QList<qint64> plain = runMemoryChild(self, memory, pages, 0);
+            const QList<qint64> ahead = runMemoryChild(self, memory, pages, 560);
+            if (plain.isEmpty() || ahead.isEmpty()) {
+                line("  the memory walk failed");
+                check("memory <= 1.3x decoded", false, "no figure");
+            } else {
+                const double decoded = plain[4];
+                auto pagesOf = [&](qint64 bytes) { return QString::number(bytes / decoded, 'f', 2) + " pages"; };
+                const double one = (plain[1] - plain[0]) / decoded;
+                const bool held = one <= 1.3;
+                line(QString("  %1: %2  goal <= 1.30: %3")
+                         .arg("peak with one page shown, nothing ahead", -44)
+                         .arg(ratio(one), 10)
+                         .arg(held ? "holds" : "MISSED"));
+                check("memory <= 1.3x decoded", held, "one page");
+                const double growth = (plain[3] - plain[2]) / decoded;
+                line(QString("  %1: %2").arg(QString("growth from page 2 to page %1").arg(pages), -44).arg(pagesOf(plain[3] - plain[2]), 10));
+                check("memory <= 1.3x decoded", growth <= 0.3, "growth over the walk");
+                const double bound = 1 + qFloor(560.0 * 1024 * 1024 / decoded);
+                const double heldAhead = (ahead[3] - ahead[0]) / decoded;
+                line(QString("  %1: %2  (bound: the page shown and %3 prepared = %4 pages x 1.3)")
+                         .arg("held with neighbours prepared ahead", -44)
+                         .arg(pagesOf(ahead[3] - ahead[0]), 10)
+                         .arg(bound - 1)
+                         .arg(bound));
+                check("memory <= 1.3x decoded", heldAhead <= 1.3 * bound, "with neighbours prepared");
+            }
         }
     }
 
