@@ -2,6 +2,7 @@
 
 #include "document/NxPageDocument.h"
 #include "gttool/NxGT.h"
+#include "nxcore/NxDisposal.h"
 
 #include <QFileInfo>
 
@@ -46,6 +47,9 @@ NxPageDocument *NxPageHistory::open(std::unique_ptr<NxGT> page, const QString &i
         // read or written as.
         // A picture without a file has nothing to be the same as.
         if (page && !imagePath.isEmpty() && d->pendingSaves() == 0 && d->baseDigest() == page->fileDigest) {
+            // The page read again is not needed; a page of many regions takes
+            // a while to free.
+            NxDisposal::later(std::move(page));
             documents.splice(documents.begin(), documents, it);
             if (reused)
                 *reused = true;

@@ -3,8 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLockFile>
+#include <QMutex>
 #include <QSysInfo>
+#include <QThreadPool>
+#include <QWaitCondition>
 
 #include <map>
 
@@ -17,6 +21,35 @@ std::map<QString, std::weak_ptr<QLockFile>> &heldLocks()
 {
     static std::map<QString, std::weak_ptr<QLockFile>> held;
     return held;
+}
+
+// Removing a lock file waits for the file system's journal, which a save
+// in another thread may be committing; the page being left must not hold up
+// the one being shown, so lock files are removed in a thread of their own.
+struct Releases {
+    QMutex mutex;
+    QWaitCondition done;
+    QHash<QString, int> pending; // lock file -> removals not yet finished
+    QThreadPool pool;
+    Releases() { pool.setMaxThreadCount(1); }
+    // Every lock file this process made is gone when it ends.
+    ~Releases() { pool.waitForDone(); }
+};
+
+Releases &releases()
+{
+    static Releases r;
+    return r;
+}
+
+// Blocks while a removal of path is under way, so that the file is made
+// anew only once the old one is gone.
+void waitForRelease(const QString &path)
+{
+    Releases &r = releases();
+    QMutexLocker locker(&r.mutex);
+    while (r.pending.contains(path))
+        r.done.wait(&r.mutex);
 }
 
 QString currentUser()
@@ -53,6 +86,8 @@ NxPageLock::Result NxPageLock::acquire()
         lock = ours;
         return Locked;
     }
+    // Our own lock file on its way out would look held by another instance.
+    waitForRelease(path);
     lock = std::make_shared<QLockFile>(path);
     // Only a dead process's lock is stale; a page may stay open for hours.
     lock->setStaleLockTime(0);
@@ -73,7 +108,28 @@ NxPageLock::Result NxPageLock::acquire()
 void NxPageLock::release()
 {
     // The file goes with the last page of this process that holds it.
-    lock.reset();
+    if (!lock)
+        return;
+    std::shared_ptr<QLockFile> last = std::move(lock);
+    // Other pages of this process holding the same file keep it (they all
+    // live in the interface thread, so the count cannot change meanwhile).
+    if (last.use_count() > 1)
+        return;
+    Releases &r = releases();
+    {
+        QMutexLocker locker(&r.mutex);
+        ++r.pending[path];
+    }
+    // Until the removal has run, acquire() may still take the lock over
+    // through heldLocks(); the file then stays.
+    r.pool.start([last = std::move(last), file = path]() mutable {
+        last.reset();
+        Releases &r = releases();
+        QMutexLocker locker(&r.mutex);
+        if (--r.pending[file] <= 0)
+            r.pending.remove(file);
+        r.done.wakeAll();
+    });
 }
 
 bool NxPageLock::isLocked() const

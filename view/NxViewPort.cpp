@@ -1,6 +1,7 @@
 #include "view/NxViewPort.h"
 
 #include "loader/NxImageLoader.h"
+#include "nxcore/NxDisposal.h"
 #include "view/NxBusyIndicator.h"
 #include "view/NxViewLogging.h"
 #include "widgets/NxInfoLabel.h"
@@ -159,6 +160,9 @@ void NxViewPort::updateImageMatrix()
 
 void NxViewPort::setImage(QImage newImg)
 {
+    // The page left behind may be the last holder of hundreds of megabytes;
+    // handing them back takes the interface thread tens of milliseconds.
+    NxDisposal::later(std::move(img));
     img = newImg;
     const QRectF oldImgRect = imgRect;
     imgRect = QRectF(0, 0, img.width(), img.height());
