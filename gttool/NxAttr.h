@@ -13,6 +13,8 @@ public:
     NxAttr();
     NxAttr(const NxAttr& other);
     NxAttr& operator=(const NxAttr& other);
+    NxAttr(NxAttr&& other) noexcept = default;
+    NxAttr& operator=(NxAttr&& other) noexcept = default;
     virtual ~NxAttr();
 
     // Drops the region's rectangles.

@@ -66,7 +66,7 @@ template <typename T>
 NxBaseXMLParser<T>::~NxBaseXMLParser() = default;
 
 template <typename T>
-std::vector<T> NxBaseXMLParser<T>::read(std::string pageTag)
+void NxBaseXMLParser<T>::readPages(const std::string& pageTag)
 {
     if (path.empty()) {
         throw NxFileEmptyException(
@@ -86,7 +86,7 @@ std::vector<T> NxBaseXMLParser<T>::read(std::string pageTag)
     if (!documentGiven && !borrowed) {
         document.Clear();
         if (!NxXmlFile::load(path, name, document))
-            return data;
+            return;
     }
 
     TiXmlDocument& source = borrowed ? *borrowed : document;
@@ -115,10 +115,35 @@ std::vector<T> NxBaseXMLParser<T>::read(std::string pageTag)
         }
         record.resetIterator();
         readElement(element->FirstChildElement(), &record, false, 1);
-        pages.push_back(record);
+        // A page of ten thousand regions is costly to copy: only a record
+        // that carries on to a following page is.
+        if (element->NextSiblingElement())
+            pages.push_back(record);
+        else
+            pages.push_back(std::move(record));
     }
-    data.insert(data.end(), pages.begin(), pages.end());
+    data.insert(data.end(), std::make_move_iterator(pages.begin()), std::make_move_iterator(pages.end()));
+}
+
+template <typename T>
+std::vector<T> NxBaseXMLParser<T>::read(std::string pageTag)
+{
+    readPages(pageTag);
     return data;
+}
+
+template <typename T>
+T NxBaseXMLParser<T>::readFirst(TiXmlDocument& doc, const std::string& pageTag)
+{
+    struct Return {
+        NxBaseXMLParser* parser;
+        ~Return() { parser->borrowed = nullptr; }
+    } giveBack{this};
+    borrowed = &doc;
+    readPages(pageTag);
+    T first = data.empty() ? T() : std::move(data.front());
+    data.clear();
+    return first;
 }
 
 template <typename T>

@@ -26,6 +26,9 @@ public:
     // The same from doc, a document already parsed once (by another reader or
     // by the caller): it is neither read from the file again nor copied.
     virtual std::vector<T> readDocument(TiXmlDocument& doc, std::string pageTag);
+    // The first record read from doc (a default one when there is none),
+    // handed over without a copy; the parser keeps no records of it.
+    T readFirst(TiXmlDocument& doc, const std::string& pageTag);
     // createNew: a fresh file with every record; otherwise the first record
     // replaces its element in the existing file and all else is kept.
     virtual void write(bool createNew);
@@ -41,6 +44,8 @@ public:
     virtual std::vector<T> getData() const;
 
 private:
+    // Appends one record per page element to data (see read()).
+    void readPages(const std::string& pageTag);
     void readElement(TiXmlElement* node, NxXmlData* target, bool force, int depth);
     void writeElement(TiXmlNode* parent, NxXmlData& record);
     // Replaces the record's element in the file's bytes, keeping all else.

@@ -83,6 +83,64 @@ NxFontAttr& NxFontAttr::operator=(const NxFontAttr& other)
     return *this;
 }
 
+NxFontAttr::NxFontAttr(NxFontAttr&& other) noexcept
+    : NxAttr(std::move(other))
+    , NxXmlData(std::move(other))
+    , cornerCache(std::move(other.cornerCache))
+    , classVoting(std::move(other.classVoting))
+    , fontSize(other.fontSize)
+    , fontAngleRad(other.fontAngleRad)
+    , accuracy(other.accuracy)
+    , fontType(other.fontType)
+    , colorRGB(other.colorRGB)
+    , formatting(other.formatting)
+    , formAcc(other.formAcc)
+    , text(std::move(other.text))
+    , paperType(other.paperType)
+    , bgColor(other.bgColor)
+    , medianWordHeight(other.medianWordHeight)
+    , isMinAreaRect(other.isMinAreaRect)
+    , children(std::move(other.children))
+    , lineFreq(other.lineFreq)
+    , formType(other.formType)
+    , tableFlag(other.tableFlag)
+    , polygon(std::move(other.polygon))
+    , pointListRefused(other.pointListRefused)
+{
+}
+
+NxFontAttr& NxFontAttr::operator=(NxFontAttr&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    // Take the children out first: other may be one of our own descendants,
+    // which lives until our old children go at the end.
+    std::vector<NxFontAttr> newChildren(std::move(other.children));
+    NxAttr::operator=(std::move(other));
+    NxXmlData::operator=(std::move(other));
+    cornerCache = std::move(other.cornerCache);
+    classVoting = std::move(other.classVoting);
+    fontSize = other.fontSize;
+    fontAngleRad = other.fontAngleRad;
+    accuracy = other.accuracy;
+    fontType = other.fontType;
+    colorRGB = other.colorRGB;
+    formatting = other.formatting;
+    formAcc = other.formAcc;
+    text = std::move(other.text);
+    paperType = other.paperType;
+    bgColor = other.bgColor;
+    medianWordHeight = other.medianWordHeight;
+    isMinAreaRect = other.isMinAreaRect;
+    lineFreq = other.lineFreq;
+    formType = other.formType;
+    tableFlag = other.tableFlag;
+    polygon = std::move(other.polygon);
+    pointListRefused = other.pointListRefused;
+    children.swap(newChildren);
+    return *this;
+}
+
 NxFontAttr::~NxFontAttr() = default;
 
 void NxFontAttr::clearGeometry()

@@ -22,6 +22,10 @@ public:
     NxFontAttr();
     NxFontAttr(const NxFontAttr& other);
     NxFontAttr& operator=(const NxFontAttr& other);
+    // Moves take the rectangles and sub-regions over: a growing list of
+    // regions moves its elements instead of copying whole subtrees.
+    NxFontAttr(NxFontAttr&& other) noexcept;
+    NxFontAttr& operator=(NxFontAttr&& other) noexcept;
     ~NxFontAttr() override;
 
     void clearGeometry() override;

@@ -109,25 +109,51 @@ NxGtRegion createRegion(const NxFontAttr& word)
     return region;
 }
 
-NxGT* createGT(const NxFontAttr& root)
+namespace {
+
+// The regions collectByType(list, attrType) copies, in the same order, without copying them.
+void findByType(const std::vector<NxFontAttr>& list, int attrType, std::vector<const NxFontAttr*>& found)
 {
-    const std::vector<NxFontAttr> words = collectByType(root.children, 1);
+    for (const NxFontAttr& region : list) {
+        if (region.attrType == attrType)
+            found.push_back(&region);
+        else if (!region.children.empty())
+            findByType(region.children, attrType, found);
+    }
+}
+
+NxGT* createGTFrom(std::shared_ptr<const NxFontAttr> root)
+{
+    std::vector<const NxFontAttr*> words;
+    findByType(root->children, 1, words);
 
     std::unique_ptr<NxGT> gt(new NxGT());
-    gt->setFilename(root.getFilename());
-    gt->setImageWidth(root.getImageWidth());
-    gt->setImageHeight(root.getImageHeight());
+    gt->setFilename(root->getFilename());
+    gt->setImageWidth(root->getImageWidth());
+    gt->setImageHeight(root->getImageHeight());
     // The page attributes are stored on the root region.
-    gt->paperType = root.paperType;
-    gt->formType = root.formType;
-    gt->source = std::make_shared<const NxFontAttr>(root);
+    gt->paperType = root->paperType;
+    gt->formType = root->formType;
 
+    gt->regions.reserve(words.size());
     for (size_t k = 0; k < words.size(); ++k) {
-        NxGtRegion region = createRegion(words[k]);
-        region.sourceWord = int(k);
-        gt->regions.push_back(region);
+        gt->regions.push_back(createRegion(*words[k]));
+        gt->regions.back().sourceWord = int(k);
     }
+    gt->source = std::move(root);
     return gt.release();
+}
+
+} // namespace
+
+NxGT* createGT(const NxFontAttr& root)
+{
+    return createGTFrom(std::make_shared<const NxFontAttr>(root));
+}
+
+NxGT* createGT(NxFontAttr&& root)
+{
+    return createGTFrom(std::make_shared<const NxFontAttr>(std::move(root)));
 }
 
 } // namespace mrk

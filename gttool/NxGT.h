@@ -66,6 +66,8 @@ public:
 // The page ground truth of a region tree: one region per word. The caller
 // owns the result.
 NxGT* createGT(const NxFontAttr& root);
+// The same taking the tree over (it becomes the page's source) without a copy.
+NxGT* createGT(NxFontAttr&& root);
 
 // The region of one word: kind 1 with the corners of its rotated rectangle,
 // or kind 0 with its outline when it was stored as a polygon.

@@ -20,6 +20,8 @@ public:
 
     NxXmlData(const NxXmlData&) = default;
     NxXmlData& operator=(const NxXmlData&) = default;
+    NxXmlData(NxXmlData&&) noexcept = default;
+    NxXmlData& operator=(NxXmlData&&) noexcept = default;
 
     // Prints the two file names to stdout; records of the same image are equal.
     virtual bool equals(const NxXmlData& other) const;

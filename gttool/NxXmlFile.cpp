@@ -87,11 +87,11 @@ QString fromWindows1252(const std::string& raw)
 }
 
 // Everything as UTF-8, as the rest of the program holds its strings.
-std::string toUtf8(const std::string& raw)
+std::string toUtf8(std::string&& raw)
 {
     const unsigned char* u = reinterpret_cast<const unsigned char*>(raw.data());
     if (raw.size() >= 3 && u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF)
-        return raw.substr(3);
+        return raw.erase(0, 3);
     if (raw.size() >= 2 && ((u[0] == 0xFF && u[1] == 0xFE) || (u[0] == 0xFE && u[1] == 0xFF))) {
         QStringDecoder decoder(QStringConverter::Utf16);
         const QString text = decoder.decode(QByteArrayView(raw.data(), qsizetype(raw.size())));
@@ -106,7 +106,12 @@ std::string toUtf8(const std::string& raw)
             text = fromWindows1252(raw);
         return text.toStdString();
     }
-    return raw;
+    return std::move(raw);
+}
+
+std::string toUtf8(const std::string& raw)
+{
+    return toUtf8(std::string(raw));
 }
 
 // Other parsers stop at the first '>' of a document type declaration; its
@@ -151,10 +156,10 @@ size_t doctypeEnd(const std::string& s, size_t& start)
 }
 
 // The parser sees line ends the way TinyXML's own file loading leaves them.
-std::string normalizeLineEnds(const std::string& in)
+std::string normalizeLineEnds(std::string&& in)
 {
     if (in.find('\r') == std::string::npos)
-        return in;
+        return std::move(in);
     std::string out;
     out.reserve(in.size());
     for (size_t i = 0; i < in.size(); ++i) {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <charconv>
 #include <locale>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <type_traits>
 
 // Number <-> text as stored in the ground-truth files: the stream's default
 // format (six significant digits for floating point), always in the classic
@@ -18,11 +21,48 @@ std::string toText(T value)
     return stream.str();
 }
 
+namespace detail {
+
+// What the stream below reads for int, float and double, without a stream:
+// pages hold tens of thousands of numbers. Leading white space and one sign
+// are skipped; infinities, not-a-numbers and a cut-off exponent do not
+// read, as with the stream.
+template <typename T>
+bool readPlain(const std::string& text, T& value)
+{
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v'))
+        ++p;
+    if (p < end && *p == '+') {
+        ++p;
+        if (p < end && *p == '-')
+            return false;
+    }
+    const char* digits = (p < end && *p == '-') ? p + 1 : p;
+    if (digits == end || !((*digits >= '0' && *digits <= '9') || (std::is_floating_point_v<T> && *digits == '.')))
+        return false;
+    T parsed{};
+    const std::from_chars_result result = std::from_chars(p, end, parsed);
+    if (result.ec != std::errc())
+        return false;
+    if constexpr (std::is_floating_point_v<T>) {
+        if (result.ptr < end && (*result.ptr == 'e' || *result.ptr == 'E'))
+            return false;
+    }
+    value = parsed;
+    return true;
+}
+
+} // namespace detail
+
 // Parses the leading value of text into value; a text that does not parse
 // leaves value as it was.
 template <typename T>
 bool read(const std::string& text, T& value)
 {
+    if constexpr (std::is_same_v<T, int> || std::is_same_v<T, float> || std::is_same_v<T, double>)
+        return detail::readPlain(text, value);
     std::istringstream stream(text);
     stream.imbue(std::locale::classic());
     T parsed{};

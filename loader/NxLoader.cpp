@@ -9,6 +9,7 @@
 #include "loader/NxImageRead.h"
 #include "pagexml/NxPagePatcher.h"
 #include "pagexml/NxPageXml.h"
+#include "nxcore/NxDisposal.h"
 #include "nxcore/NxException.h"
 
 #include <QDebug>
@@ -155,25 +156,27 @@ std::shared_ptr<NxLoader::PageRead> NxLoader::readPage(const QFileInfo& imageFil
         // One parse for both record kinds. A file that cannot be used still
         // gives a page (without regions), named after the image, so that the
         // user's work on it can be saved.
-        TiXmlDocument doc;
+        auto doc = std::make_unique<TiXmlDocument>();
         NxFontAttr root;
         NxLineXml lineRecord;
         std::string problem;
-        if (NxXmlFile::load(localPath(xmlPath), fileName, doc, &problem)) {
+        if (NxXmlFile::load(localPath(xmlPath), fileName, *doc, &problem)) {
             NxBaseXMLParser<NxFontAttr> regionParser(folder, fileName);
-            regionParser.readDocument(doc, "Page");
-            root = regionParser.getFirst();
+            root = regionParser.readFirst(*doc, "Page");
 
             NxBaseXMLParser<NxLineXml> lineParser(folder, fileName);
-            lineParser.readDocument(doc, "Page");
-            lineRecord = lineParser.getFirst();
+            lineRecord = lineParser.readFirst(*doc, "Page");
         } else {
             const QString why = problem.empty() ? QString("it could not be read") : QString::fromStdString(problem);
             read->errors << unreadableMessage(xml, "The ground truth file " + name + " could not be read: " + why + ".");
         }
+        // The parsed document is no longer needed; a page of many words
+        // takes a while to free, which another thread can do.
+        NxDisposal::later(std::move(doc));
 
-        read->gt.reset(createGT(root));
-        collectRefusedValues(name, root, lineRecord, *read->gt, read.get());
+        // The tree becomes the page's source as it is, without a copy.
+        read->gt.reset(createGT(std::move(root)));
+        collectRefusedValues(name, *read->gt->source, lineRecord, *read->gt, read.get());
         read->gt->textLines = std::move(lineRecord.lines);
         read->gt->fileDigest = fileDigest(xmlPath);
     } catch (const NxException& e) {
@@ -232,7 +235,9 @@ void collectRegionProblems(const std::vector<NxFontAttr>& list, int& word, QStri
     for (const NxFontAttr& region : list) {
         if (region.attrType == 1) {
             ++word;
-            collectProblems(regionLabel(word, region.text), region, found);
+            // Named only when there is something to say: pages have thousands of words.
+            if (!region.readProblems().empty())
+                collectProblems(regionLabel(word, region.text), region, found);
         } else {
             collectProblems("A block region", region, found);
             collectRegionProblems(region.children, word, found);
