@@ -431,7 +431,8 @@ bool NxGtWriter::startFresh(Stage& stage, const std::string& name)
 
 void NxGtWriter::replaceStaleRegions(Stage& stage)
 {
-    const NxFontAttr remembered = page.source ? *page.source : NxFontAttr();
+    const NxFontAttr none;
+    const NxFontAttr& remembered = page.source ? *page.source : none;
     const std::vector<Word> rememberedWords = wordsOf(remembered);
     stage.matches = sameWords(stage.words, rememberedWords);
     if (stage.matches)
@@ -693,10 +694,10 @@ bool NxGtWriter::readBack(Stage& stage, const std::string& bytes)
         error = "the changed file does not read back";
         return false;
     }
+    // Read from the parsed document itself and handed over as it is: a page
+    // of ten thousand words is costly to copy.
     NxBaseXMLParser<NxFontAttr> reader(".", stage.name);
-    reader.setDocument(written.doc);
-    reader.read("Page");
-    source = std::make_shared<const NxFontAttr>(reader.getFirst());
+    source = std::make_shared<const NxFontAttr>(reader.readFirst(written.doc, "Page"));
 
     std::unordered_map<size_t, int> byStart;
     const std::vector<NxXmlPatch::Element>& elements = written.patch.elements();
