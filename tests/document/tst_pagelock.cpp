@@ -1,0 +1,88 @@
+#include "TestSupport.h"
+
+#include "document/NxPageLock.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace mrk;
+
+// The lock file beside a page's ground truth is removed in a background
+// thread when the page is left; taking the page again must never find the
+// process's own lock file on its way out and call the page held elsewhere.
+class TestPageLock : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+    QString xmlPath(const QString &name) const { return dir.filePath(name + "_attributes.xml"); }
+
+private slots:
+    void initTestCase() { QVERIFY(dir.isValid()); }
+
+    void releaseRemovesTheFile()
+    {
+        const QString xml = xmlPath("left");
+        const QString file = NxPageLock::lockPathFor(xml);
+        {
+            NxPageLock lock(xml);
+            QCOMPARE(lock.acquire(), NxPageLock::Locked);
+            QVERIFY(QFile::exists(file));
+            lock.release();
+            QVERIFY(!lock.isLocked());
+        }
+        QTRY_VERIFY(!QFile::exists(file));
+        // Free for the next holder.
+        NxPageLock next(xml);
+        QCOMPARE(next.acquire(), NxPageLock::Locked);
+        next.release();
+        QTRY_VERIFY(!QFile::exists(file));
+    }
+
+    void takenAgainRightAfterRelease()
+    {
+        // Stepping back and forth between two pages faster than files are removed.
+        const QString xml[2] = {xmlPath("back-1"), xmlPath("back-2")};
+        NxPageLock locks[2] = {NxPageLock(xml[0]), NxPageLock(xml[1])};
+        QCOMPARE(locks[0].acquire(), NxPageLock::Locked);
+        for (int step = 1; step <= 200; ++step) {
+            NxPageLock &leaving = locks[(step + 1) % 2];
+            NxPageLock &entering = locks[step % 2];
+            leaving.release();
+            QCOMPARE(entering.acquire(), NxPageLock::Locked);
+            QVERIFY(entering.isLocked());
+        }
+        // Page 1 was entered last and holds its file; page 2's goes.
+        QVERIFY(QFile::exists(NxPageLock::lockPathFor(xml[0])));
+        QVERIFY(locks[0].isLocked());
+        QVERIFY(!locks[1].isLocked());
+        QTRY_VERIFY(!QFile::exists(NxPageLock::lockPathFor(xml[1])));
+        locks[0].release();
+        QTRY_VERIFY(!QFile::exists(NxPageLock::lockPathFor(xml[0])));
+    }
+
+    void anotherPageOfTheSameFileKeepsIt()
+    {
+        // A page read again while the one before still waits for its save.
+        const QString xml = xmlPath("twice");
+        const QString file = NxPageLock::lockPathFor(xml);
+        NxPageLock first(xml);
+        NxPageLock second(xml);
+        QCOMPARE(first.acquire(), NxPageLock::Locked);
+        QCOMPARE(second.acquire(), NxPageLock::Locked);
+        first.release();
+        QVERIFY(QFile::exists(file));
+        QVERIFY(second.isLocked());
+        // Still ours: a third page of it shares the lock.
+        NxPageLock third(xml);
+        QCOMPARE(third.acquire(), NxPageLock::Locked);
+        third.release();
+        second.release();
+        QTRY_VERIFY(!QFile::exists(file));
+    }
+};
+
+GLYPHMARK_TEST_MAIN(TestPageLock)
+#include "tst_pagelock.moc"
