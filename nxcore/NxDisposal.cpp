@@ -31,9 +31,4 @@ void NxDisposal::post(QRunnable* task)
     disposalPool().start(task);
 }
 
-void NxDisposal::flush()
-{
-    disposalPool().waitForDone();
-}
-
 } // namespace mrk

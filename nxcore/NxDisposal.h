@@ -22,9 +22,6 @@ public:
         post(new Holder<std::decay_t<T>>(std::forward<T>(value)));
     }
 
-    // Blocks until everything given so far is destroyed.
-    static void flush();
-
 private:
     template <typename T>
     struct Holder : QRunnable {
