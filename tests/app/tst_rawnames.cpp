@@ -13,8 +13,10 @@
 #include "nxcore/NxRawName.h"
 #include "view/NxViewPortGt.h"
 
+#include <QAction>
 #include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QPointer>
 #include <QSignalSpy>
@@ -195,6 +197,29 @@ private slots:
         key(Qt::Key_Right);
         CHECKED(waitForPage("c-\xe9t\xe9.png"));
         QTRY_VERIFY(!NxRawFile::openForReading(xml)->readAll().contains("<Polygon>"));
+        QCOMPARE(rawEntries(folder()), (QList<QByteArray>{"a-page.png", "b-\xe9.png", "b-\xe9_attributes.xml",
+                                                          "c-\xe9t\xe9.png", "d-page.png"}));
+    }
+
+    // A turned page is written back under its own name.
+    void rotatedPageWrittenBack()
+    {
+        QVERIFY(win);
+        QCOMPARE(QString::fromStdString(gt()->filename), QString::fromStdString(name("c-\xe9t\xe9.png").toStdString()));
+        QAction* rotate = nullptr;
+        for (QAction* a : win->findChildren<QAction*>()) {
+            if (a->text() == QString::fromUtf8("9&0\xc2\xb0 Clockwise"))
+                rotate = a;
+        }
+        QVERIFY(rotate);
+        QVERIFY(rotate->isEnabled());
+        rotate->trigger();
+        const QString image = name(folder() + "/c-\xe9t\xe9.png");
+        auto sizeOnDisk = [&image]() {
+            const std::unique_ptr<QFile> f = NxRawFile::openForReading(image);
+            return f ? QImageReader(f.get()).size() : QSize();
+        };
+        QTRY_COMPARE(sizeOnDisk(), QSize(pageSize.height(), pageSize.width()));
         QCOMPARE(rawEntries(folder()), (QList<QByteArray>{"a-page.png", "b-\xe9.png", "b-\xe9_attributes.xml",
                                                           "c-\xe9t\xe9.png", "d-page.png"}));
     }
