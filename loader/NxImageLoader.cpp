@@ -571,9 +571,10 @@ NxImageLoader::Decoded NxImageLoader::decode(const QString& path, qint64 maxByte
     Decoded decoded;
     decoded.before = NxFileStamp::of(path);
     runWorkHook("decode", path);
-    QImageReader reader;
-    // Qt cannot open a name that is not UTF-8: the reader gets the file opened here.
+    // Qt cannot open a name that is not UTF-8: the reader gets the file
+    // opened here, which outlives the reader.
     std::unique_ptr<QFile> rawFile;
+    QImageReader reader;
     if (NxRawName::hasRawBytes(path)) {
         QString why;
         rawFile = NxRawFile::openForReading(path, &why);
