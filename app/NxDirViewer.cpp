@@ -561,7 +561,7 @@ void NxDirViewer::dragEnterEvent(QDragEnterEvent *event)
     if (mime->hasImage()) {
         event->acceptProposedAction();
     } else if (mime->hasUrls() && !mime->urls().isEmpty()) {
-        const QFileInfo file(mime->urls().first().toLocalFile());
+        const QFileInfo file(NxRawName::localFile(mime->urls().first()));
         if (NxImageLoader::isValid(file))
             event->acceptProposedAction();
     }
@@ -581,7 +581,7 @@ void NxDirViewer::dropEvent(QDropEvent *event)
         return;
     }
     if (mime->hasUrls() && !mime->urls().isEmpty()) {
-        view->loadFile(QFileInfo(mime->urls().first().toLocalFile()), false);
+        view->loadFile(QFileInfo(NxRawName::localFile(mime->urls().first())), false);
         event->acceptProposedAction();
     } else if (mime->hasImage()) {
         const QImage image = qvariant_cast<QImage>(mime->imageData());

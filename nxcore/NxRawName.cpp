@@ -1,5 +1,7 @@
 #include "nxcore/NxRawName.h"
 
+#include <QUrl>
+
 namespace mrk {
 
 namespace {
@@ -160,6 +162,15 @@ QString NxRawName::display(const QString& name)
         }
     }
     return shown;
+}
+
+QString NxRawName::localFile(const QUrl& url)
+{
+    if (!url.isLocalFile())
+        return QString();
+    // Fully encoded, the bytes that are not UTF-8 are still "%XX".
+    const QByteArray encoded = url.path(QUrl::FullyEncoded).toLatin1();
+    return decode(QByteArray::fromPercentEncoding(encoded));
 }
 
 QString NxRawName::valid(const QString& name)

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QUrl;
+
 namespace mrk {
 
 // File names as the file system keeps them: bytes, nearly always UTF-8 but
@@ -33,6 +35,10 @@ public:
     // what refuses lone surrogates (regular expressions match nothing in
     // such a string).
     static QString valid(const QString& name);
+    // The local file a URL names (a dropped file), its bytes kept as decode()
+    // keeps them; QUrl::toLocalFile() turns them into U+FFFD. Empty when the
+    // URL is not a local file.
+    static QString localFile(const QUrl& url);
 };
 
 } // namespace mrk

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -147,6 +148,26 @@ private slots:
         QString lowBelowEscapes;
         lowBelowEscapes += QChar(char16_t(0xDC10));
         QCOMPARE(NxRawName::encode(lowBelowEscapes), QByteArray("\xef\xbf\xbd"));
+    }
+
+    // A dropped file keeps its bytes too.
+    void droppedFileKeepsItsBytes_data()
+    {
+        QTest::addColumn<QByteArray>("uri");
+        QTest::addColumn<QByteArray>("bytes"); // empty: not a local file
+        QTest::newRow("latin-1 byte") << QByteArray("file:///tmp/scan-%E9.png") << QByteArray("/tmp/scan-\xe9.png");
+        QTest::newRow("utf-8 letter") << QByteArray("file:///tmp/sc%C3%A9ne%20x.png")
+                                      << QByteArray("/tmp/sc\xc3\xa9ne x.png");
+        QTest::newRow("percent sign") << QByteArray("file:///tmp/100%25-%FF.png") << QByteArray("/tmp/100%-\xff.png");
+        QTest::newRow("not local") << QByteArray("https://example.org/scan-%E9.png") << QByteArray();
+    }
+    void droppedFileKeepsItsBytes()
+    {
+        QFETCH(QByteArray, uri);
+        QFETCH(QByteArray, bytes);
+        const QString file = NxRawName::localFile(QUrl::fromEncoded(uri));
+        QCOMPARE(file.isEmpty(), bytes.isEmpty());
+        QCOMPARE(NxRawName::encode(file), bytes);
     }
 
     void initTestCase() { QVERIFY(dir.isValid()); }
