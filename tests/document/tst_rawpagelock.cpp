@@ -41,7 +41,8 @@ private slots:
         QCOMPARE(NxPageLock::lockPathFor(xml("scan-\xc3\xa9_attributes.xml")),
                  dir.filePath(QString::fromUtf8(".scan-\xc3\xa9_attributes.xml.lock")));
         e9.release();
-        QVERIFY(!QFile::exists(lockE9));
+        // Lock files are removed in the background.
+        QTRY_VERIFY(!QFile::exists(lockE9));
     }
 
     void eachNameHasAJournalOfItsOwn()
