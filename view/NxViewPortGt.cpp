@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace mrk {
 
@@ -849,11 +850,13 @@ void NxViewPortGt::mouseMoveEvent(QMouseEvent *e)
         const QString text = r ? (r->tableFlag > 0 ? QStringLiteral("Table: ") : QString()) + typeName(r->contentType)
                                : QString();
         if (r && (text != hoverText || titleLabel->isHidden())) {
+            const QRect before = titleLabel->isHidden() ? QRect() : titleLabel->drawnArea();
             titleLabel->setText(text, -1);
-            update();
+            repaintHoverNote(before, text);
         } else if (!r && !titleLabel->isHidden()) {
+            const QRect before = titleLabel->drawnArea();
             titleLabel->stop();
-            update();
+            repaintHoverNote(before, QString());
         }
         hoverText = text;
     }
@@ -875,6 +878,21 @@ void NxViewPortGt::mouseMoveEvent(QMouseEvent *e)
         mousePoint = toImage(pos);
         update();
     }
+}
+
+void NxViewPortGt::repaintHoverNote(const QRect &before, const QString &text)
+{
+    // The note sits in the bottom right corner; a text of the same length
+    // may keep the old text's place, so everything from either box to the
+    // corner is repainted, with a pixel of slack for rounding. The regions
+    // under it come from the region layer, so this is a copy of a strip.
+    QRect area = before;
+    if (!text.isEmpty())
+        area |= titleLabel->areaFor(text);
+    if (area.isEmpty())
+        return;
+    area.setBottomRight(QPoint(width() - 1, height() - 1));
+    viewport()->update(area.adjusted(-2, -2, 0, 0));
 }
 
 void NxViewPortGt::mouseReleaseEvent(QMouseEvent *e)
@@ -1400,9 +1418,87 @@ void NxViewPortGt::draw(QPainter *painter)
 {
     if (!painter)
         return;
-    NxViewPort::draw(painter);
-    drawRegions(painter);
+    // The rectangle overlay outlines the picked rectangle in its type's colour.
+    const int picked = selectedIndex();
+    if (picked >= 0 && doc->region(picked).kind == 1) {
+        QPen pen(typeColor(doc->region(picked).contentType), 2);
+        pen.setCosmetic(true);
+        editRect->pen = pen;
+    }
+    // Thousands of regions with their texts take longer than a frame to
+    // paint; a mouse move, a drag of the picked outline or a drawing tool
+    // changes none of them, so they are painted once and copied after that.
+    if (!regionLayer.paint(painter, pageFingerprint(), [this](QPainter *p) { drawPageLayer(p); }))
+        drawPageLayer(painter);
+    drawShapeInProgress(painter);
     editPoly.draw(painter, imgMatrix, typeColors);
+}
+
+void NxViewPortGt::drawPageLayer(QPainter *painter)
+{
+    NxViewPort::draw(painter);
+    drawRegionsAndLines(painter);
+}
+
+namespace {
+
+// Boost's hash_combine, on 64 bits.
+void mix(quint64 &seed, quint64 value)
+{
+    seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+}
+
+quint64 bitsOf(double v)
+{
+    quint64 bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+quint64 bitsOf(float v)
+{
+    quint32 bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+void mixTransform(quint64 &seed, const QTransform &t)
+{
+    for (qreal v : {t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), t.m31(), t.m32(), t.m33()})
+        mix(seed, bitsOf(double(v)));
+}
+
+} // namespace
+
+quint64 NxViewPortGt::pageFingerprint() const
+{
+    // Every field drawn is read, not a change counter: a page changed by any
+    // path, even one that bypasses the document's signals, is drawn anew.
+    quint64 h = 0;
+    mix(h, quint64(img.cacheKey()));
+    mixTransform(h, imgMatrix);
+    for (qreal v : {viewportRect.x(), viewportRect.y(), viewportRect.width(), viewportRect.height()})
+        mix(h, bitsOf(double(v)));
+    mix(h, quint64(quintptr(doc)));
+    if (!doc)
+        return h;
+    const NxGT &page = doc->page();
+    mix(h, page.regions.size());
+    for (const NxGtRegion &r : page.regions) {
+        mix(h, quint64(quint32(r.contentType)) << 32 | quint64(quint32(r.kind)) << 1 | quint64(r.selected));
+        mix(h, qHashBits(r.text.data(), r.text.size()));
+        for (const NxVector &v : r.polygon)
+            mix(h, bitsOf(v.x) << 32 | bitsOf(v.y));
+    }
+    mix(h, page.textLines.size());
+    for (const NxLine &line : page.textLines) {
+        const NxVector a = line.getStart();
+        const NxVector b = line.getEnd();
+        mix(h, bitsOf(a.x) << 32 | bitsOf(a.y));
+        mix(h, bitsOf(b.x) << 32 | bitsOf(b.y));
+    }
+    mix(h, quint64(quint32(doc->selectedLine())));
+    return h;
 }
 
 void NxViewPortGt::refreshOutlines()
@@ -1421,6 +1517,22 @@ void NxViewPortGt::refreshOutlines()
 }
 
 void NxViewPortGt::drawRegions(QPainter *painter)
+{
+    drawRegionsAndLines(painter);
+    drawShapeInProgress(painter);
+}
+
+void NxViewPortGt::drawShapeInProgress(QPainter *painter)
+{
+    if (img.isNull() || !doc)
+        return;
+    if (mode == 3)
+        drawRect(painter, dragRect);
+    if (mode == 4)
+        drawNewPolygon(painter, newPoly);
+}
+
+void NxViewPortGt::drawRegionsAndLines(QPainter *painter)
 {
     if (img.isNull() || !doc)
         return;
@@ -1441,11 +1553,6 @@ void NxViewPortGt::drawRegions(QPainter *painter)
     for (size_t i = 0; i < regions.size(); ++i) {
         const NxGtRegion &r = regions[i];
         if (r.selected) {
-            if (r.kind == 1) {
-                QPen pen(typeColor(r.contentType), 2);
-                pen.setCosmetic(true);
-                editRect->pen = pen;
-            }
             // The overlays draw the outline; the word stays readable above it.
             if (!r.text.empty())
                 labelled.push_back(int(i));
@@ -1500,10 +1607,6 @@ void NxViewPortGt::drawRegions(QPainter *painter)
     painter->restore();
 
     drawTextLines(painter);
-    if (mode == 3)
-        drawRect(painter, dragRect);
-    if (mode == 4)
-        drawNewPolygon(painter, newPoly);
 }
 
 void NxViewPortGt::drawTextLines(QPainter *painter)

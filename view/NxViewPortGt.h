@@ -1,6 +1,7 @@
 #pragma once
 
 #include "view/NxEditablePolygon.h"
+#include "view/NxRegionLayer.h"
 #include "view/NxViewPort.h"
 
 #include <QColor>
@@ -236,6 +237,20 @@ private:
     // paints until the page or imgMatrix changes.
     void refreshOutlines();
     void drawLabel(QPainter *painter, const QRectF &box, const NxGtRegion &region, const QFont &font, int pointSize);
+    // The regions with their texts and the text lines: what drawRegions
+    // paints except the shape being drawn.
+    void drawRegionsAndLines(QPainter *painter);
+    // The rectangle being dragged or the polygon being drawn.
+    void drawShapeInProgress(QPainter *painter);
+    // Everything the region layer keeps: the image, regions, texts and lines.
+    void drawPageLayer(QPainter *painter);
+    // Changes whenever anything drawPageLayer paints may look different,
+    // besides the painter's transform and target.
+    quint64 pageFingerprint() const;
+    // Repaints the hover note where it was and where its text goes: the
+    // owner's pixels from the note's corner to the view's bottom right.
+    void repaintHoverNote(const QRect &before, const QString &text);
+    NxRegionLayer regionLayer;
     std::vector<QPolygonF> outlines;
     std::vector<QRectF> outlineBoxes;
     QTransform outlineMatrix;

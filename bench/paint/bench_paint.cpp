@@ -153,7 +153,7 @@ int runs = 9;
 
 void row(const QString &name, double ms, double reference)
 {
-    std::printf("%-46s %9.2f %9.2f\n", qPrintable(name), ms, ms / reference);
+    std::printf("%-56s %9.2f %9.2f\n", qPrintable(name), ms, ms / reference);
 }
 
 } // namespace
@@ -204,6 +204,9 @@ int main(int argc, char **argv)
         RenderPaint render(view.viewport());
         DrawPaint draw(&view);
         draw.fitScale = fit;
+        // By reference: the paints read the transform set just before them.
+        const std::function<void()> renderPaint = [&] { render(); };
+        const std::function<void()> drawPaint = [&] { draw(); };
         const auto warm = [&](const std::function<void()> &paint) {
             draw.world = world;
             paint();
@@ -212,27 +215,34 @@ int main(int argc, char **argv)
                 t.push_back(timed(paint));
             return median(t);
         };
-        // Every paint follows a change of the zoom, so nothing painted before fits.
-        const auto cold = [&](const std::function<void()> &paint, const std::function<void()> &place) {
+        // Every paint follows a change that leaves nothing painted before
+        // of use: by turns the place asked for and one zoom step beyond it,
+        // or by turns the first region picked and none.
+        const auto cold = [&](const std::function<void()> &paint, const std::function<void()> &place, bool zoomStep) {
             std::vector<double> t;
             for (int i = 0; i < runs; ++i) {
-                view.zoom(1.01f);
-                view.tcpSynchronize();
                 place();
+                if (zoomStep && i % 2)
+                    view.zoomIn();
+                if (!zoomStep && i % 2)
+                    view.selectRegion(0);
+                if (!zoomStep && !(i % 2))
+                    view.finishEditing();
+                view.tcpSynchronize();
                 draw.world = world;
                 t.push_back(timed(paint));
             }
+            view.finishEditing();
             return median(t);
         };
 
-        fitted();
-        const double bareFit = warm(render);
-        zoom400();
-        const double bareZoom = warm(render);
-        std::printf("\n%s page, %d x %d view; reference: the bare page through render(), fitted %.2f ms, at 400 %% "
-                    "%.2f ms\n",
+        // The reference: the page without regions, painted anew.
+        const double bareFit = cold(renderPaint, fitted, true);
+        const double bareZoom = cold(renderPaint, zoom400, true);
+        std::printf("\n%s page, %d x %d view; reference: the bare page through render(), first paint: fitted %.2f ms, "
+                    "at 400 %% %.2f ms\n",
                     grid ? "grid" : "words", view.width(), view.height(), bareFit, bareZoom);
-        std::printf("%-46s %9s %9s\n", "figure", "ms", "x bare");
+        std::printf("%-56s %9s %9s\n", "figure", "ms", "x bare");
 
         for (int words : {1000, 10000}) {
             view.setImage(img, grid ? gridPage(words) : wordPage(words));
@@ -242,19 +252,21 @@ int main(int argc, char **argv)
                 const double bare = z == 0 ? bareFit : bareZoom;
                 const QString at = QString("%1 regions, %2").arg(words).arg(z == 0 ? "fitted" : "400 %");
                 place();
-                const double r = warm(render);
+                const double r = warm(renderPaint);
                 row(at + ", render", r, bare);
-                const double rc = cold(render, place);
-                row(at + ", render, first paint", rc, bare);
+                const double re = cold(renderPaint, place, false);
+                row(at + ", render, first paint after a pick", re, bare);
+                const double rz = cold(renderPaint, place, true);
+                row(at + ", render, first paint after a zoom step", rz, bare);
                 if (!grid) {
                     place();
-                    const double d = warm(draw);
+                    const double d = warm(drawPaint);
                     row(at + ", draw()", d, bare);
-                    const double dc = cold(draw, place);
-                    row(at + ", draw(), first paint", dc, bare);
+                    const double de = cold(drawPaint, place, false);
+                    row(at + ", draw(), first paint after a pick", de, bare);
                 }
                 if (words == 10000) {
-                    for (double v : {r, rc}) {
+                    for (double v : {r, re}) {
                         if (v > worst) {
                             worst = v;
                             worstName = at;
@@ -287,7 +299,7 @@ int main(int argc, char **argv)
             view.viewport()->removeEventFilter(&watch);
             const double area = double(view.viewport()->width()) * view.viewport()->height();
             row(QString("%1 regions, mouse move to the next word").arg(words), median(t), bareFit);
-            std::printf("%-46s %9.1f %%  (%d paints)\n", "  share of the view repainted per move",
+            std::printf("%-56s %9.1f %%  (%d paints)\n", "  share of the view repainted per move",
                         watch.paints ? 100.0 * watch.pixels / watch.paints / area : 0.0, watch.paints);
         }
     }
