@@ -44,6 +44,9 @@ NxLabel::NxLabel(QWidget *parent, const QString &text)
     // The widget only carries the label's life and visibility; it must not
     // swallow the clicks meant for the widget it is drawn on.
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Nor may showing or hiding it repaint part of the owner: the owner
+    // repaints what the text covers itself.
+    setGeometry(0, 0, 0, 0);
     init();
     hide();
 }
