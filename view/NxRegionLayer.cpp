@@ -10,7 +10,8 @@
 
 namespace mrk {
 
-bool NxRegionLayer::paint(QPainter *painter, quint64 content, const std::function<void(QPainter *)> &render)
+bool NxRegionLayer::paint(QPainter *painter, quint64 content, const std::function<void(QPainter *)> &render,
+                          const QColor &background)
 {
     if (!painter || !painter->isActive() || !painter->device() || !painter->paintEngine()
         || painter->paintEngine()->type() != QPaintEngine::Raster || painter->viewTransformEnabled()
@@ -25,6 +26,8 @@ bool NxRegionLayer::paint(QPainter *painter, quint64 content, const std::functio
     now.dpiX = device->logicalDpiX();
     now.dpiY = device->logicalDpiY();
     now.hints = int(painter->renderHints());
+    const bool opaque = background.isValid() && background.alpha() == 255;
+    now.background = opaque ? background.rgba() : 0;
     if (now.size.isEmpty())
         return false;
 
@@ -38,7 +41,7 @@ bool NxRegionLayer::paint(QPainter *painter, quint64 content, const std::functio
         // Point sizes must come out in the same pixels as on the target.
         picture.setDotsPerMeterX(int(std::lround(now.dpiX / 0.0254)));
         picture.setDotsPerMeterY(int(std::lround(now.dpiY / 0.0254)));
-        picture.fill(Qt::transparent);
+        picture.fill(opaque ? background : QColor(Qt::transparent));
         QPainter p(&picture);
         p.setRenderHints(p.renderHints(), false);
         p.setRenderHints(painter->renderHints(), true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QSize>
 #include <QTransform>
@@ -29,7 +30,11 @@ public:
     // painted nothing, for a painter the picture cannot stand in for (not a
     // raster target, a view transform, a rotated or sheared transform); the
     // caller then paints directly.
-    bool paint(QPainter *painter, quint64 content, const std::function<void(QPainter *)> &render);
+    // background: the solid colour the target holds under everything painted,
+    // when known; the picture is then opaque and the copy gives exactly the
+    // pixels painting straight onto the target would.
+    bool paint(QPainter *painter, quint64 content, const std::function<void(QPainter *)> &render,
+               const QColor &background = QColor());
     // Forgets the picture; the next paint draws it again.
     void invalidate();
     // Whether a picture is kept.
@@ -45,10 +50,11 @@ private:
         int dpiX = 0;
         int dpiY = 0;
         int hints = 0;
+        QRgb background = 0;
         bool operator==(const Key &o) const
         {
             return content == o.content && world == o.world && size == o.size && ratio == o.ratio && dpiX == o.dpiX
-                    && dpiY == o.dpiY && hints == o.hints;
+                    && dpiY == o.dpiY && hints == o.hints && background == o.background;
         }
     };
 

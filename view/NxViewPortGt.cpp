@@ -1428,7 +1428,16 @@ void NxViewPortGt::draw(QPainter *painter)
     // Thousands of regions with their texts take longer than a frame to
     // paint; a mouse move, a drag of the picked outline or a drawing tool
     // changes none of them, so they are painted once and copied after that.
-    if (!regionLayer.paint(painter, pageFingerprint(), [this](QPainter *p) { drawPageLayer(p); }))
+    // On the view itself the page lies on the view's plain background (its
+    // style sheet colour, painted before every paint event), which the
+    // picture then carries as well.
+    QColor background;
+    if (painter->device() == viewport()) {
+        const QBrush fill = viewport()->palette().brush(viewport()->backgroundRole());
+        if (fill.style() == Qt::SolidPattern)
+            background = fill.color();
+    }
+    if (!regionLayer.paint(painter, pageFingerprint(), [this](QPainter *p) { drawPageLayer(p); }, background))
         drawPageLayer(painter);
     drawShapeInProgress(painter);
     editPoly.draw(painter, imgMatrix, typeColors);

@@ -172,8 +172,11 @@ int main(int argc, char **argv)
 
     QImage img(a4, QImage::Format_RGB32);
     img.fill(Qt::white);
-    double worst = 0;
-    QString worstName;
+    // Slowest 10,000-region paints: [0] a repaint with the page unchanged
+    // (a mouse move, a drag of a handle, another window uncovering it),
+    // [1] the first paint after an edit, [2] the first after a zoom step.
+    double worst[3] = {0, 0, 0};
+    QString worstName[3];
 
     for (int scene = 0; scene < 2; ++scene) {
         const bool grid = scene == 0;
@@ -266,10 +269,11 @@ int main(int argc, char **argv)
                     row(at + ", draw(), first paint after a pick", de, bare);
                 }
                 if (words == 10000) {
-                    for (double v : {r, re}) {
-                        if (v > worst) {
-                            worst = v;
-                            worstName = at;
+                    const double v[3] = {r, re, rz};
+                    for (int k = 0; k < 3; ++k) {
+                        if (v[k] > worst[k]) {
+                            worst[k] = v[k];
+                            worstName[k] = at;
                         }
                     }
                 }
@@ -303,7 +307,10 @@ int main(int argc, char **argv)
                         watch.paints ? 100.0 * watch.pixels / watch.paints / area : 0.0, watch.paints);
         }
     }
-    std::printf("\ngoal (10,000 regions paint in one frame, 16 ms): %s (slowest: %s, %.2f ms)\n",
-                worst <= 16 ? "holds" : "FAILS", qPrintable(worstName), worst);
+    std::printf("\n");
+    const char *what[3] = {"repaint, page unchanged", "first paint after an edit", "first paint after a zoom step"};
+    for (int k = 0; k < 3; ++k)
+        std::printf("goal (10,000 regions paint in one frame, 16 ms), %s: %s (slowest: %s, %.2f ms)\n", what[k],
+                    worst[k] <= 16 ? "holds" : "FAILS", qPrintable(worstName[k]), worst[k]);
     return 0;
 }
