@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QTransform>
 #include <QtGlobal>
@@ -24,17 +25,28 @@ namespace mrk {
 class NxRegionLayer
 {
 public:
-    // Paints onto painter what render would paint under the painter's current
-    // transform, from the picture when it still fits. render paints in the
-    // painter's coordinates onto a transparent picture. Returns false, having
-    // painted nothing, for a painter the picture cannot stand in for (not a
-    // raster target, a view transform, a rotated or sheared transform); the
-    // caller then paints directly.
+    // Paints onto painter what renderBase and then renderOver would paint
+    // under the painter's current transform, from the picture when it still
+    // fits. Both paint in the painter's coordinates onto a transparent
+    // picture (or one of the background colour); renderBase paints what lies
+    // under everything that may change in part (the page image), renderOver
+    // the rest, and its second argument is the part of the target it is
+    // drawing again, empty for all of it. Returns false, having painted
+    // nothing, for a painter the picture cannot stand in for (not a raster
+    // target, a view transform, a rotated or sheared transform); the caller
+    // then paints directly.
     // background: the solid colour the target holds under everything painted,
     // when known; the picture is then opaque and the copy gives exactly the
     // pixels painting straight onto the target would.
-    bool paint(QPainter *painter, quint64 content, const std::function<void(QPainter *)> &render,
-               const QColor &background = QColor());
+    // damage: target pixels (in the painter's device, before its transform)
+    // where what renderOver paints changed since the picture was drawn; when
+    // everything else still fits, only they are drawn again.
+    bool paint(QPainter *painter, quint64 content, const std::function<void(QPainter *)> &renderBase,
+               const std::function<void(QPainter *, const QRect &)> &renderOver, const QColor &background = QColor(),
+               const QRect &damage = QRect());
+    // How many times the picture was drawn, whole or in part.
+    quint64 renderCount() const { return renders; }
+
     // Forgets the picture; the next paint draws it again.
     void invalidate();
     // Whether a picture is kept.
@@ -58,8 +70,11 @@ private:
         }
     };
 
+    // The picture, and what renderBase drew of it.
     QImage picture;
+    QImage base;
     Key key;
+    quint64 renders = 0;
 };
 
 } // namespace mrk

@@ -1437,8 +1437,50 @@ void NxViewPortGt::draw(QPainter *painter)
         if (fill.style() == Qt::SolidPattern)
             background = fill.color();
     }
-    if (!regionLayer.paint(painter, pageFingerprint(), [this](QPainter *p) { drawPageLayer(p); }, background))
+    const quint64 content = pageFingerprint();
+    // Regions changed since the picture was drawn: where they were and where
+    // they are now. Many of them are drawn whole, as is a changed count.
+    QRect damage;
+    if (painter->worldTransform() != worldMatrix) {
+        // Reaches are measured through the view's own transform.
+        damage = rect();
+    } else if (drawnPrints.size() == regionPrints.size() && drawnReach.size() == regionPrints.size()) {
+        int changed = 0;
+        for (size_t i = 0; i < regionPrints.size() && changed <= 64; ++i) {
+            if (regionPrints[i] == drawnPrints[i])
+                continue;
+            ++changed;
+            damage |= drawnReach[i];
+            damage |= regionReach(i);
+        }
+        if (changed > 64)
+            damage = rect();
+    }
+    const quint64 before = regionLayer.renderCount();
+    const auto image = [this](QPainter *p) { NxViewPort::draw(p); };
+    const auto regions = [this](QPainter *p, const QRect &part) {
+        layerCull = part;
+        drawRegionsAndLines(p);
+        layerCull = QRect();
+    };
+    smoothChanged = false;
+    bool painted = regionLayer.paint(painter, content, image, regions, background, damage);
+    if (painted && smoothChanged) {
+        // Smoothing follows the number of regions in view; the rest of the
+        // picture was drawn the other way.
+        regionLayer.invalidate();
+        painted = regionLayer.paint(painter, content, image, regions, background);
+    }
+    if (!painted)
         drawPageLayer(painter);
+    if (regionLayer.renderCount() != before) {
+        drawnPrints = regionPrints;
+        drawnReach.resize(regionPrints.size());
+        // The outlines were brought up to date for the drawing.
+        const bool current = !outlinesDirty && outlineMatrix == imgMatrix && outlineBoxes.size() == regionPrints.size();
+        for (size_t i = 0; i < regionPrints.size(); ++i)
+            drawnReach[i] = current ? reachOfBox(outlineBoxes[i]) : regionReach(i);
+    }
     drawShapeInProgress(painter);
     editPoly.draw(painter, imgMatrix, typeColors);
 }
@@ -1479,7 +1521,7 @@ void mixTransform(quint64 &seed, const QTransform &t)
 
 } // namespace
 
-quint64 NxViewPortGt::pageFingerprint() const
+quint64 NxViewPortGt::pageFingerprint()
 {
     // Every field drawn is read, not a change counter: a page changed by any
     // path, even one that bypasses the document's signals, is drawn anew.
@@ -1489,15 +1531,21 @@ quint64 NxViewPortGt::pageFingerprint() const
     for (qreal v : {viewportRect.x(), viewportRect.y(), viewportRect.width(), viewportRect.height()})
         mix(h, bitsOf(double(v)));
     mix(h, quint64(quintptr(doc)));
-    if (!doc)
+    if (!doc) {
+        regionPrints.clear();
         return h;
+    }
     const NxGT &page = doc->page();
     mix(h, page.regions.size());
-    for (const NxGtRegion &r : page.regions) {
-        mix(h, quint64(quint32(r.contentType)) << 32 | quint64(quint32(r.kind)) << 1 | quint64(r.selected));
-        mix(h, qHashBits(r.text.data(), r.text.size()));
+    regionPrints.resize(page.regions.size());
+    for (size_t i = 0; i < page.regions.size(); ++i) {
+        const NxGtRegion &r = page.regions[i];
+        quint64 print = 0;
+        mix(print, quint64(quint32(r.contentType)) << 32 | quint64(quint32(r.kind)) << 1 | quint64(r.selected));
+        mix(print, qHashBits(r.text.data(), r.text.size()));
         for (const NxVector &v : r.polygon)
-            mix(h, bitsOf(v.x) << 32 | bitsOf(v.y));
+            mix(print, bitsOf(v.x) << 32 | bitsOf(v.y));
+        regionPrints[i] = print;
     }
     mix(h, page.textLines.size());
     for (const NxLine &line : page.textLines) {
@@ -1508,6 +1556,40 @@ quint64 NxViewPortGt::pageFingerprint() const
     }
     mix(h, quint64(quint32(doc->selectedLine())));
     return h;
+}
+
+QRectF NxViewPortGt::labelBox(const QRectF &box)
+{
+    // The box of all vertices; for the usual four corners this is the
+    // box of the rotated rectangle.
+    const int left = int(std::lround(qMax(box.left(), 0.0)));
+    const int top = int(std::lround(qMax(box.top(), 0.0)));
+    const int width = int(std::lround(box.right() - left));
+    const int height = int(std::lround(box.bottom() - top));
+
+    QRectF textRect(left, top - height, width, height);
+    if (width < 120)
+        textRect.setWidth(150);
+    if (height < 50)
+        textRect.setTop(top - 50);
+    return textRect;
+}
+
+QRect NxViewPortGt::regionReach(size_t index) const
+{
+    if (!doc || index >= size_t(doc->regionCount()))
+        return QRect();
+    const QPolygonF outline = imgMatrix.map(toPolygon(doc->page().regions[index].polygon));
+    if (outline.isEmpty())
+        return QRect();
+    return reachOfBox(outline.boundingRect());
+}
+
+QRect NxViewPortGt::reachOfBox(const QRectF &box) const
+{
+    // The outline's pen and smoothing reach a pixel or two beyond its box,
+    // and so may a glyph beyond the text's box.
+    return worldMatrix.mapRect(box | labelBox(box)).toAlignedRect().adjusted(-3, -3, 3, 3);
 }
 
 void NxViewPortGt::refreshOutlines()
@@ -1552,6 +1634,9 @@ void NxViewPortGt::drawRegionsAndLines(QPainter *painter)
     // of their units is this many pixels on screen.
     const qreal scale = std::sqrt(std::abs(worldMatrix.determinant()));
     const QRectF visible = worldMatrix.inverted().mapRect(QRectF(viewportRect));
+    // While the region layer draws a part again, only what reaches it.
+    const bool culled = !layerCull.isEmpty();
+    const QRectF drawn = culled ? worldMatrix.inverted().mapRect(QRectF(layerCull)) : visible;
 
     // Regions are drawn colour by colour, so that pen and brush are set once
     // per colour and not once per region; what is off screen or smaller than
@@ -1572,10 +1657,14 @@ void NxViewPortGt::drawRegionsAndLines(QPainter *painter)
         const QRectF reach = box.adjusted(0, -qMax(box.height(), 50.0), qMax(0.0, 150.0 - box.width()), 0);
         if (!reach.intersects(visible) && !reach.isEmpty())
             continue;
-        if ((box.width() * scale >= 1 || box.height() * scale >= 1) && outlines[i].size() > 1) {
+        // Counted for the smoothing whether drawn now or not.
+        const bool outlined = (box.width() * scale >= 1 || box.height() * scale >= 1) && outlines[i].size() > 1;
+        shown += outlined;
+        if (culled && !(box | labelBox(box)).adjusted(-1, -1, 1, 1).intersects(drawn))
+            continue;
+        if (outlined) {
             const int c = (r.contentType >= 0 && r.contentType < typeColors.size()) ? r.contentType : 0;
             byColour[size_t(c)].push_back(int(i));
-            ++shown;
         }
         // A label over a word a few pixels high could not be read, and at
         // that size thousands of them would cover the page.
@@ -1583,10 +1672,15 @@ void NxViewPortGt::drawRegionsAndLines(QPainter *painter)
             labelled.push_back(int(i));
     }
 
-    painter->save();
     // Smoothing thousands of tiny outlines costs a third of the frame and
     // shows nothing at that size.
-    painter->setRenderHint(QPainter::Antialiasing, shown <= 500);
+    const bool smooth = shown <= 500;
+    if (culled && smooth != layerSmooth)
+        smoothChanged = true;
+    if (!culled)
+        layerSmooth = smooth;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, smooth);
     for (size_t c = 0; c < byColour.size(); ++c) {
         if (byColour[c].empty())
             continue;
@@ -1642,19 +1736,7 @@ void NxViewPortGt::drawTextLines(QPainter *painter)
 void NxViewPortGt::drawLabel(QPainter *painter, const QRectF &box, const NxGtRegion &region, const QFont &font,
                              int pointSize)
 {
-    // The box of all vertices; for the usual four corners this is the
-    // box of the rotated rectangle.
-    const int left = int(std::lround(qMax(box.left(), 0.0)));
-    const int top = int(std::lround(qMax(box.top(), 0.0)));
-    const int width = int(std::lround(box.right() - left));
-    const int height = int(std::lround(box.bottom() - top));
-
-    QRectF textRect(left, top - height, width, height);
-    if (width < 120)
-        textRect.setWidth(150);
-    if (height < 50)
-        textRect.setTop(top - 50);
-
+    const QRectF textRect = labelBox(box);
     const QString text = QString::fromStdString(region.text);
     auto label = wordLabels.find(qMakePair(text, pointSize));
     if (label == wordLabels.end()) {

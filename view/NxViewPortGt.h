@@ -245,12 +245,31 @@ private:
     // Everything the region layer keeps: the image, regions, texts and lines.
     void drawPageLayer(QPainter *painter);
     // Changes whenever anything drawPageLayer paints may look different,
-    // besides the painter's transform and target.
-    quint64 pageFingerprint() const;
+    // besides the painter's transform and target and the looks of single
+    // regions, which it writes to regionPrints instead.
+    quint64 pageFingerprint();
+    // Where region index may paint, its text included, widget pixels.
+    QRect regionReach(size_t index) const;
+    // The same for a region whose box (view coordinates) is box.
+    QRect reachOfBox(const QRectF &box) const;
+    // The box a region's text is drawn in, for its box box.
+    static QRectF labelBox(const QRectF &box);
     // Repaints the hover note where it was and where its text goes: the
     // owner's pixels from the note's corner to the view's bottom right.
     void repaintHoverNote(const QRect &before, const QString &text);
     NxRegionLayer regionLayer;
+    // What each region looked like and where it reached, as the region
+    // layer last drew them; regions whose print changed are drawn again
+    // where they were and where they are now.
+    std::vector<quint64> regionPrints;
+    std::vector<quint64> drawnPrints;
+    std::vector<QRect> drawnReach;
+    // Widget pixels the layer draws again; empty: all of the view.
+    QRect layerCull;
+    // Whether the outlines were last drawn smoothed, and whether a partial
+    // drawing has found that this must change (then all is drawn again).
+    bool layerSmooth = false;
+    bool smoothChanged = false;
     std::vector<QPolygonF> outlines;
     std::vector<QRectF> outlineBoxes;
     QTransform outlineMatrix;

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 using namespace mrk;
@@ -144,6 +145,7 @@ private slots:
         QTest::newRow("edit of the type") << "edit" << undefinedRed;
         QTest::newRow("undo of the edit") << "undo" << printed;
         QTest::newRow("redo of the edit") << "redo" << undefinedRed;
+        QTest::newRow("region moved") << "move" << printed;
         QTest::newRow("zoom") << "zoom" << printed;
         QTest::newRow("pan at a zoom") << "pan" << printed;
         QTest::newRow("new page") << "page" << manuscript;
@@ -172,6 +174,11 @@ private slots:
                 QVERIFY(near(fillOf(0), printed, 2));
                 doc->redo();
             }
+        } else if (change == "move") {
+            NxGtRegion moved = doc->region(0);
+            for (NxVector &v : moved.polygon)
+                v.x -= 200;
+            QVERIFY(doc->push(NxPageCommand::changeRegion(doc, 0, moved, "Move")));
         } else if (change == "zoom") {
             view->zoom(2.0f, QPointF(100, 100));
         } else if (change == "pan") {
@@ -189,13 +196,63 @@ private slots:
             view->resize(700, 500);
             QApplication::processEvents();
         }
-        if (change == "zoom" || change == "pan" || change == "page" || change == "resize")
+        if (change == "move" || change == "zoom" || change == "pan" || change == "page" || change == "resize")
             QVERIFY2(view->regionOnScreen(0) != before, "the region is drawn elsewhere now");
         QVERIFY2(near(fillOf(0), expected, 2), qPrintable(fillOf(0).name()));
         // Where it was drawn before shows the paper again.
         const QRectF now = view->regionOnScreen(0);
         if (!now.intersects(before) && canvas()->rect().contains(before.center().toPoint()))
             QCOMPARE(canvas()->grab().toImage().pixelColor(before.center().toPoint()), QColor(Qt::white));
+    }
+
+    void editedPageLooksAsIfPaintedAfresh()
+    {
+        // Dense words whose texts overlap their neighbours, so that a change
+        // of one reaches into the others.
+        std::vector<NxGtRegion> regions;
+        for (int i = 0; i < 300; ++i) {
+            const qreal x = 20 + (i % 20) * 38;
+            const qreal y = 40 + (i / 20) * 36;
+            regions.push_back(word(box(x, y, 30, 14), i % 7, "w" + std::to_string(i * 37)));
+        }
+        showPage(regions);
+        canvas()->grab();
+        NxPageDocument *doc = view->document();
+        const auto edit = [&](int index, const std::function<void(NxGtRegion &)> &change) {
+            NxGtRegion r = doc->region(index);
+            change(r);
+            QVERIFY(doc->push(NxPageCommand::changeRegion(doc, index, r, "Edit")));
+            canvas()->grab();
+        };
+        CHECKED(edit(45, [](NxGtRegion &r) {
+            for (NxVector &v : r.polygon) {
+                v.x += 57;
+                v.y += 21;
+            }
+        }));
+        CHECKED(edit(46, [](NxGtRegion &r) { r.text = "a-much-longer-word-than-before"; }));
+        CHECKED(edit(120, [](NxGtRegion &r) { r.contentType = 3; }));
+        CHECKED(edit(200, [](NxGtRegion &r) { r.text.clear(); }));
+        view->selectRegion(150);
+        canvas()->grab();
+        doc->undo();
+        canvas()->grab();
+        view->finishEditing();
+        const QImage edited = canvas()->grab().toImage();
+
+        // A view that never painted this page before.
+        NxViewPortGt fresh;
+        fresh.resize(view->size());
+        fresh.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+        QImage img(QSize(800, 600), QImage::Format_RGB32);
+        img.fill(Qt::white);
+        auto *gt = new NxGT("page-1.png");
+        gt->imageWidth = 800;
+        gt->imageHeight = 600;
+        gt->regions = doc->page().regions;
+        fresh.setImage(img, gt);
+        QCOMPARE(edited, fresh.viewport()->grab().toImage());
     }
 
     void rotatedImageIsPainted()
