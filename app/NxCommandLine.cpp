@@ -1,6 +1,6 @@
 #include "app/NxCommandLine.h"
 
-#include <QFile>
+#include "nxcore/NxRawName.h"
 
 #include <cstring>
 
@@ -34,13 +34,7 @@ QByteArray NxCommandLine::imageBytes() const
 
 QString NxCommandLine::imagePath() const
 {
-    return QFile::decodeName(imageBytes());
-}
-
-bool NxCommandLine::imagePathIsExact() const
-{
-    const QByteArray bytes = imageBytes();
-    return QFile::encodeName(QFile::decodeName(bytes)) == bytes;
+    return NxRawName::decode(imageBytes());
 }
 
 } // namespace mrk

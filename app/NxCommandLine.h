@@ -26,12 +26,9 @@ public:
 
     // The image to open, empty when none is named: the first argument that
     // Qt left over, or else the first after "--". The bytes are turned into
-    // a file name the way the file system's names are (QFile::decodeName).
+    // a file name the way a folder listing turns them (NxRawName), so that a
+    // name that is not UTF-8 still stands for its file.
     QString imagePath() const;
-
-    // Whether that file name stands for its bytes exactly; Qt cannot reach a
-    // file whose name is not valid UTF-8.
-    bool imagePathIsExact() const;
 
 private:
     QByteArray imageBytes() const;

@@ -2,6 +2,7 @@
 
 #include "app/NxAppLogging.h"
 #include "loader/NxImageLoader.h"
+#include "nxcore/NxRawName.h"
 #include "view/NxViewPort.h"
 #include "widgets/NxMenuBar.h"
 #include "widgets/NxSplashScreen.h"
@@ -49,7 +50,8 @@ int showErrorDialog(const QString &msg, const QString &title, QWidget *parent)
     box.setIcon(QMessageBox::Critical);
     // Messages carry file names, which may look like markup ("<h1>x.png").
     box.setTextFormat(Qt::PlainText);
-    box.setText(msg);
+    // File names that are not UTF-8 show their odd bytes as "\xNN".
+    box.setText(NxRawName::display(msg));
     box.show();
     return box.exec();
 }
@@ -432,7 +434,7 @@ void NxDirViewer::setWindowTitle(QString title, QString attributes)
     lastTitle = title;
     lastAttributes = attributes;
     // Qt shows the placeholder as a mark only while the window is modified.
-    const QString shown = newTitle + titleNote;
+    const QString shown = NxRawName::display(newTitle + titleNote);
     QMainWindow::setWindowTitle(markModified ? shown + QStringLiteral("[*]") : shown);
     emit sendTitleSignal(newTitle);
 }
@@ -559,7 +561,7 @@ void NxDirViewer::dragEnterEvent(QDragEnterEvent *event)
     if (mime->hasImage()) {
         event->acceptProposedAction();
     } else if (mime->hasUrls() && !mime->urls().isEmpty()) {
-        const QFileInfo file(mime->urls().first().toLocalFile());
+        const QFileInfo file(NxRawName::localFile(mime->urls().first()));
         if (NxImageLoader::isValid(file))
             event->acceptProposedAction();
     }
@@ -579,7 +581,7 @@ void NxDirViewer::dropEvent(QDropEvent *event)
         return;
     }
     if (mime->hasUrls() && !mime->urls().isEmpty()) {
-        view->loadFile(QFileInfo(mime->urls().first().toLocalFile()), false);
+        view->loadFile(QFileInfo(NxRawName::localFile(mime->urls().first())), false);
         event->acceptProposedAction();
     } else if (mime->hasImage()) {
         const QImage image = qvariant_cast<QImage>(mime->imageData());

@@ -30,8 +30,6 @@ int main(int argc, char **argv)
     // thread after the window is visible.
     const QString image = args.imagePath();
     if (!image.isEmpty()) {
-        if (!args.imagePathIsExact())
-            qCWarning(lcApp).noquote() << "The file name" << image << "is not valid UTF-8; it cannot be opened.";
         if (mrk::NxViewPortGt *view = window.gtView())
             view->loadFile(QFileInfo(image), true);
     }

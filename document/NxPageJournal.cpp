@@ -1,5 +1,7 @@
 #include "document/NxPageJournal.h"
 
+#include "nxcore/NxRawName.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -39,7 +41,9 @@ NxPageJournal::NxPageJournal(const QString &xmlPath)
 
 QString NxPageJournal::pathFor(const QString &xmlPath)
 {
-    const QByteArray key = QCryptographicHash::hash(QFileInfo(xmlPath).absoluteFilePath().toUtf8(),
+    // The name's own bytes: two names that differ only in bytes that are not
+    // UTF-8 have journals of their own.
+    const QByteArray key = QCryptographicHash::hash(NxRawName::encode(QFileInfo(xmlPath).absoluteFilePath()),
                                                     QCryptographicHash::Sha1)
                                .toHex()
                                .left(24);

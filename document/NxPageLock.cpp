@@ -1,5 +1,8 @@
 #include "document/NxPageLock.h"
 
+#include "nxcore/NxRawName.h"
+
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -42,7 +45,16 @@ NxPageLock::~NxPageLock()
 QString NxPageLock::lockPathFor(const QString &xmlPath)
 {
     const QFileInfo xml(xmlPath);
-    return xml.absoluteDir().filePath(QLatin1Char('.') + xml.fileName() + QStringLiteral(".lock"));
+    QString name = xml.fileName();
+    if (NxRawName::hasRawBytes(name)) {
+        // QLockFile cannot make a name that is not UTF-8. The readable form
+        // plus a digest of the real bytes keeps the locks of two such names
+        // apart, and apart from any valid name.
+        const QByteArray digest =
+            QCryptographicHash::hash(NxRawName::encode(name), QCryptographicHash::Sha1).toHex().left(8);
+        name = NxRawName::display(name) + QLatin1Char('.') + QString::fromLatin1(digest);
+    }
+    return xml.absoluteDir().filePath(QLatin1Char('.') + name + QStringLiteral(".lock"));
 }
 
 NxPageLock::Result NxPageLock::acquire()

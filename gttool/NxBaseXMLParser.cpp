@@ -7,8 +7,8 @@
 #include "gttool/NxXmlPatch.h"
 #include "gttool/NxXmlValue.h"
 #include "nxcore/NxException.h"
-
-#include <QFile>
+#include "nxcore/NxRawFile.h"
+#include "nxcore/NxRawName.h"
 
 #include <memory>
 #include <unordered_map>
@@ -41,11 +41,12 @@ TiXmlElement* firstChildNamed(TiXmlElement* parent, const std::string& name)
 
 bool readFile(const std::string& path, std::string& bytes)
 {
-    QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
-    if (!file.open(QIODevice::ReadOnly))
+    // The path's bytes go to the system as they are, also when they are not UTF-8.
+    const std::unique_ptr<QFile> file = NxRawFile::openForReading(NxRawName::decode(QByteArray::fromStdString(path)));
+    if (!file)
         return false;
-    const QByteArray all = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    const QByteArray all = file->readAll();
+    if (file->error() != QFileDevice::NoError)
         return false;
     bytes = all.toStdString();
     return true;

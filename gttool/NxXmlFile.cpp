@@ -4,6 +4,8 @@
 #include "gttool/NxXmlPatch.h"
 #include "nxcore/NxAtomicFile.h"
 #include "nxcore/NxException.h"
+#include "nxcore/NxRawFile.h"
+#include "nxcore/NxRawName.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -472,9 +474,10 @@ bool NxXmlFile::load(const std::string& path, const std::string& name, TiXmlDocu
 {
     if (problem)
         problem->clear();
-    const QString fileName = QFile::decodeName(QByteArray::fromStdString(path));
-    const QFileInfo info(fileName);
-    if (!info.exists() && !info.isSymLink())
+    // The path's bytes as they are, also when they are not UTF-8 (see NxRawName).
+    const QString fileName = NxRawName::decode(QByteArray::fromStdString(path));
+    const NxRawFile::Info info = NxRawFile::info(fileName);
+    if (!info.exists && !info.symLink)
         return false;
     auto fail = [problem](const std::string& why) {
         if (problem)
@@ -483,27 +486,28 @@ bool NxXmlFile::load(const std::string& path, const std::string& name, TiXmlDocu
     };
     // Only plain files: a pipe or device named like a ground-truth file would
     // block the reading thread or never end.
-    if (!info.isFile())
-        return fail(info.exists() ? "it is not a regular file" : "it is a link to a file that does not exist");
+    if (!info.file)
+        return fail(info.exists ? "it is not a regular file" : "it is a link to a file that does not exist");
 
     // Refused before a single byte is read: the limit is there to keep the
     // memory of a huge file out of the program.
     const Limits limits = configuredLimits();
-    if (info.size() > limits.maxBytes) {
-        return fail("it is " + megabytesText(info.size()) + ", more than the " + megabytesText(limits.maxBytes)
+    if (info.size > limits.maxBytes) {
+        return fail("it is " + megabytesText(info.size) + ", more than the " + megabytesText(limits.maxBytes)
                     + " that the setting \"NxLoader/maxGtFileMB\" allows");
     }
 
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail("it cannot be opened for reading (" + file.errorString().toStdString() + ")");
+    QString why;
+    const std::unique_ptr<QFile> file = NxRawFile::openForReading(fileName, &why);
+    if (!file)
+        return fail("it cannot be opened for reading (" + why.toStdString() + ")");
     // One byte more than measured tells a file that grew since; the buffer
     // is made as large as asked for, so never ask for more.
-    QByteArray bytes = file.read(std::min(limits.maxBytes, static_cast<long long>(info.size())) + 1);
-    if (!file.atEnd() && bytes.size() <= limits.maxBytes)
-        bytes += file.read(limits.maxBytes + 1 - bytes.size());
-    if (file.error() != QFileDevice::NoError)
-        return fail("it cannot be read (" + file.errorString().toStdString() + ")");
+    QByteArray bytes = file->read(std::min(limits.maxBytes, static_cast<long long>(info.size)) + 1);
+    if (!file->atEnd() && bytes.size() <= limits.maxBytes)
+        bytes += file->read(limits.maxBytes + 1 - bytes.size());
+    if (file->error() != QFileDevice::NoError)
+        return fail("it cannot be read (" + file->errorString().toStdString() + ")");
     return parse(bytes.toStdString(), name, doc, problem, limits);
 }
 
@@ -538,7 +542,7 @@ bool NxXmlFile::save(const TiXmlDocument& doc, const std::string& path, std::str
 bool NxXmlFile::save(const std::string& bytes, const std::string& path, std::string* why)
 {
     QString error;
-    const bool saved = NxAtomicFile::write(QFile::decodeName(QByteArray::fromStdString(path)),
+    const bool saved = NxAtomicFile::write(NxRawName::decode(QByteArray::fromStdString(path)),
                                            QByteArray::fromStdString(bytes), &error);
     if (!saved && why)
         *why = error.toStdString();

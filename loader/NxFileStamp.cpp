@@ -1,7 +1,6 @@
 #include "loader/NxFileStamp.h"
 
-#include <QDateTime>
-#include <QFileInfo>
+#include "nxcore/NxRawFile.h"
 
 namespace mrk {
 
@@ -10,13 +9,14 @@ NxFileStamp NxFileStamp::of(const QString& path)
     NxFileStamp stamp;
     if (path.isEmpty())
         return stamp;
-    const QFileInfo info(path);
-    if (!info.exists())
+    // Also for names that are not UTF-8, which Qt's file classes cannot reach.
+    const NxRawFile::Info info = NxRawFile::info(path);
+    if (!info.exists)
         return stamp;
     stamp.present = true;
-    stamp.size = info.size();
-    stamp.modified = info.lastModified().toMSecsSinceEpoch();
-    stamp.changed = info.metadataChangeTime().toMSecsSinceEpoch();
+    stamp.size = info.size;
+    stamp.modified = info.modified;
+    stamp.changed = info.changed;
     return stamp;
 }
 

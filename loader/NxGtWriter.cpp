@@ -8,6 +8,8 @@
 #include "gttool/NxXmlPatch.h"
 #include "gttool/NxXmlValue.h"
 #include "nxcore/NxAtomicFile.h"
+#include "nxcore/NxRawFile.h"
+#include "nxcore/NxRawName.h"
 #include "nxcore/NxBox.h"
 #include "nxcore/NxCorners.h"
 #include "nxcore/NxException.h"
@@ -45,11 +47,6 @@ struct Word
     TreePath path;
     const NxFontAttr* record;
 };
-
-std::string localPath(const QString& path)
-{
-    return QFile::encodeName(path).toStdString();
-}
 
 // The words of a tree in the order the page lists them.
 void collectWords(const NxFontAttr& region, TreePath& path, std::vector<Word>& words)
@@ -265,7 +262,7 @@ QString fitted(const QString& name, const QString& suffix, long limit)
         stem.chop(15);
         tail.prepend("_attributes.xml");
     }
-    while (!stem.isEmpty() && QFile::encodeName(stem + tail).size() > limit)
+    while (!stem.isEmpty() && NxRawName::encode(stem + tail).size() > limit)
         stem.chop(1);
     return stem + tail;
 }
@@ -405,14 +402,15 @@ bool NxGtWriter::build(QByteArray& bytes)
 
 bool NxGtWriter::readTarget(std::string& raw)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = "the existing file cannot be read: " + file.errorString();
+    QString why;
+    const std::unique_ptr<QFile> file = NxRawFile::openForReading(path, &why);
+    if (!file) {
+        error = "the existing file cannot be read: " + why;
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        error = "the existing file cannot be read: " + file.errorString();
+    const QByteArray bytes = file->readAll();
+    if (file->error() != QFileDevice::NoError) {
+        error = "the existing file cannot be read: " + file->errorString();
         return false;
     }
     raw = bytes.toStdString();
@@ -740,8 +738,11 @@ bool NxGtWriter::readBack(Stage& stage, const std::string& bytes)
 bool NxGtWriter::buildDocument(std::string& bytes, bool useTarget)
 {
     const QFileInfo info(path);
+    // Asked of the system with the name's own bytes, which need not be UTF-8.
+    const NxRawFile::Info onDisk = NxRawFile::info(path);
     Stage stage;
-    stage.name = localPath(info.fileName());
+    // For messages and ids inside the file, which has to stay UTF-8.
+    stage.name = NxRawName::display(info.fileName()).toStdString();
     original.clear();
     backupNeeded = false;
     backupWhy.clear();
@@ -750,10 +751,10 @@ bool NxGtWriter::buildDocument(std::string& bytes, bool useTarget)
     sourceWords.clear();
 
     bool haveFile = false;
-    if (useTarget && info.isSymLink())
+    if (useTarget && onDisk.symLink)
         linkTarget = info.symLinkTarget();
-    if (useTarget && info.exists()) {
-        if (!info.isFile()) {
+    if (useTarget && onDisk.exists) {
+        if (!onDisk.file) {
             error = "it is not a regular file";
             return false;
         }
@@ -798,7 +799,7 @@ bool NxGtWriter::keepBackup()
     const QFileInfo info(path);
     const long limit = nameLimit(info.absolutePath());
     QString candidate;
-    for (int n = 1; candidate.isEmpty() || QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++n) {
+    for (int n = 1; candidate.isEmpty() || NxRawFile::exists(candidate) || NxRawFile::info(candidate).symLink; ++n) {
         const QString suffix = n == 1 ? QString(".bak") : "." + QString::number(n) + ".bak";
         candidate = info.absolutePath() + "/" + fitted(info.fileName(), suffix, limit);
     }
@@ -855,7 +856,7 @@ bool NxGtWriter::write()
         error = why;
         // The file is still there as it was: its copy is not needed.
         if (!backup.isEmpty())
-            QFile::remove(backup);
+            NxRawFile::remove(backup);
         backup.clear();
         backupWhy.clear();
     }

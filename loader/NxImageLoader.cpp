@@ -3,6 +3,8 @@
 #include "loader/NxImageRead.h"
 #include "loader/NxLoaderLogging.h"
 #include "nxcore/NxAtomicFile.h"
+#include "nxcore/NxRawFile.h"
+#include "nxcore/NxRawName.h"
 
 #include <QDeadlineTimer>
 #include <QDebug>
@@ -74,8 +76,7 @@ constexpr int kRefreshDelayMs = 300;
 // QFileInfo caches what it once saw; the file on disk may have gone since.
 bool existsNow(const QFileInfo& info)
 {
-    const QString path = info.absoluteFilePath();
-    return !path.isEmpty() && QFileInfo::exists(path);
+    return NxRawFile::exists(info.absoluteFilePath());
 }
 
 QMutex& hookLock()
@@ -176,7 +177,8 @@ bool NxImageLoader::isValid(QFileInfo candidate)
         return false;
 
     qCDebug(lcLoader, "accepting file...");
-    const QString name = candidate.fileName();
+    // Regular expressions match nothing in a name that is not UTF-8.
+    const QString name = NxRawName::valid(candidate.fileName());
     for (const QString& pattern : fileFilters) {
         const QRegularExpression re = QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive);
         if (re.match(name).hasMatch())
@@ -499,12 +501,11 @@ bool NxImageLoader::loadIntern(QFileInfo target)
 {
     const QString path = target.absoluteFilePath();
     const QString name = target.fileName();
-    const QFileInfo onDisk(path);
-    if (path.isEmpty() || !onDisk.exists()) {
+    if (!NxRawFile::exists(path)) {
         emit updateInfoSignal("Sorry, the file: " + name + " does not exist...", 3000, 0);
         return false;
     }
-    if (!onDisk.permission(QFile::ReadUser)) {
+    if (!NxRawFile::isReadable(path)) {
         emit updateInfoSignal("Sorry, you are not allowed to read: " + name, 3000, 0);
         return false;
     }
@@ -570,7 +571,22 @@ NxImageLoader::Decoded NxImageLoader::decode(const QString& path, qint64 maxByte
     Decoded decoded;
     decoded.before = NxFileStamp::of(path);
     runWorkHook("decode", path);
-    QImageReader reader(path);
+    // Qt cannot open a name that is not UTF-8: the reader gets the file
+    // opened here, which outlives the reader.
+    std::unique_ptr<QFile> rawFile;
+    QImageReader reader;
+    if (NxRawName::hasRawBytes(path)) {
+        QString why;
+        rawFile = NxRawFile::openForReading(path, &why);
+        if (!rawFile) {
+            decoded.error = why;
+            decoded.after = NxFileStamp::of(path);
+            return decoded;
+        }
+        reader.setDevice(rawFile.get());
+    } else {
+        reader.setFileName(path);
+    }
     if (maxBytes >= 0) {
         const QSize size = reader.size();
         const qint64 estimate = size.isValid()

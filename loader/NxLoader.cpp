@@ -10,6 +10,8 @@
 #include "pagexml/NxPagePatcher.h"
 #include "pagexml/NxPageXml.h"
 #include "nxcore/NxException.h"
+#include "nxcore/NxRawFile.h"
+#include "nxcore/NxRawName.h"
 
 #include <QDebug>
 #include <QFile>
@@ -27,7 +29,7 @@ namespace {
 
 std::string localPath(const QString& path)
 {
-    return QFile::encodeName(path).toStdString();
+    return NxRawName::encode(path).toStdString();
 }
 
 // Longest a save waits for a load to end, in milliseconds.
@@ -64,7 +66,7 @@ QFileInfo NxLoader::xmlFileOf(const QFileInfo& imageFile)
 bool NxLoader::loadIntern(QFileInfo target)
 {
     const QString path = target.absoluteFilePath();
-    if (path.isEmpty() || !QFileInfo::exists(path)) {
+    if (!NxRawFile::exists(path)) {
         emit updateInfoSignal("Sorry, I could not load: " + target.fileName(), 3000, 0);
         return false;
     }
@@ -187,16 +189,16 @@ QString NxLoader::unreadableMessage(const QFileInfo& xml, const QString& reason)
 {
     // What saving does, as the writer does it.
     QString saving;
-    QFile file(xml.absoluteFilePath());
-    if (!xml.isFile()) {
+    const NxRawFile::Info info = NxRawFile::info(xml.absoluteFilePath());
+    if (!info.file) {
         saving = "The page cannot be saved there while it is not a file.";
-    } else if (!file.open(QIODevice::ReadOnly)) {
+    } else if (!NxRawFile::openForReading(xml.absoluteFilePath())) {
         saving = "The page cannot be saved over it while it cannot be read.";
-    } else if (xml.size() == 0) {
+    } else if (info.size == 0) {
         saving = "When the page is saved, it takes the place of the empty file.";
     } else {
         QString backup = xml.absoluteFilePath() + ".bak";
-        for (int n = 2; QFileInfo::exists(backup); ++n)
+        for (int n = 2; NxRawFile::exists(backup); ++n)
             backup = xml.absoluteFilePath() + "." + QString::number(n) + ".bak";
         saving = "When the page is saved, the file is first kept as " + QFileInfo(backup).fileName() + ".";
     }

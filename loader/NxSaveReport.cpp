@@ -1,17 +1,18 @@
 #include "loader/NxSaveReport.h"
 
+#include "nxcore/NxRawFile.h"
+
 #include <QCryptographicHash>
-#include <QFile>
 
 namespace mrk {
 
 std::string fileDigest(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    const std::unique_ptr<QFile> f = NxRawFile::openForReading(path);
+    if (!f)
         return std::string();
     QCryptographicHash hash(QCryptographicHash::Sha1);
-    if (!hash.addData(&f))
+    if (!hash.addData(f.get()))
         return std::string();
     return hash.result().toHex().toStdString();
 }

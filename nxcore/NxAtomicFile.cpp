@@ -1,5 +1,8 @@
 #include "nxcore/NxAtomicFile.h"
 
+#include "nxcore/NxRawFile.h"
+#include "nxcore/NxRawName.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
@@ -100,7 +103,7 @@ private:
 
 void syncFolder(const QString& folder)
 {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(NxRawName::encode(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
     ::fsync(fd);
@@ -127,14 +130,14 @@ void NxAtomicFile::setWriteFault(WriteFault fault)
 
 long NxAtomicFile::nameLimit(const QString& folder)
 {
-    const long limit = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    const long limit = ::pathconf(NxRawName::encode(folder).constData(), _PC_NAME_MAX);
     return limit > 0 ? limit : 255;
 }
 
 QString NxAtomicFile::nameTooLong(const QString& target)
 {
     const QFileInfo info(target);
-    const qsizetype length = QFile::encodeName(info.fileName()).size();
+    const qsizetype length = NxRawName::encode(info.fileName()).size();
     const long limit = nameLimit(info.absolutePath());
     if (length <= limit)
         return QString();
@@ -197,13 +200,16 @@ bool NxAtomicFile::commit()
     file.reset();
     guard.reset();
 
-    // The new file takes the place of the old one with the old one's permissions.
-    if (QFileInfo::exists(target))
-        QFile::setPermissions(temporary, QFile::permissions(target));
+    // The new file takes the place of the old one with the old one's
+    // permissions. The target's name goes to the system as its own bytes,
+    // which need not be UTF-8 (see NxRawName).
+    const NxRawFile::Info old = NxRawFile::info(target);
+    if (old.exists)
+        NxRawFile::setPermissions(temporary, old.permissions);
 
-    const QByteArray from = QFile::encodeName(temporary);
+    const QByteArray from = NxRawName::encode(temporary);
     int err = injectedFault(target, -1);
-    if (err == 0 && ::rename(from.constData(), QFile::encodeName(target).constData()) != 0)
+    if (err == 0 && ::rename(from.constData(), NxRawName::encode(target).constData()) != 0)
         err = errno;
     if (err != 0) {
         ::unlink(from.constData());

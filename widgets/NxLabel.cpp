@@ -1,5 +1,7 @@
 #include "NxLabel.h"
 
+#include "nxcore/NxRawName.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTimer>
@@ -74,9 +76,11 @@ void NxLabel::init()
 
 void NxLabel::setText(const QString &newText, int newTime)
 {
+    // File names that are not UTF-8 show their odd bytes as "\xNN".
+    const QString shown = NxRawName::display(newText);
     // Same length: keep the position; the box is measured again on every draw anyway.
-    rectValid = newText.length() == text.length();
-    text = newText;
+    rectValid = shown.length() == text.length();
+    text = shown;
     time = newTime;
     show();
     if (newTime != -1)

@@ -5,6 +5,7 @@
 
 #include "app/NxCommandLine.h"
 #include "app/NxDirViewer.h"
+#include "nxcore/NxRawName.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -76,7 +77,6 @@ private slots:
         QCOMPARE(qt, forQt);
         QVERIFY(!line.qtArgv()[line.qtArgc()]);
         QCOMPARE(line.imagePath(), image);
-        QVERIFY(line.imagePathIsExact());
     }
 
     // Qt takes its options out of the arguments it is given; what it leaves
@@ -93,12 +93,21 @@ private slots:
         QCOMPARE(line.imagePath(), QString("page.png"));
     }
 
-    void nameThatIsNotUtf8IsTold()
+    // The name stands for the file's own bytes, also where they are not UTF-8.
+    void nameThatIsNotUtf8KeepsItsBytes_data()
     {
-        QByteArray a0("glyphmark"), a1("/tmp/\xe9t\xe9.png");
-        char* argv[] = {a0.data(), a1.data(), nullptr};
-        NxCommandLine line(2, argv);
-        QVERIFY(!line.imagePathIsExact());
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("Latin-1 name") << QByteArray("/tmp/\xe9t\xe9.png");
+        QTest::newRow("after dashes") << QByteArray("-r\xe9verse.png");
+    }
+    void nameThatIsNotUtf8KeepsItsBytes()
+    {
+        QFETCH(QByteArray, name);
+        QByteArray a0("glyphmark"), dashes("--");
+        char* argv[] = {a0.data(), dashes.data(), name.data(), nullptr};
+        NxCommandLine line(3, argv);
+        QCOMPARE(NxRawName::encode(line.imagePath()), name);
+        QVERIFY(NxRawName::hasRawBytes(line.imagePath()));
     }
 };
 
