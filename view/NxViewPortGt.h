@@ -274,8 +274,10 @@ private:
     std::vector<QRectF> outlineBoxes;
     QTransform outlineMatrix;
     bool outlinesDirty = true;
-    // Screen pixels a region must be high for its text to be drawn.
-    static constexpr qreal minLabelledHeight = 4;
+    // Screen pixels a region must be high for its text to be drawn: below
+    // that the labels of neighbouring lines (about 12 px high) cover each
+    // other and cannot be read, and thousands of them cost frames.
+    static constexpr qreal minLabelledHeight = 6;
     // What the hover note says now; empty off the regions.
     QString hoverText;
 };
