@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace mrk {
 
@@ -849,11 +850,13 @@ void NxViewPortGt::mouseMoveEvent(QMouseEvent *e)
         const QString text = r ? (r->tableFlag > 0 ? QStringLiteral("Table: ") : QString()) + typeName(r->contentType)
                                : QString();
         if (r && (text != hoverText || titleLabel->isHidden())) {
+            const QRect before = titleLabel->isHidden() ? QRect() : titleLabel->drawnArea();
             titleLabel->setText(text, -1);
-            update();
+            repaintHoverNote(before, text);
         } else if (!r && !titleLabel->isHidden()) {
+            const QRect before = titleLabel->drawnArea();
             titleLabel->stop();
-            update();
+            repaintHoverNote(before, QString());
         }
         hoverText = text;
     }
@@ -875,6 +878,21 @@ void NxViewPortGt::mouseMoveEvent(QMouseEvent *e)
         mousePoint = toImage(pos);
         update();
     }
+}
+
+void NxViewPortGt::repaintHoverNote(const QRect &before, const QString &text)
+{
+    // The note sits in the bottom right corner; a text of the same length
+    // may keep the old text's place, so everything from either box to the
+    // corner is repainted, with a pixel of slack for rounding. The regions
+    // under it come from the region layer, so this is a copy of a strip.
+    QRect area = before;
+    if (!text.isEmpty())
+        area |= titleLabel->areaFor(text);
+    if (area.isEmpty())
+        return;
+    area.setBottomRight(QPoint(width() - 1, height() - 1));
+    viewport()->update(area.adjusted(-2, -2, 0, 0));
 }
 
 void NxViewPortGt::mouseReleaseEvent(QMouseEvent *e)
@@ -1400,9 +1418,178 @@ void NxViewPortGt::draw(QPainter *painter)
 {
     if (!painter)
         return;
-    NxViewPort::draw(painter);
-    drawRegions(painter);
+    // The rectangle overlay outlines the picked rectangle in its type's colour.
+    const int picked = selectedIndex();
+    if (picked >= 0 && doc->region(picked).kind == 1) {
+        QPen pen(typeColor(doc->region(picked).contentType), 2);
+        pen.setCosmetic(true);
+        editRect->pen = pen;
+    }
+    // Thousands of regions with their texts take longer than a frame to
+    // paint; a mouse move, a drag of the picked outline or a drawing tool
+    // changes none of them, so they are painted once and copied after that.
+    // On the view itself the page lies on the view's plain background (its
+    // style sheet colour, painted before every paint event), which the
+    // picture then carries as well.
+    QColor background;
+    if (painter->device() == viewport()) {
+        const QBrush fill = viewport()->palette().brush(viewport()->backgroundRole());
+        if (fill.style() == Qt::SolidPattern)
+            background = fill.color();
+    }
+    const quint64 content = pageFingerprint();
+    // Regions changed since the picture was drawn: where they were and where
+    // they are now. Many of them are drawn whole, as is a changed count.
+    QRect damage;
+    if (painter->worldTransform() != worldMatrix) {
+        // Reaches are measured through the view's own transform.
+        damage = rect();
+    } else if (drawnPrints.size() == regionPrints.size() && drawnReach.size() == regionPrints.size()) {
+        int changed = 0;
+        for (size_t i = 0; i < regionPrints.size() && changed <= 64; ++i) {
+            if (regionPrints[i] == drawnPrints[i])
+                continue;
+            ++changed;
+            damage |= drawnReach[i];
+            damage |= regionReach(i);
+        }
+        if (changed > 64)
+            damage = rect();
+    }
+    const quint64 before = regionLayer.renderCount();
+    const auto image = [this](QPainter *p) { NxViewPort::draw(p); };
+    const auto regions = [this](QPainter *p, const QRect &part) {
+        layerCull = part;
+        drawRegionsAndLines(p);
+        layerCull = QRect();
+    };
+    smoothChanged = false;
+    bool painted = regionLayer.paint(painter, content, image, regions, background, damage);
+    if (painted && smoothChanged) {
+        // Smoothing follows the number of regions in view; the rest of the
+        // picture was drawn the other way.
+        regionLayer.invalidate();
+        painted = regionLayer.paint(painter, content, image, regions, background);
+    }
+    if (!painted)
+        drawPageLayer(painter);
+    if (regionLayer.renderCount() != before) {
+        drawnPrints = regionPrints;
+        drawnReach.resize(regionPrints.size());
+        // The outlines were brought up to date for the drawing.
+        const bool current = !outlinesDirty && outlineMatrix == imgMatrix && outlineBoxes.size() == regionPrints.size();
+        for (size_t i = 0; i < regionPrints.size(); ++i)
+            drawnReach[i] = current ? reachOfBox(outlineBoxes[i]) : regionReach(i);
+    }
+    drawShapeInProgress(painter);
     editPoly.draw(painter, imgMatrix, typeColors);
+}
+
+void NxViewPortGt::drawPageLayer(QPainter *painter)
+{
+    NxViewPort::draw(painter);
+    drawRegionsAndLines(painter);
+}
+
+namespace {
+
+// Boost's hash_combine, on 64 bits.
+void mix(quint64 &seed, quint64 value)
+{
+    seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+}
+
+quint64 bitsOf(double v)
+{
+    quint64 bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+quint64 bitsOf(float v)
+{
+    quint32 bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+void mixTransform(quint64 &seed, const QTransform &t)
+{
+    for (qreal v : {t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), t.m31(), t.m32(), t.m33()})
+        mix(seed, bitsOf(double(v)));
+}
+
+} // namespace
+
+quint64 NxViewPortGt::pageFingerprint()
+{
+    // Every field drawn is read, not a change counter: a page changed by any
+    // path, even one that bypasses the document's signals, is drawn anew.
+    quint64 h = 0;
+    mix(h, quint64(img.cacheKey()));
+    mixTransform(h, imgMatrix);
+    for (qreal v : {viewportRect.x(), viewportRect.y(), viewportRect.width(), viewportRect.height()})
+        mix(h, bitsOf(double(v)));
+    mix(h, quint64(quintptr(doc)));
+    if (!doc) {
+        regionPrints.clear();
+        return h;
+    }
+    const NxGT &page = doc->page();
+    mix(h, page.regions.size());
+    regionPrints.resize(page.regions.size());
+    for (size_t i = 0; i < page.regions.size(); ++i) {
+        const NxGtRegion &r = page.regions[i];
+        quint64 print = 0;
+        mix(print, quint64(quint32(r.contentType)) << 32 | quint64(quint32(r.kind)) << 1 | quint64(r.selected));
+        mix(print, qHashBits(r.text.data(), r.text.size()));
+        for (const NxVector &v : r.polygon)
+            mix(print, bitsOf(v.x) << 32 | bitsOf(v.y));
+        regionPrints[i] = print;
+    }
+    mix(h, page.textLines.size());
+    for (const NxLine &line : page.textLines) {
+        const NxVector a = line.getStart();
+        const NxVector b = line.getEnd();
+        mix(h, bitsOf(a.x) << 32 | bitsOf(a.y));
+        mix(h, bitsOf(b.x) << 32 | bitsOf(b.y));
+    }
+    mix(h, quint64(quint32(doc->selectedLine())));
+    return h;
+}
+
+QRectF NxViewPortGt::labelBox(const QRectF &box)
+{
+    // The box of all vertices; for the usual four corners this is the
+    // box of the rotated rectangle.
+    const int left = int(std::lround(qMax(box.left(), 0.0)));
+    const int top = int(std::lround(qMax(box.top(), 0.0)));
+    const int width = int(std::lround(box.right() - left));
+    const int height = int(std::lround(box.bottom() - top));
+
+    QRectF textRect(left, top - height, width, height);
+    if (width < 120)
+        textRect.setWidth(150);
+    if (height < 50)
+        textRect.setTop(top - 50);
+    return textRect;
+}
+
+QRect NxViewPortGt::regionReach(size_t index) const
+{
+    if (!doc || index >= size_t(doc->regionCount()))
+        return QRect();
+    const QPolygonF outline = imgMatrix.map(toPolygon(doc->page().regions[index].polygon));
+    if (outline.isEmpty())
+        return QRect();
+    return reachOfBox(outline.boundingRect());
+}
+
+QRect NxViewPortGt::reachOfBox(const QRectF &box) const
+{
+    // The outline's pen and smoothing reach a pixel or two beyond its box,
+    // and so may a glyph beyond the text's box.
+    return worldMatrix.mapRect(box | labelBox(box)).toAlignedRect().adjusted(-3, -3, 3, 3);
 }
 
 void NxViewPortGt::refreshOutlines()
@@ -1422,6 +1609,22 @@ void NxViewPortGt::refreshOutlines()
 
 void NxViewPortGt::drawRegions(QPainter *painter)
 {
+    drawRegionsAndLines(painter);
+    drawShapeInProgress(painter);
+}
+
+void NxViewPortGt::drawShapeInProgress(QPainter *painter)
+{
+    if (img.isNull() || !doc)
+        return;
+    if (mode == 3)
+        drawRect(painter, dragRect);
+    if (mode == 4)
+        drawNewPolygon(painter, newPoly);
+}
+
+void NxViewPortGt::drawRegionsAndLines(QPainter *painter)
+{
     if (img.isNull() || !doc)
         return;
 
@@ -1431,6 +1634,9 @@ void NxViewPortGt::drawRegions(QPainter *painter)
     // of their units is this many pixels on screen.
     const qreal scale = std::sqrt(std::abs(worldMatrix.determinant()));
     const QRectF visible = worldMatrix.inverted().mapRect(QRectF(viewportRect));
+    // While the region layer draws a part again, only what reaches it.
+    const bool culled = !layerCull.isEmpty();
+    const QRectF drawn = culled ? worldMatrix.inverted().mapRect(QRectF(layerCull)) : visible;
 
     // Regions are drawn colour by colour, so that pen and brush are set once
     // per colour and not once per region; what is off screen or smaller than
@@ -1441,11 +1647,6 @@ void NxViewPortGt::drawRegions(QPainter *painter)
     for (size_t i = 0; i < regions.size(); ++i) {
         const NxGtRegion &r = regions[i];
         if (r.selected) {
-            if (r.kind == 1) {
-                QPen pen(typeColor(r.contentType), 2);
-                pen.setCosmetic(true);
-                editRect->pen = pen;
-            }
             // The overlays draw the outline; the word stays readable above it.
             if (!r.text.empty())
                 labelled.push_back(int(i));
@@ -1456,10 +1657,14 @@ void NxViewPortGt::drawRegions(QPainter *painter)
         const QRectF reach = box.adjusted(0, -qMax(box.height(), 50.0), qMax(0.0, 150.0 - box.width()), 0);
         if (!reach.intersects(visible) && !reach.isEmpty())
             continue;
-        if ((box.width() * scale >= 1 || box.height() * scale >= 1) && outlines[i].size() > 1) {
+        // Counted for the smoothing whether drawn now or not.
+        const bool outlined = (box.width() * scale >= 1 || box.height() * scale >= 1) && outlines[i].size() > 1;
+        shown += outlined;
+        if (culled && !(box | labelBox(box)).adjusted(-1, -1, 1, 1).intersects(drawn))
+            continue;
+        if (outlined) {
             const int c = (r.contentType >= 0 && r.contentType < typeColors.size()) ? r.contentType : 0;
             byColour[size_t(c)].push_back(int(i));
-            ++shown;
         }
         // A label over a word a few pixels high could not be read, and at
         // that size thousands of them would cover the page.
@@ -1467,10 +1672,15 @@ void NxViewPortGt::drawRegions(QPainter *painter)
             labelled.push_back(int(i));
     }
 
-    painter->save();
     // Smoothing thousands of tiny outlines costs a third of the frame and
     // shows nothing at that size.
-    painter->setRenderHint(QPainter::Antialiasing, shown <= 500);
+    const bool smooth = shown <= 500;
+    if (culled && smooth != layerSmooth)
+        smoothChanged = true;
+    if (!culled)
+        layerSmooth = smooth;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, smooth);
     for (size_t c = 0; c < byColour.size(); ++c) {
         if (byColour[c].empty())
             continue;
@@ -1500,10 +1710,6 @@ void NxViewPortGt::drawRegions(QPainter *painter)
     painter->restore();
 
     drawTextLines(painter);
-    if (mode == 3)
-        drawRect(painter, dragRect);
-    if (mode == 4)
-        drawNewPolygon(painter, newPoly);
 }
 
 void NxViewPortGt::drawTextLines(QPainter *painter)
@@ -1530,19 +1736,7 @@ void NxViewPortGt::drawTextLines(QPainter *painter)
 void NxViewPortGt::drawLabel(QPainter *painter, const QRectF &box, const NxGtRegion &region, const QFont &font,
                              int pointSize)
 {
-    // The box of all vertices; for the usual four corners this is the
-    // box of the rotated rectangle.
-    const int left = int(std::lround(qMax(box.left(), 0.0)));
-    const int top = int(std::lround(qMax(box.top(), 0.0)));
-    const int width = int(std::lround(box.right() - left));
-    const int height = int(std::lround(box.bottom() - top));
-
-    QRectF textRect(left, top - height, width, height);
-    if (width < 120)
-        textRect.setWidth(150);
-    if (height < 50)
-        textRect.setTop(top - 50);
-
+    const QRectF textRect = labelBox(box);
     const QString text = QString::fromStdString(region.text);
     auto label = wordLabels.find(qMakePair(text, pointSize));
     if (label == wordLabels.end()) {

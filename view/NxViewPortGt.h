@@ -1,6 +1,7 @@
 #pragma once
 
 #include "view/NxEditablePolygon.h"
+#include "view/NxRegionLayer.h"
 #include "view/NxViewPort.h"
 
 #include <QColor>
@@ -236,12 +237,47 @@ private:
     // paints until the page or imgMatrix changes.
     void refreshOutlines();
     void drawLabel(QPainter *painter, const QRectF &box, const NxGtRegion &region, const QFont &font, int pointSize);
+    // The regions with their texts and the text lines: what drawRegions
+    // paints except the shape being drawn.
+    void drawRegionsAndLines(QPainter *painter);
+    // The rectangle being dragged or the polygon being drawn.
+    void drawShapeInProgress(QPainter *painter);
+    // Everything the region layer keeps: the image, regions, texts and lines.
+    void drawPageLayer(QPainter *painter);
+    // Changes whenever anything drawPageLayer paints may look different,
+    // besides the painter's transform and target and the looks of single
+    // regions, which it writes to regionPrints instead.
+    quint64 pageFingerprint();
+    // Where region index may paint, its text included, widget pixels.
+    QRect regionReach(size_t index) const;
+    // The same for a region whose box (view coordinates) is box.
+    QRect reachOfBox(const QRectF &box) const;
+    // The box a region's text is drawn in, for its box box.
+    static QRectF labelBox(const QRectF &box);
+    // Repaints the hover note where it was and where its text goes: the
+    // owner's pixels from the note's corner to the view's bottom right.
+    void repaintHoverNote(const QRect &before, const QString &text);
+    NxRegionLayer regionLayer;
+    // What each region looked like and where it reached, as the region
+    // layer last drew them; regions whose print changed are drawn again
+    // where they were and where they are now.
+    std::vector<quint64> regionPrints;
+    std::vector<quint64> drawnPrints;
+    std::vector<QRect> drawnReach;
+    // Widget pixels the layer draws again; empty: all of the view.
+    QRect layerCull;
+    // Whether the outlines were last drawn smoothed, and whether a partial
+    // drawing has found that this must change (then all is drawn again).
+    bool layerSmooth = false;
+    bool smoothChanged = false;
     std::vector<QPolygonF> outlines;
     std::vector<QRectF> outlineBoxes;
     QTransform outlineMatrix;
     bool outlinesDirty = true;
-    // Screen pixels a region must be high for its text to be drawn.
-    static constexpr qreal minLabelledHeight = 4;
+    // Screen pixels a region must be high for its text to be drawn: below
+    // that the labels of neighbouring lines (about 12 px high) cover each
+    // other and cannot be read, and thousands of them cost frames.
+    static constexpr qreal minLabelledHeight = 6;
     // What the hover note says now; empty off the regions.
     QString hoverText;
 };

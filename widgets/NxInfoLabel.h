@@ -14,6 +14,9 @@ public:
     NxInfoLabel(QWidget *parent, const QString &text, int location);
 
     void draw(QPainter *painter) override;
+    // The owner's pixels text would take when drawn now, at the label's spot
+    // and with the owner's size; the whole owner when it would be shrunk.
+    QRect areaFor(const QString &text) const;
 
 protected:
     void init() override;

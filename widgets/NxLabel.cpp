@@ -46,6 +46,9 @@ NxLabel::NxLabel(QWidget *parent, const QString &text)
     // The widget only carries the label's life and visibility; it must not
     // swallow the clicks meant for the widget it is drawn on.
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Nor may showing or hiding it repaint part of the owner: the owner
+    // repaints what the text covers itself.
+    setGeometry(0, 0, 0, 0);
     init();
     hide();
 }
@@ -134,17 +137,22 @@ void NxLabel::draw(QPainter *painter)
     painter->setPen(QColor(255, 255, 255, 255));
     painter->drawText(textRect, textFlags, text);
     painter->restore();
+    drawnBox = transform.mapRect(textRect);
 }
 
-void NxLabel::updateRect(QPainter *painter)
+QSizeF NxLabel::boxSize(const QString &measuredText, const QPaintDevice *device) const
 {
     // Measured with a font 4 pixels larger than the one drawn, which leaves a
     // border of background around the text.
     QFont font;
     font.setPixelSize(fontSize + 4);
-    const QFontMetricsF metrics(font, painter->device());
-    const QRectF measured = metrics.boundingRect(QRectF(), textFlags, text);
+    const QFontMetricsF metrics(font, device);
+    return metrics.boundingRect(QRectF(), textFlags, measuredText).size();
+}
 
+void NxLabel::updateRect(QPainter *painter)
+{
+    const QSizeF measured = boxSize(text, painter->device());
     textRect = QRectF(0, 0, measured.width(), measured.height());
     rectValid = true;
     posPending = true;

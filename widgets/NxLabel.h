@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QRect>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QTransform>
 #include <QWidget>
 
+class QPaintDevice;
 class QPainter;
 class QTimer;
 
@@ -32,12 +35,16 @@ public:
     static double timeScale();
 
     virtual void draw(QPainter *painter);
+    // The owner's pixels the last draw covered; empty before the first.
+    QRect drawnArea() const { return drawnBox.toAlignedRect(); }
 
 protected:
     virtual void init();
     virtual void updateRect(QPainter *painter);
     virtual void updateTransform();
     virtual void drawBackground(QPainter *painter);
+    // The box around text as updateRect measures it on device.
+    QSizeF boxSize(const QString &text, const QPaintDevice *device) const;
 
     // false when nothing is on display: no painter, or a timed text has run out
     bool onDisplay(const QPainter *painter) const;
@@ -50,6 +57,7 @@ protected:
     int offsetX = 0;             // owner pixels
     int offsetY = 0;
     QRectF textRect;             // the box around the text, owner pixels
+    QRectF drawnBox;             // textRect as the last draw placed it, owner pixels
     QString text;
     int parentWidth = -1;        // owner size at the last placement
     int parentHeight = -1;

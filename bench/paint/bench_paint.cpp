@@ -1,7 +1,18 @@
-// Painting word regions with their texts: one paint of the annotation view
-// at 1,000 and 10,000 regions, fitted and at 400 %, against painting the bare
-// page image in the same run, and the paints a mouse move over the page
-// causes. Run: QT_QPA_PLATFORM=offscreen build/bench/paint/bench_paint
+// Painting word regions with their texts: one paint of the annotation view at
+// 1,000 and 10,000 regions, fitted and at 400 % of the image's pixels, against
+// painting the bare page image in the same run; the first paint after the view
+// changed (nothing drawn before can be reused) beside the paints that follow;
+// and what a mouse move from one word to the next repaints.
+//
+// Two pages: "grid", 50 narrow words a row in a 1000 x 800 view, painted the
+// way the window paints (QWidget::render: image, regions, overview, notes);
+// "words", the word layout of bench_responsiveness (85 words a row on an A4
+// page at 300 dpi, words about 4 pixels high when fitted, so that every text
+// is drawn) in a 1600 x 1000 view, painted both ways: through render() and,
+// as bench_responsiveness does, by calling draw() on a canvas of the view's
+// size.
+//
+// Run: QT_QPA_PLATFORM=offscreen build/bench/paint/bench_paint [--runs N]
 
 #include "gttool/NxGT.h"
 #include "view/NxViewPortGt.h"
@@ -10,25 +21,32 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 using namespace mrk;
 
 namespace {
 
-NxGT *wordPage(int words, QSize size)
+const QSize a4(2480, 3508);
+
+// 50 words a row over the page, each 80 % of its cell wide and 60 % high.
+NxGT *gridPage(int words)
 {
     auto *gt = new NxGT("bench-1.png");
-    gt->imageWidth = size.width();
-    gt->imageHeight = size.height();
+    gt->imageWidth = a4.width();
+    gt->imageHeight = a4.height();
     const int perRow = 50;
-    const float w = float(size.width() - 200) / perRow;
-    const float h = float(size.height() - 200) / float((words + perRow - 1) / perRow);
+    const float w = float(a4.width() - 200) / perRow;
+    const float h = float(a4.height() - 200) / float((words + perRow - 1) / perRow);
     for (int i = 0; i < words; ++i) {
         const float x = 100 + (i % perRow) * w;
         const float y = 100 + (i / perRow) * h;
@@ -42,17 +60,100 @@ NxGT *wordPage(int words, QSize size)
     return gt;
 }
 
-double medianPaint(QWidget &w, QImage &target, int runs)
+// The layout bench_responsiveness writes: square-ish cells over the whole
+// page, words of 2 to 9 random letters, content types 1 to 6.
+NxGT *wordPage(int words)
 {
-    std::vector<double> t;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        w.render(&target);
-        t.push_back(clock.nsecsElapsed() / 1e6);
+    auto *gt = new NxGT("bench-1.png");
+    gt->imageWidth = a4.width();
+    gt->imageHeight = a4.height();
+    QRandomGenerator rng(1);
+    const int columns = qMax(1, int(std::ceil(std::sqrt(words * double(a4.width()) / a4.height()))));
+    const int rows = (words + columns - 1) / columns;
+    const double cellW = double(a4.width()) / columns;
+    const double cellH = double(a4.height()) / qMax(rows, 1);
+    for (int i = 0; i < words; ++i) {
+        const double x = (i % columns) * cellW + cellW * 0.1;
+        const double y = (i / columns) * cellH + cellH * 0.2;
+        const double w = cellW * 0.8;
+        const double h = cellH * 0.5;
+        NxGtRegion r(QPolygonF({QPointF(x, y), QPointF(x + w, y), QPointF(x + w, y + h), QPointF(x, y + h)}), 1);
+        const int letters = int(rng.bounded(2, 10));
+        for (int k = 0; k < letters; ++k)
+            r.text += char('a' + rng.bounded(26));
+        r.contentType = 1 + i % 6;
+        gt->regions.push_back(r);
     }
+    return gt;
+}
+
+double median(std::vector<double> t)
+{
     std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
+    return t.empty() ? 0 : t[t.size() / 2];
+}
+
+double timed(const std::function<void()> &work)
+{
+    QElapsedTimer clock;
+    clock.start();
+    work();
+    return clock.nsecsElapsed() / 1e6;
+}
+
+// Paints through the widget, as the window does.
+struct RenderPaint {
+    QWidget *w;
+    QImage target;
+    explicit RenderPaint(QWidget *w) : w(w), target(w->size(), QImage::Format_ARGB32_Premultiplied) {}
+    void operator()() { w->render(&target); }
+};
+
+// Paints by calling draw() under the view's transform, as bench_responsiveness does.
+struct DrawPaint {
+    NxViewPortGt *view;
+    QTransform world;
+    QImage canvas;
+    explicit DrawPaint(NxViewPortGt *v) : view(v), canvas(v->size(), QImage::Format_ARGB32_Premultiplied) {}
+    void operator()()
+    {
+        canvas.fill(QColor(0xf0, 0xf0, 0xf0));
+        QPainter painter(&canvas);
+        painter.setWorldTransform(world);
+        if (world.m11() * fitScale <= 2)
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        view->draw(&painter);
+    }
+    double fitScale = 1;
+};
+
+// Counts the viewport's paints and the pixels they cover.
+struct PaintWatch : QObject {
+    qint64 pixels = 0;
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint) {
+            ++paints;
+            for (const QRect &r : static_cast<QPaintEvent *>(e)->region())
+                pixels += qint64(r.width()) * r.height();
+        }
+        return false;
+    }
+};
+
+void sendMove(QWidget *w, QPoint pos)
+{
+    QMouseEvent e(QEvent::MouseMove, QPointF(pos), QPointF(w->mapToGlobal(pos)), Qt::NoButton, Qt::NoButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+int runs = 9;
+
+void row(const QString &name, double ms, double reference)
+{
+    std::printf("%-56s %9.2f %9.2f\n", qPrintable(name), ms, ms / reference);
 }
 
 } // namespace
@@ -63,41 +164,153 @@ int main(int argc, char **argv)
     qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
     qputenv("XDG_DATA_HOME", settings.path().toLocal8Bit());
     QApplication app(argc, argv);
-    const QSize page(2480, 3508);
-    QImage img(page, QImage::Format_RGB32);
-    img.fill(Qt::white);
-
-    NxViewPortGt view;
-    view.resize(1000, 800);
-    view.show();
-    QImage target(view.size(), QImage::Format_ARGB32_Premultiplied);
-
-    view.setImage(img, new NxGT("bench-1.png"));
-    app.processEvents();
-    const double bare = medianPaint(view, target, 15);
-    view.zoom(4.0f, QPointF(500, 400));
-    app.processEvents();
-    const double bareZoomed = medianPaint(view, target, 15);
-    view.resetView();
-    std::printf("reference: painting the bare page, fitted = %.2f ms, at 400 %% = %.2f ms\n", bare, bareZoomed);
-    std::printf("%-32s %9s %10s\n", "figure", "ms", "x bare");
-
-    double worst = 0;
-    for (int words : {1000, 10000}) {
-        view.setImage(img, wordPage(words, page));
-        app.processEvents();
-        view.resetView();
-        const double fitted = medianPaint(view, target, 9);
-        view.zoom(4.0f, QPointF(500, 400));
-        app.processEvents();
-        const double zoomed = medianPaint(view, target, 9);
-        view.resetView();
-        std::printf("%-32s %9.2f %10.2f\n", qPrintable(QString("%1 regions, fitted").arg(words)), fitted, fitted / bare);
-        std::printf("%-32s %9.2f %10.2f\n", qPrintable(QString("%1 regions, 400 %").arg(words)), zoomed,
-                    zoomed / bareZoomed);
-        if (words == 10000)
-            worst = std::max(fitted, zoomed);
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args.at(i) == "--runs")
+            runs = qMax(3, args.at(i + 1).toInt());
     }
-    std::printf("goal (10,000 regions paint in one frame, 16 ms): %s\n", worst <= 16 ? "holds" : "FAILS");
+
+    QImage img(a4, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    // Slowest 10,000-region paints: [0] a repaint with the page unchanged
+    // (a mouse move, a drag of a handle, another window uncovering it),
+    // [1] the first paint after an edit, [2] the first after a zoom step.
+    double worst[3] = {0, 0, 0};
+    QString worstName[3];
+
+    for (int scene = 0; scene < 2; ++scene) {
+        const bool grid = scene == 0;
+        NxViewPortGt view;
+        view.resize(grid ? QSize(1000, 800) : QSize(1600, 1000));
+        view.show();
+        app.processEvents();
+        QTransform world;
+        QTransform imgMatrix;
+        QObject::connect(&view, &NxViewPort::sendTransformSignal, [&](QTransform w, QTransform i) {
+            world = w;
+            imgMatrix = i;
+        });
+        view.setImage(img, new NxGT("bench-1.png"));
+        app.processEvents();
+        view.tcpSynchronize();
+        const double fit = imgMatrix.m11();
+        // Zoom to 400 % of the image's pixels, centred on the page's middle.
+        const auto zoom400 = [&] {
+            view.resetView();
+            view.zoom(float(4.0 / fit));
+            view.tcpSynchronize();
+        };
+        const auto fitted = [&] {
+            view.resetView();
+            view.tcpSynchronize();
+        };
+        RenderPaint render(view.viewport());
+        DrawPaint draw(&view);
+        draw.fitScale = fit;
+        // By reference: the paints read the transform set just before them.
+        const std::function<void()> renderPaint = [&] { render(); };
+        const std::function<void()> drawPaint = [&] { draw(); };
+        const auto warm = [&](const std::function<void()> &paint) {
+            draw.world = world;
+            paint();
+            std::vector<double> t;
+            for (int i = 0; i < runs; ++i)
+                t.push_back(timed(paint));
+            return median(t);
+        };
+        // Every paint follows a change that leaves nothing painted before
+        // of use: by turns the place asked for and one zoom step beyond it,
+        // or by turns the first region picked and none.
+        const auto cold = [&](const std::function<void()> &paint, const std::function<void()> &place, bool zoomStep) {
+            std::vector<double> t;
+            for (int i = 0; i < runs; ++i) {
+                place();
+                if (zoomStep && i % 2)
+                    view.zoomIn();
+                if (!zoomStep && i % 2)
+                    view.selectRegion(0);
+                if (!zoomStep && !(i % 2))
+                    view.finishEditing();
+                view.tcpSynchronize();
+                draw.world = world;
+                t.push_back(timed(paint));
+            }
+            view.finishEditing();
+            return median(t);
+        };
+
+        // The reference: the page without regions, painted anew.
+        const double bareFit = cold(renderPaint, fitted, true);
+        const double bareZoom = cold(renderPaint, zoom400, true);
+        std::printf("\n%s page, %d x %d view; reference: the bare page through render(), first paint: fitted %.2f ms, "
+                    "at 400 %% %.2f ms\n",
+                    grid ? "grid" : "words", view.width(), view.height(), bareFit, bareZoom);
+        std::printf("%-56s %9s %9s\n", "figure", "ms", "x bare");
+
+        for (int words : {1000, 10000}) {
+            view.setImage(img, grid ? gridPage(words) : wordPage(words));
+            app.processEvents();
+            for (int z = 0; z < 2; ++z) {
+                const auto place = z == 0 ? std::function<void()>(fitted) : std::function<void()>(zoom400);
+                const double bare = z == 0 ? bareFit : bareZoom;
+                const QString at = QString("%1 regions, %2").arg(words).arg(z == 0 ? "fitted" : "400 %");
+                place();
+                const double r = warm(renderPaint);
+                row(at + ", render", r, bare);
+                const double re = cold(renderPaint, place, false);
+                row(at + ", render, first paint after a pick", re, bare);
+                const double rz = cold(renderPaint, place, true);
+                row(at + ", render, first paint after a zoom step", rz, bare);
+                if (!grid) {
+                    place();
+                    const double d = warm(drawPaint);
+                    row(at + ", draw()", d, bare);
+                    const double de = cold(drawPaint, place, false);
+                    row(at + ", draw(), first paint after a pick", de, bare);
+                }
+                if (words == 10000) {
+                    const double v[3] = {r, re, rz};
+                    for (int k = 0; k < 3; ++k) {
+                        if (v[k] > worst[k]) {
+                            worst[k] = v[k];
+                            worstName[k] = at;
+                        }
+                    }
+                }
+            }
+            // A mouse move from one word to the next, as the window handles it
+            // (the repaint included).
+            fitted();
+            app.processEvents();
+            const NxGT *gt = view.groundTruth();
+            const auto centre = [&](int i) {
+                const NxGtRegion &r = gt->regions[size_t(i)];
+                QPointF c(0, 0);
+                for (const NxVector &v : r.polygon)
+                    c += QPointF(v.x, v.y);
+                return view.imageToWidget(c / qreal(r.polygon.size())).toPoint();
+            };
+            const int middle = words / 2;
+            PaintWatch watch;
+            view.viewport()->installEventFilter(&watch);
+            std::vector<double> t;
+            for (int i = 0; i < runs; ++i) {
+                t.push_back(timed([&] {
+                    sendMove(view.viewport(), centre(middle + (i % 2)));
+                    app.processEvents();
+                }));
+            }
+            view.viewport()->removeEventFilter(&watch);
+            const double area = double(view.viewport()->width()) * view.viewport()->height();
+            row(QString("%1 regions, mouse move to the next word").arg(words), median(t), bareFit);
+            std::printf("%-56s %9.1f %%  (%d paints)\n", "  share of the view repainted per move",
+                        watch.paints ? 100.0 * watch.pixels / watch.paints / area : 0.0, watch.paints);
+        }
+    }
+    std::printf("\n");
+    const char *what[3] = {"repaint, page unchanged", "first paint after an edit", "first paint after a zoom step"};
+    for (int k = 0; k < 3; ++k)
+        std::printf("goal (10,000 regions paint in one frame, 16 ms), %s: %s (slowest: %s, %.2f ms)\n", what[k],
+                    worst[k] <= 16 ? "holds" : "FAILS", qPrintable(worstName[k]), worst[k]);
     return 0;
 }
