@@ -279,13 +279,19 @@ public:
     }
 
     // Milliseconds for one paint through the view's draw path, under its zoom.
+    // The view keeps a picture of the page between paints and a repaint of
+    // an unchanged page is a copy of it; every paint here is moved by a pixel
+    // from the one before, so that each draws the whole page as the first
+    // paint after a pan or a new page does.
     double paintOnce()
     {
         canvas.fill(QColor(0xf0, 0xf0, 0xf0));
+        QTransform shifted = world;
+        shifted.translate((++paints % 2) / qMax(1e-6, world.m11()), 0);
         QElapsedTimer t;
         t.start();
         QPainter painter(&canvas);
-        painter.setWorldTransform(world);
+        painter.setWorldTransform(shifted);
         if (world.m11() * imgMatrix.m11() <= 2)
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
         view->draw(&painter);
@@ -306,6 +312,7 @@ private:
     QTransform world;
     QTransform imgMatrix;
     QImage canvas;
+    int paints = 0;
 };
 
 // Paints the page with gt and without regions by turns, fitted and at 400 %,
