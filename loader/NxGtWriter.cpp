@@ -402,6 +402,16 @@ bool NxGtWriter::build(QByteArray& bytes)
 
 bool NxGtWriter::readTarget(std::string& raw)
 {
+    // A file too large to read is never taken into memory to be patched or
+    // kept as a backup: it stays as it is and the page is not written over it.
+    const qint64 size = NxRawFile::info(path).size;
+    const long long limit = NxXmlFile::configuredLimits().maxBytes;
+    if (size > limit) {
+        const auto megabytes = [](long long n) { return QString::number(double(n) / (1024 * 1024), 'f', 0) + " MB"; };
+        error = "the existing file is " + megabytes(size) + ", more than the " + megabytes(limit)
+                + " that the setting \"NxLoader/maxGtFileMB\" allows; it was left as it is";
+        return false;
+    }
     QString why;
     const std::unique_ptr<QFile> file = NxRawFile::openForReading(path, &why);
     if (!file) {

@@ -467,6 +467,39 @@ private slots:
         QCOMPARE(readPage(xml)->regions.back().text, std::string("mine"));
     }
 
+    // A ground-truth file beyond the size limit was read whole into memory
+    // when a page was saved over it.
+    void oversizedFileIsLeftAlone()
+    {
+        const QString image = at("oversized.png");
+        QVERIFY(writeImage(image));
+        const QString xml = NxLoader::xmlFileOf(QFileInfo(image)).filePath();
+        {
+            QFile file(xml);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(200LL * 1024 * 1024));
+        }
+        NxLoader loader;
+        Recorder rec(&loader);
+        // Opening it says it is too large and shows an empty page.
+        NxGT* loaded = loadPage(loader, rec, image);
+        QVERIFY(loaded);
+        QCOMPARE(rec.errors.size(), 1);
+        NxGT page(*loaded);
+        page.regions.push_back(drawnRegion("mine", 5, 60));
+
+        const QStringList before = QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden);
+        QVERIFY(saveAndWait(loader, rec, &page));
+        QVERIFY(!rec.savedOk.back());
+        QCOMPARE(rec.errors.size(), 2);
+        QVERIFY2(rec.errors[1].contains("the existing file is 200 MB, more than the 5 MB that the setting "
+                                        "\"NxLoader/maxGtFileMB\" allows; it was left as it is"),
+                 qPrintable(rec.errors[1]));
+        QCOMPARE(QFileInfo(xml).size(), 200LL * 1024 * 1024);
+        QCOMPARE(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), before);
+        QVERIFY(QFile::remove(xml));
+    }
+
     // The same on a real file system that is full.
     void fullFileSystem()
     {
