@@ -56,8 +56,13 @@ void NxExportActions::exportWithDialog(NxExport::Format format)
     if (path.isEmpty())
         return;
     const QString error = exportTo(format, path);
-    if (!error.isEmpty())
-        QMessageBox::critical(window, tr("Error"), tr("The page could not be exported: %1").arg(error));
+    if (!error.isEmpty()) {
+        QMessageBox box(QMessageBox::Critical, tr("Error"), tr("The page could not be exported: %1").arg(error),
+                        QMessageBox::Ok, window);
+        // The cause names files, which are shown as they are.
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    }
 }
 
 } // namespace mrk

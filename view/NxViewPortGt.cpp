@@ -1062,7 +1062,11 @@ bool NxViewPortGt::referenceCheck(NxWordWalk &walk, int &textNumberOut) const
 
 void NxViewPortGt::warnMismatch(const QString &text)
 {
-    QMessageBox::warning(this, "Glyphmark", text, QMessageBox::Ok, QMessageBox::Ok);
+    // The words come from the page and its file name: shown as they are,
+    // never read as markup.
+    QMessageBox box(QMessageBox::Warning, "Glyphmark", text, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 QString NxViewPortGt::describeMismatch(const NxWordWalk &walk, int t, const QStringList &words) const

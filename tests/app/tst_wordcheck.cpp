@@ -79,7 +79,10 @@ private:
             return;
         handled = dialog;
         if (auto *box = qobject_cast<QMessageBox *>(dialog))
-            seen << box->windowTitle() + "|" + box->text();
+            // Words and names come from files: a box that would read them as
+            // markup says so.
+            seen << box->windowTitle() + "|" + box->text()
+                            + (box->textFormat() == Qt::PlainText ? QString() : QString(" [markup]"));
         else if (auto *input = qobject_cast<QInputDialog *>(dialog))
             seen << input->windowTitle() + "|" + input->labelText() + "|" + input->textValue();
         else
@@ -247,6 +250,7 @@ private slots:
         writePage("wrong-1", wrongStart);
         writePage("noref", QStringList() << text0[0]);
         writePage("drawn-1", QStringList() << "" << "");
+        writePage("markup-1", QStringList() << "&lt;b&gt;" + text0[0] + "&lt;/b&gt;");
     }
 
     void cleanupTestCase() { delete win; }
@@ -350,6 +354,12 @@ private slots:
         QVERIFY(!gt()->regions.empty());
         // A page that leaves its text has the first region that does so picked.
         QCOMPARE(view()->document()->selectedIndex(), page == "wrong-1" ? 0 : -1);
+    }
+
+    void markupInAWordIsShownAsWritten()
+    {
+        CHECKED(open("markup-1"));
+        QCOMPARE(check(), QStringList{differs(1, "<b>" + text0[0] + "</b>", 1, text0[0])});
     }
 
     void selectedWordThatDiffersWarns()
