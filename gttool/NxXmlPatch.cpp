@@ -1,6 +1,7 @@
 #include "gttool/NxXmlPatch.h"
 
 #include "gttool/NxRecordXml.h"
+#include "nxcore/NxUtf8.h"
 
 #include <tinyxml.h>
 
@@ -55,56 +56,8 @@ std::string declaredEncoding(const std::string& bytes, size_t pos)
 // Length of the valid UTF-8 sequence at p, or 0.
 size_t utf8Length(const unsigned char* p, size_t available)
 {
-    const unsigned char c = p[0];
-    size_t length;
-    unsigned int min;
-    unsigned int value;
-    if (c < 0x80)
-        return 1;
-    if ((c & 0xE0) == 0xC0) {
-        length = 2;
-        min = 0x80;
-        value = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-        length = 3;
-        min = 0x800;
-        value = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-        length = 4;
-        min = 0x10000;
-        value = c & 0x07;
-    } else {
-        return 0;
-    }
-    if (available < length)
-        return 0;
-    for (size_t i = 1; i < length; ++i) {
-        if ((p[i] & 0xC0) != 0x80)
-            return 0;
-        value = (value << 6) | (p[i] & 0x3F);
-    }
-    if (value < min || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-        return 0;
-    return length;
-}
-
-void appendUtf8(std::string& out, unsigned int c)
-{
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
+    char32_t ignored;
+    return size_t(NxUtf8::sequence(p, available, &ignored));
 }
 
 // Windows-1252 in 0x80 to 0x9F; the five unassigned bytes stay C1 controls.
@@ -286,7 +239,7 @@ bool NxXmlPatch::scan(const std::string& bytes)
             if (n > 0)
                 converted.append(text, i, n);
             else
-                appendUtf8(converted, cp1252 ? windows1252(raw[i]) : raw[i]);
+                NxUtf8::append(converted, cp1252 ? windows1252(raw[i]) : raw[i]);
             n = std::max<size_t>(n, 1);
             state.toSource.insert(state.toSource.end(), converted.size() - before, i);
             i += n;

@@ -1,4 +1,5 @@
 #include "nxcore/NxRawName.h"
+#include "nxcore/NxUtf8.h"
 
 #include <QUrl>
 
@@ -13,72 +14,6 @@ bool isEscape(char16_t c)
     return c >= 0xDC80 && c <= 0xDCFF;
 }
 
-bool isContinuation(unsigned char b)
-{
-    return (b & 0xC0) == 0x80;
-}
-
-// Length of the well-formed UTF-8 sequence at data[0], 0 when it is not one.
-// Overlong forms, surrogates and code points above U+10FFFF are not
-// well-formed, as the Unicode standard's table of well-formed byte sequences
-// has it.
-int sequenceLength(const unsigned char* data, qsizetype left, char32_t* codePoint)
-{
-    const unsigned char b0 = data[0];
-    if (b0 < 0x80) {
-        *codePoint = b0;
-        return 1;
-    }
-    int length = 0;
-    unsigned char low = 0x80, high = 0xBF; // allowed range of the second byte
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        length = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        length = 3;
-        if (b0 == 0xE0)
-            low = 0xA0;
-        else if (b0 == 0xED)
-            high = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        length = 4;
-        if (b0 == 0xF0)
-            low = 0x90;
-        else if (b0 == 0xF4)
-            high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (left < length || data[1] < low || data[1] > high)
-        return 0;
-    for (int i = 2; i < length; ++i) {
-        if (!isContinuation(data[i]))
-            return 0;
-    }
-    char32_t c = b0 & (0x7F >> length);
-    for (int i = 1; i < length; ++i)
-        c = (c << 6) | (data[i] & 0x3F);
-    *codePoint = c;
-    return length;
-}
-
-void appendUtf8(QByteArray& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
 
 } // namespace
 
@@ -90,7 +25,7 @@ QString NxRawName::decode(const QByteArray& bytes)
     const qsizetype size = bytes.size();
     for (qsizetype i = 0; i < size;) {
         char32_t c = 0;
-        const int length = sequenceLength(data + i, size - i, &c);
+        const int length = NxUtf8::sequence(data + i, std::size_t(size - i), &c);
         if (length == 0) {
             // Only this byte: the next one may start a valid sequence, and a
             // byte at a time keeps the way back unambiguous.
@@ -117,14 +52,14 @@ QByteArray NxRawName::encode(const QString& name)
     for (qsizetype i = 0; i < size; ++i) {
         const char16_t c = name.at(i).unicode();
         if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(name.at(i + 1).unicode())) {
-            appendUtf8(bytes, QChar::surrogateToUcs4(c, name.at(i + 1).unicode()));
+            NxUtf8::append(bytes, QChar::surrogateToUcs4(c, name.at(i + 1).unicode()));
             ++i;
         } else if (isEscape(c)) {
             bytes += char(c - kEscapeBase);
         } else if (QChar::isSurrogate(c)) {
-            appendUtf8(bytes, QChar::ReplacementCharacter);
+            NxUtf8::append(bytes, QChar::ReplacementCharacter);
         } else {
-            appendUtf8(bytes, c);
+            NxUtf8::append(bytes, c);
         }
     }
     return bytes;
