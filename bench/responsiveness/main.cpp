@@ -16,6 +16,7 @@
 #include "gttool/NxGT.h"
 #include "loader/NxImageLoader.h"
 #include "loader/NxLoader.h"
+#include "nxcore/NxAllocator.h"
 #include "view/NxViewPortGt.h"
 
 #include <QApplication>
@@ -390,6 +391,9 @@ bool linkAs(const QString &source, const QString &target)
 
 int main(int argc, char **argv)
 {
+    // Set up as the program sets it up.
+    mrk::NxAllocator::configure();
+
     // The loader prints trace lines on standard output; the report keeps
     // the real one for itself and the traces go nowhere.
     const int reportFd = ::dup(STDOUT_FILENO);
