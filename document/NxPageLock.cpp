@@ -45,6 +45,25 @@ Releases &releases()
     return r;
 }
 
+// Locks taken ahead for pages about to be shown, by lock file, and the
+// preparations still under way.
+struct Prepared {
+    QMutex mutex;
+    QWaitCondition done;
+    std::map<QString, std::shared_ptr<QLockFile>> locks;
+    QHash<QString, int> running;
+    quint64 drops = 0;  // dropPrepared() calls so far
+};
+
+Prepared &prepared()
+{
+    static Prepared p;
+    return p;
+}
+
+// Removes a lock file in the background, as the last holder lets it go.
+void releaseInBackground(std::shared_ptr<QLockFile> last, const QString &path);
+
 // Blocks while a removal of path is under way, so that the file is made
 // anew only once the old one is gone.
 void waitForRelease(const QString &path)
@@ -90,6 +109,75 @@ QString NxPageLock::lockPathFor(const QString &xmlPath)
     return xml.absoluteDir().filePath(QLatin1Char('.') + name + QStringLiteral(".lock"));
 }
 
+namespace {
+
+// Makes and takes the lock file at path. Null when it is held or cannot be
+// made; error says which.
+std::shared_ptr<QLockFile> takeLockFile(const QString &path, QLockFile::LockError *error)
+{
+    // Our own lock file on its way out would look held by another instance.
+    waitForRelease(path);
+    auto lock = std::make_shared<QLockFile>(path);
+    // Only a dead process's lock is stale; a page may stay open for hours.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+        // The user is added to what the lock file says about its holder; the
+        // lock's own reader ignores lines after its first three.
+        QFile f(path);
+        if (f.open(QIODevice::Append))
+            f.write("user:" + currentUser().toUtf8() + '\n');
+        return lock;
+    }
+    if (error)
+        *error = lock->error();
+    return nullptr;
+}
+
+} // namespace
+
+void NxPageLock::prepare(const QString &xmlPath)
+{
+    if (xmlPath.isEmpty())
+        return;
+    const QString path = lockPathFor(xmlPath);
+    Prepared &p = prepared();
+    quint64 dropsBefore = 0;
+    {
+        QMutexLocker locker(&p.mutex);
+        if (p.locks.count(path) || p.running.contains(path))
+            return;
+        ++p.running[path];
+        dropsBefore = p.drops;
+    }
+    // Held by a page of this process, the file is there and this fails.
+    std::shared_ptr<QLockFile> lock = takeLockFile(path, nullptr);
+    {
+        QMutexLocker locker(&p.mutex);
+        // Passed over already: another page was shown meanwhile.
+        const bool wanted = p.drops == dropsBefore;
+        if (lock && wanted)
+            p.locks[path] = std::move(lock);
+        if (--p.running[path] <= 0)
+            p.running.remove(path);
+        p.done.wakeAll();
+    }
+    if (lock)
+        releaseInBackground(std::move(lock), path);
+}
+
+void NxPageLock::dropPrepared()
+{
+    std::map<QString, std::shared_ptr<QLockFile>> unclaimed;
+    {
+        Prepared &p = prepared();
+        QMutexLocker locker(&p.mutex);
+        unclaimed.swap(p.locks);
+        ++p.drops;
+    }
+    for (auto &entry : unclaimed)
+        releaseInBackground(std::move(entry.second), entry.first);
+}
+
 NxPageLock::Result NxPageLock::acquire()
 {
     if (lock && lock->isLocked())
@@ -98,22 +186,27 @@ NxPageLock::Result NxPageLock::acquire()
         lock = ours;
         return Locked;
     }
-    // Our own lock file on its way out would look held by another instance.
-    waitForRelease(path);
-    lock = std::make_shared<QLockFile>(path);
-    // Only a dead process's lock is stale; a page may stay open for hours.
-    lock->setStaleLockTime(0);
-    if (lock->tryLock(0)) {
+    {
+        // Taken ahead while the page loaded; one still being taken is
+        // waited for, or its file would look like another instance's.
+        Prepared &p = prepared();
+        QMutexLocker locker(&p.mutex);
+        while (p.running.contains(path))
+            p.done.wait(&p.mutex);
+        const auto ahead = p.locks.find(path);
+        if (ahead != p.locks.end()) {
+            lock = std::move(ahead->second);
+            p.locks.erase(ahead);
+            heldLocks()[path] = lock;
+            return Locked;
+        }
+    }
+    QLockFile::LockError error = QLockFile::NoError;
+    lock = takeLockFile(path, &error);
+    if (lock) {
         heldLocks()[path] = lock;
-        // The user is added to what the lock file says about its holder; the
-        // lock's own reader ignores lines after its first three.
-        QFile f(path);
-        if (f.open(QIODevice::Append))
-            f.write("user:" + currentUser().toUtf8() + '\n');
         return Locked;
     }
-    const QLockFile::LockError error = lock->error();
-    lock.reset();
     return error == QLockFile::LockFailedError ? HeldElsewhere : Unavailable;
 }
 
@@ -127,6 +220,13 @@ void NxPageLock::release()
     // live in the interface thread, so the count cannot change meanwhile).
     if (last.use_count() > 1)
         return;
+    releaseInBackground(std::move(last), path);
+}
+
+namespace {
+
+void releaseInBackground(std::shared_ptr<QLockFile> last, const QString &path)
+{
     Releases &r = releases();
     {
         QMutexLocker locker(&r.mutex);
@@ -143,6 +243,8 @@ void NxPageLock::release()
         r.done.wakeAll();
     });
 }
+
+} // namespace
 
 bool NxPageLock::isLocked() const
 {

@@ -30,6 +30,16 @@ public:
 
     static QString lockPathFor(const QString &xmlPath);
 
+    // Takes the lock of xmlPath ahead, in any thread, for a page about to be
+    // shown: making a lock file waits for the disk, which the interface
+    // thread must not. acquire() then finds it taken, or waits for a
+    // preparation still under way. Nothing is prepared when the lock is held
+    // (elsewhere or already here) or cannot be made.
+    static void prepare(const QString &xmlPath);
+    // Gives back every prepared lock acquire() has not taken: their pages
+    // were passed over. Interface thread.
+    static void dropPrepared();
+
 private:
     QString path;
     // Shared by every page of this process that stands for the same file:

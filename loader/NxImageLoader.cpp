@@ -551,8 +551,40 @@ void NxImageLoader::startPage(const QFileInfo& target)
             requestExtra();
         }
     }
+    if (!active.haveImage || (active.wantsExtra && !active.haveExtra))
+        startRequestHook(target);
     tryFinish();
     settleState();
+}
+
+void NxImageLoader::setRequestHook(PageHook hook)
+{
+    QMutexLocker locker(&hookLock());
+    requestHook = std::move(hook);
+}
+
+void NxImageLoader::startRequestHook(const QFileInfo& target)
+{
+    PageHook hook;
+    {
+        QMutexLocker locker(&hookLock());
+        hook = requestHook;
+    }
+    if (!hook)
+        return;
+    ++jobsInFlight;
+    workers.start(
+        [this, hook, target]() {
+            hook(target);
+            QMetaObject::invokeMethod(
+                this,
+                [this]() {
+                    --jobsInFlight;
+                    settleState();
+                },
+                Qt::QueuedConnection);
+        },
+        kRequestPriority);
 }
 
 void NxImageLoader::abandonActive()

@@ -123,6 +123,12 @@ public:
     using WorkHook = std::function<void(const QString& work, const QString& path)>;
     static void setWorkHook(WorkHook hook);
 
+    // Work for a page asked for that is not ready to show, done in a worker
+    // thread beside its decode, before the page is shown (never for pages
+    // prepared ahead): the annotation view takes the page's lock there.
+    using PageHook = std::function<void(const QFileInfo& image)>;
+    void setRequestHook(PageHook hook);
+
 signals:
     // A new current image (a copy; implicitly shared).
     void updateImageSignal(QImage img);
@@ -193,6 +199,7 @@ protected:
 
     // Runs the test hook, if any (any thread).
     static void runWorkHook(const QString& work, const QString& path);
+    void startRequestHook(const QFileInfo& target);
 
     // Set by every load(); when true a successful load makes the file current,
     // moves the folder and watches the file. Written by the caller's thread,
@@ -331,6 +338,7 @@ private:
     QSet<QString> imageJobs;             // paths being decoded
     QSet<QString> extraJobs;             // images whose extra part is being read
     int jobsInFlight = 0;
+    PageHook requestHook;          // guarded by the hook lock
 
     QThreadPool workers;
 

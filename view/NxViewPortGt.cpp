@@ -6,6 +6,7 @@
 #include "document/NxPageCommand.h"
 #include "document/NxPageDocument.h"
 #include "document/NxPageHistory.h"
+#include "document/NxPageLock.h"
 #include "panels/NxGtWidget.h"
 #include "gttool/NxReferenceTexts.h"
 #include "gttool/NxTrainData.h"
@@ -125,6 +126,11 @@ NxViewPortGt::NxViewPortGt(NxGtWidget *gtWidget, QWidget *parent, Qt::WindowFlag
     connect(gtLoader, &NxLoader::updateImageXmlSignal, this,
             qOverload<QImage, NxGT *>(&NxViewPortGt::setImage));
     connect(gtLoader, &NxLoader::saveReportSignal, this, &NxViewPortGt::pageSaved);
+    // A page's lock file is made while the page loads, beside its decode:
+    // making it waits for the disk, which the interface thread must not.
+    gtLoader->setRequestHook([](const QFileInfo &image) {
+        NxPageLock::prepare(NxLoader::xmlFileOf(image).absoluteFilePath());
+    });
     connect(editRect, &NxEditableRect::editFinishedSignal, this, &NxViewPortGt::commitOutline);
 }
 
@@ -135,6 +141,7 @@ NxViewPortGt::~NxViewPortGt()
     gtWidget->localAttrWidget->setDocument(nullptr);
     gtWidget->globalAttrWidget->setDocument(nullptr);
     doc = nullptr;
+    NxPageLock::dropPrepared();
 }
 
 const NxGT *NxViewPortGt::groundTruth() const
@@ -537,6 +544,8 @@ void NxViewPortGt::resetGtForImage(const QImage &image, NxGT *given)
     NxPageDocument *next = history->open(std::move(page), imagePath, xmlPath, &reused);
     QString holder;
     const bool editable = next->lockPage(&holder);
+    // Pages asked for and passed over leave their locks to others.
+    NxPageLock::dropPrepared();
     setDocument(next);
     if (!editable) {
         setInfo(tr("%1 has this page open: it is read-only here until they leave it "

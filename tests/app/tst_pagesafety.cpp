@@ -17,6 +17,9 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -270,6 +273,39 @@ private slots:
         key(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(int(gt()->regions.size()), 0);
         QVERIFY(!win->undoAction()->isEnabled());
+    }
+
+    void pagesSteppedOverLeaveNoLock()
+    {
+        // Locks are made while pages load; the ones passed over go again.
+        for (int n = 1; n <= 5; ++n)
+            CHECKED(writePage(QString("step-%1.png").arg(n)));
+        // Nothing decoded ahead: every step loads its page.
+        QSettings().setValue("NxImageLoader/cacheMB", 0);
+        const auto restoreCache = qScopeGuard([] { QSettings().remove("NxImageLoader/cacheMB"); });
+        CHECKED(openWindow("step-1.png"));
+        // Page 2 takes long to decode: it is passed over while it loads.
+        auto decodeOfPage2 = std::make_shared<QSemaphore>();
+        NxImageLoader::setWorkHook([decodeOfPage2](const QString &work, const QString &file) {
+            if (work == "decode" && file.endsWith("/step-2.png"))
+                decodeOfPage2->tryAcquire(1, 10000);
+        });
+        const auto unhook = qScopeGuard([decodeOfPage2] {
+            decodeOfPage2->release();
+            NxImageLoader::setWorkHook(nullptr);
+        });
+        key(Qt::Key_Right);
+        QTRY_VERIFY(QFile::exists(path(".step-2_attributes.xml.lock")));
+        for (int n = 3; n <= 5; ++n)
+            key(Qt::Key_Right);
+        CHECKED(waitForPage("step-5.png"));
+        decodeOfPage2->release();
+        loader()->waitForIdle();
+        const auto locks = [this] {
+            return QDir(dir.path()).entryList({".step-*.lock"}, QDir::Files | QDir::Hidden);
+        };
+        QTRY_COMPARE(locks(), QStringList{".step-5_attributes.xml.lock"});
+        QVERIFY(!view()->document()->isReadOnly());
     }
 
     void viewedPageIsNotWritten()

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <thread>
+
 using namespace mrk;
 
 // The lock file beside a page's ground truth is removed in a background
@@ -80,6 +82,49 @@ private slots:
         QCOMPARE(third.acquire(), NxPageLock::Locked);
         third.release();
         second.release();
+        QTRY_VERIFY(!QFile::exists(file));
+    }
+
+    void takenAheadInAnotherThread()
+    {
+        // Two pages asked for while they loaded; only the first is shown.
+        const QString shown = xmlPath("ahead-shown");
+        const QString passed = xmlPath("ahead-passed");
+        std::thread worker([&] {
+            NxPageLock::prepare(shown);
+            NxPageLock::prepare(passed);
+        });
+        worker.join();
+        QVERIFY(QFile::exists(NxPageLock::lockPathFor(shown)));
+        QVERIFY(QFile::exists(NxPageLock::lockPathFor(passed)));
+
+        NxPageLock lock(shown);
+        QCOMPARE(lock.acquire(), NxPageLock::Locked);
+        NxPageLock::dropPrepared();
+        QTRY_VERIFY(!QFile::exists(NxPageLock::lockPathFor(passed)));
+        QVERIFY(QFile::exists(NxPageLock::lockPathFor(shown)));
+        QVERIFY(lock.isLocked());
+        lock.release();
+        QTRY_VERIFY(!QFile::exists(NxPageLock::lockPathFor(shown)));
+    }
+
+    void takingAheadAPageHeldHereLeavesItsLock()
+    {
+        const QString xml = xmlPath("ahead-held");
+        const QString file = NxPageLock::lockPathFor(xml);
+        NxPageLock held(xml);
+        QCOMPARE(held.acquire(), NxPageLock::Locked);
+        std::thread worker([&] { NxPageLock::prepare(xml); });
+        worker.join();
+        NxPageLock::dropPrepared();
+        // Another page of the same file still shares the lock.
+        NxPageLock again(xml);
+        QCOMPARE(again.acquire(), NxPageLock::Locked);
+        again.release();
+        QTest::qWait(50);
+        QVERIFY(QFile::exists(file));
+        QVERIFY(held.isLocked());
+        held.release();
         QTRY_VERIFY(!QFile::exists(file));
     }
 };
