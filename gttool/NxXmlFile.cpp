@@ -458,7 +458,17 @@ bool NxXmlFile::parse(const std::string& bytes, const std::string& name, TiXmlDo
     text.append(parsePadding, '\0');
     // Texts keep their white space: a file saved again keeps it too.
     TiXmlBase::SetCondenseWhiteSpace(false);
+    // Tracking rows and columns costs the parser a tenth of its time, and
+    // only the message for a broken file needs them: such a file is parsed
+    // a second time with tracking on.
+    const int tabSize = doc.TabSize();
+    doc.SetTabSize(0);
     doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    doc.SetTabSize(tabSize);
+    if (doc.Error() && tabSize > 0) {
+        doc.Clear();
+        doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    }
     if (doc.Error()) {
         std::string desc = doc.ErrorDesc();
         while (!desc.empty() && desc.back() == '.')

@@ -139,6 +139,14 @@ private slots:
         QTest::newRow("cut off in a tag") << QByteArray("<PcGts><Page><AttrRegion attrType=\"4\"")
                                           << "it is not well-formed XML (";
         QTest::newRow("wrong end tag") << QByteArray("<PcGts><Page></Pgae></PcGts>") << "line 1, column";
+        // Where the parser stopped, counted in lines and characters with tabs
+        // to the next multiple of four, as editors show it.
+        QTest::newRow("wrong end tag after tabs and accents")
+            << QByteArray("<PcGts>\n<Page>\n\t<AttrRegion text=\"Gr\xC3\xBC\xC3\x9F\xE2\x82\xAC\">\t</Attr>\n</Page></PcGts>")
+            << "(Error reading end tag at line 3, column 33)";
+        QTest::newRow("unclosed element after CRLF lines")
+            << QByteArray("<PcGts>\r\n<Page>\r\n  <AttrRegion attrType=\"1\"\r\n</PcGts>")
+            << "(Error reading Attributes at line 4, column 1)";
         // The parser stopped at a zero byte and kept what it had read; saving
         // then wrote the broken character before it into a file that no
         // longer read.
