@@ -201,6 +201,15 @@ private slots:
 
         QTest::newRow("first word of text") << NxAttributeMap{{"text", "  Grüße aus Wien"}, {"fontType", "1"}}
                                             << RegionEdit([](NxFontAttr& r) { QCOMPARE(r.text, std::string("Grüße")); });
+        QTest::newRow("word between tabs and line ends")
+            << NxAttributeMap{{"text", "\t\r\n\v\fWien\f\tand more"}}
+            << RegionEdit([](NxFontAttr& r) { QCOMPARE(r.text, std::string("Wien")); });
+        QTest::newRow("no-break space inside the word")
+            << NxAttributeMap{{"text", " 5\u00A0km\u2003x"}}
+            << RegionEdit([](NxFontAttr& r) { QCOMPARE(r.text, std::string("5\u00A0km\u2003x")); });
+        QTest::newRow("only white space keeps no word")
+            << NxAttributeMap{{"text", " \t\n "}}
+            << RegionEdit([](NxFontAttr& r) { QVERIFY(r.text.empty()); });
         QTest::newRow("integers and floats")
             << NxAttributeMap{{"attrType", "3"}, {"area", "420"}, {"fontType", "2"}, {"formatting", "4"},
                               {"formAcc", "5"}, {"paperType", "1"}, {"orientation", "0.25"}, {"fontSize", "11.5"},
