@@ -333,53 +333,92 @@ NxFontAttr* NxFontAttr::nextElement(std::string& name, NxAttributeMap& attrs, in
     }
 }
 
+namespace {
+
+enum class RegionKey {
+    unknown, attrType, area, fontType, formatting, formAcc, formType, tableFlag, paperType, orientation,
+    fontSize, accuracy, medianWordHeight, lineFreq, fontAngleRad, isMinAreaRect, text, colorRGB, bgColor,
+    classVoting
+};
+
+// Every element of a page asks for its attributes: the first letter picks
+// the few names worth comparing.
+RegionKey regionKey(const std::string& key)
+{
+    if (key.empty())
+        return RegionKey::unknown;
+    struct Name {
+        const char* text;
+        RegionKey key;
+    };
+    static const Name a[] = {{"attrType", RegionKey::attrType}, {"area", RegionKey::area},
+                             {"accuracy", RegionKey::accuracy}};
+    static const Name b[] = {{"bgColor", RegionKey::bgColor}};
+    static const Name c[] = {{"colorRGB", RegionKey::colorRGB}, {"classVoting", RegionKey::classVoting}};
+    static const Name f[] = {{"fontType", RegionKey::fontType}, {"formatting", RegionKey::formatting},
+                             {"formAcc", RegionKey::formAcc}, {"formType", RegionKey::formType},
+                             {"fontSize", RegionKey::fontSize}, {"fontAngleRad", RegionKey::fontAngleRad}};
+    static const Name i[] = {{"isMinAreaRect", RegionKey::isMinAreaRect}};
+    static const Name l[] = {{"lineFreq", RegionKey::lineFreq}};
+    static const Name m[] = {{"medianWordHeight", RegionKey::medianWordHeight}};
+    static const Name o[] = {{"orientation", RegionKey::orientation}};
+    static const Name p[] = {{"paperType", RegionKey::paperType}};
+    static const Name t[] = {{"text", RegionKey::text}, {"tableFlag", RegionKey::tableFlag}};
+    auto pick = [&key](const auto& names) {
+        for (const Name& name : names) {
+            if (key == name.text)
+                return name.key;
+        }
+        return RegionKey::unknown;
+    };
+    switch (key[0]) {
+    case 'a': return pick(a);
+    case 'b': return pick(b);
+    case 'c': return pick(c);
+    case 'f': return pick(f);
+    case 'i': return pick(i);
+    case 'l': return pick(l);
+    case 'm': return pick(m);
+    case 'o': return pick(o);
+    case 'p': return pick(p);
+    case 't': return pick(t);
+    default: return RegionKey::unknown;
+    }
+}
+
+} // namespace
+
 void NxFontAttr::readAttributes(const NxAttributeMap& attrs)
 {
     using NxXmlValue::read;
     for (const auto& entry : attrs) {
-        const std::string& key = entry.first;
         const std::string& value = entry.second;
-        if (key == "attrType")
-            read(value, attrType);
-        else if (key == "area")
-            read(value, area);
-        else if (key == "fontType")
-            read(value, fontType);
-        else if (key == "formatting")
-            read(value, formatting);
-        else if (key == "formAcc")
-            read(value, formAcc);
-        else if (key == "formType")
-            read(value, formType);
-        else if (key == "tableFlag")
-            read(value, tableFlag);
-        else if (key == "paperType")
-            read(value, paperType);
-        else if (key == "orientation")
-            read(value, orientation);
-        else if (key == "fontSize")
-            read(value, fontSize);
-        else if (key == "accuracy")
-            read(value, accuracy);
-        else if (key == "medianWordHeight")
-            read(value, medianWordHeight);
-        else if (key == "lineFreq")
-            read(value, lineFreq);
-        else if (key == "fontAngleRad")
-            read(value, fontAngleRad);
-        else if (key == "isMinAreaRect")
-            read(value, isMinAreaRect);
-        else if (key == "text")
-            NxXmlValue::readWord(value, text);
-        else if (key == "colorRGB")
-            NxXmlValue::readTriple(value, colorRGB[0], colorRGB[1], colorRGB[2]);
-        else if (key == "bgColor")
-            NxXmlValue::readTriple(value, bgColor.x, bgColor.y, bgColor.z);
-        else if (key == "classVoting") {
+        switch (regionKey(entry.first)) {
+        case RegionKey::attrType: read(value, attrType); break;
+        case RegionKey::area: read(value, area); break;
+        case RegionKey::fontType: read(value, fontType); break;
+        case RegionKey::formatting: read(value, formatting); break;
+        case RegionKey::formAcc: read(value, formAcc); break;
+        case RegionKey::formType: read(value, formType); break;
+        case RegionKey::tableFlag: read(value, tableFlag); break;
+        case RegionKey::paperType: read(value, paperType); break;
+        case RegionKey::orientation: read(value, orientation); break;
+        case RegionKey::fontSize: read(value, fontSize); break;
+        case RegionKey::accuracy: read(value, accuracy); break;
+        case RegionKey::medianWordHeight: read(value, medianWordHeight); break;
+        case RegionKey::lineFreq: read(value, lineFreq); break;
+        case RegionKey::fontAngleRad: read(value, fontAngleRad); break;
+        case RegionKey::isMinAreaRect: read(value, isMinAreaRect); break;
+        case RegionKey::text: NxXmlValue::readWord(value, text); break;
+        case RegionKey::colorRGB: NxXmlValue::readTriple(value, colorRGB[0], colorRGB[1], colorRGB[2]); break;
+        case RegionKey::bgColor: NxXmlValue::readTriple(value, bgColor.x, bgColor.y, bgColor.z); break;
+        case RegionKey::classVoting:
             if (classVoting.rows != 1 || classVoting.cols != 3 || classVoting.type() != CV_32F)
                 classVoting = cv::Mat::zeros(1, 3, CV_32F);
             NxXmlValue::readTriple(value, classVoting.at<float>(0, 0), classVoting.at<float>(0, 1),
                                    classVoting.at<float>(0, 2));
+            break;
+        case RegionKey::unknown: break;
         }
     }
 }
@@ -474,7 +513,7 @@ void NxFontAttr::closeOpenPolygon()
         counterStack.clear();
 }
 
-NxFontAttr* NxFontAttr::fromAttributeMap(std::string name, const NxAttributeMap& attrs, bool& descend)
+NxFontAttr* NxFontAttr::fromAttributeMap(const std::string& name, const NxAttributeMap& attrs, bool& descend)
 {
     descend = false;
     if (name == tag) {

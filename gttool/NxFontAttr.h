@@ -35,7 +35,7 @@ public:
     // A region counts as empty until it has a content type; an empty region
     // takes the next "AttrRegion" element into itself instead of a child.
     bool isEmpty() const override;
-    NxFontAttr* fromAttributeMap(std::string name, const NxAttributeMap& attrs, bool& descend) override;
+    NxFontAttr* fromAttributeMap(const std::string& name, const NxAttributeMap& attrs, bool& descend) override;
     NxFontAttr* nextElement(std::string& name, NxAttributeMap& attrs, int& level) override;
     // Human-readable report of the region (not its children).
     std::string toString() const override;
