@@ -7,6 +7,7 @@
 #include "nxcore/NxRawFile.h"
 #include "nxcore/NxRawName.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -406,6 +407,15 @@ bool NxXmlFile::parse(const std::string& bytes, const std::string& name, TiXmlDo
 bool NxXmlFile::parse(const std::string& bytes, const std::string& name, TiXmlDocument& doc,
                       std::string* problem, const Limits& limits)
 {
+    std::string own;
+    own.reserve(bytes.size() + parsePadding);
+    own.assign(bytes);
+    return parseOwned(std::move(own), name, doc, problem, limits);
+}
+
+bool NxXmlFile::parseOwned(std::string&& bytes, const std::string& name, TiXmlDocument& doc,
+                           std::string* problem, const Limits& limits)
+{
     doc.Clear();
     auto fail = [problem](const std::string& why) {
         if (problem)
@@ -420,7 +430,7 @@ bool NxXmlFile::parse(const std::string& bytes, const std::string& name, TiXmlDo
                     + megabytesText(limits.maxBytes) + " that the setting \"NxLoader/maxGtFileMB\" allows");
     }
 
-    std::string text = normalizeLineEnds(toUtf8(bytes));
+    std::string text = normalizeLineEnds(toUtf8(std::move(bytes)));
     // A file cut off by a crash or a full disk may end in the middle of a
     // multi-byte character.
     if (endsInsideCharacter(text))
@@ -485,10 +495,13 @@ bool NxXmlFile::parse(const std::string& bytes, const std::string& name, TiXmlDo
     return true;
 }
 
-bool NxXmlFile::load(const std::string& path, const std::string& name, TiXmlDocument& doc, std::string* problem)
+bool NxXmlFile::load(const std::string& path, const std::string& name, TiXmlDocument& doc, std::string* problem,
+                     std::string* digest)
 {
     if (problem)
         problem->clear();
+    if (digest)
+        digest->clear();
     // The path's bytes as they are, also when they are not UTF-8 (see NxRawName).
     const QString fileName = NxRawName::decode(QByteArray::fromStdString(path));
     const NxRawFile::Info info = NxRawFile::info(fileName);
@@ -517,13 +530,30 @@ bool NxXmlFile::load(const std::string& path, const std::string& name, TiXmlDocu
     if (!file)
         return fail("it cannot be opened for reading (" + why.toStdString() + ")");
     // One byte more than measured tells a file that grew since; the buffer
-    // is made as large as asked for, so never ask for more.
-    QByteArray bytes = file->read(std::min(limits.maxBytes, static_cast<long long>(info.size)) + 1);
-    if (!file->atEnd() && bytes.size() <= limits.maxBytes)
-        bytes += file->read(limits.maxBytes + 1 - bytes.size());
+    // is made as large as asked for, so never ask for more. Room for the
+    // parser's padding spares a copy of the whole text later.
+    const long long asked = std::min(limits.maxBytes, static_cast<long long>(info.size)) + 1;
+    std::string bytes;
+    bytes.reserve(size_t(asked) + parsePadding);
+    auto readMore = [&file, &bytes](long long most) {
+        const size_t had = bytes.size();
+        bytes.resize(had + size_t(most));
+        const qint64 got = file->read(&bytes[had], most);
+        bytes.resize(had + size_t(std::max<qint64>(got, 0)));
+    };
+    readMore(asked);
+    if (!file->atEnd() && static_cast<long long>(bytes.size()) <= limits.maxBytes)
+        readMore(limits.maxBytes + 1 - static_cast<long long>(bytes.size()));
     if (file->error() != QFileDevice::NoError)
         return fail("it cannot be read (" + file->errorString().toStdString() + ")");
-    return parse(bytes.toStdString(), name, doc, problem, limits);
+    // Of the bytes about to be parsed: they are what edits of the page start from.
+    if (digest && static_cast<long long>(bytes.size()) <= limits.maxBytes && file->atEnd()) {
+        *digest = QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())),
+                                           QCryptographicHash::Sha1)
+                      .toHex()
+                      .toStdString();
+    }
+    return parseOwned(std::move(bytes), name, doc, problem, limits);
 }
 
 void NxXmlFile::makeFrame(TiXmlDocument& doc, const std::string& pcGtsId, const std::string& creator)

@@ -162,7 +162,8 @@ std::shared_ptr<NxLoader::PageRead> NxLoader::readPage(const QFileInfo& imageFil
         NxFontAttr root;
         NxLineXml lineRecord;
         std::string problem;
-        if (NxXmlFile::load(localPath(xmlPath), fileName, *doc, &problem)) {
+        std::string digest;
+        if (NxXmlFile::load(localPath(xmlPath), fileName, *doc, &problem, &digest)) {
             NxBaseXMLParser<NxFontAttr> regionParser(folder, fileName);
             root = regionParser.readFirst(*doc, "Page");
 
@@ -180,7 +181,8 @@ std::shared_ptr<NxLoader::PageRead> NxLoader::readPage(const QFileInfo& imageFil
         read->gt.reset(createGT(std::move(root)));
         collectRefusedValues(name, *read->gt->source, lineRecord, *read->gt, read.get());
         read->gt->textLines = std::move(lineRecord.lines);
-        read->gt->fileDigest = fileDigest(xmlPath);
+        // The bytes read are hashed already unless the file could not be read whole.
+        read->gt->fileDigest = digest.empty() ? fileDigest(xmlPath) : std::move(digest);
     } catch (const NxException& e) {
         read->gt.reset();
         read->errors << unreadableMessage(xml, QString::fromStdString(e.what()));

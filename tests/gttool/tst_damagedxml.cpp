@@ -12,6 +12,7 @@
 #include "nxcore/NxBox.h"
 #include "nxcore/NxCorners.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -193,6 +194,48 @@ private slots:
         QVERIFY(QString::fromStdString(problem).contains("more than the 1 MB"));
         QSettings().setValue("NxLoader/maxGtFileMB", 3);
         QVERIFY(NxXmlFile::load(QFile::encodeName(path).toStdString(), "huge_attributes.xml", doc, &problem));
+    }
+
+    // The digest names the bytes the page was read from, as they lie on
+    // disk: also for a file that does not parse, never for one read only in part.
+    void loadDigestsTheBytesRead_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("limitMB");
+        QTest::addColumn<bool>("loads");
+        QTest::addColumn<bool>("digested");
+        const QByteArray page = pageWith(wordWithCorners("w", {{"1", "2"}, {"3", "2"}, {"3", "4"}, {"1", "4"}}));
+        QTest::newRow("page") << page << 0 << true << true;
+        QTest::newRow("line ends with carriage returns") << QByteArray(page).replace("\n", "\r\n") << 0 << true << true;
+        QTest::newRow("byte-order mark") << "\xEF\xBB\xBF" + page << 0 << true << true;
+        QTest::newRow("cut off") << page.left(page.size() / 2) << 0 << false << true;
+        QTest::newRow("empty") << QByteArray() << 0 << false << true;
+        QTest::newRow("beyond the size limit") << pageWith(QByteArray(2 * 1024 * 1024, ' ')) << 1 << false << false;
+    }
+    void loadDigestsTheBytesRead()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, limitMB);
+        QFETCH(bool, loads);
+        QFETCH(bool, digested);
+        const QString path = tmp.filePath("digest_attributes.xml");
+        QVERIFY(gttest::writeBytes(path, bytes));
+        QSettings settings;
+        const QVariant limit = settings.value("NxLoader/maxGtFileMB");
+        if (limitMB > 0)
+            settings.setValue("NxLoader/maxGtFileMB", limitMB);
+        TiXmlDocument doc;
+        std::string problem;
+        std::string digest = "stale";
+        const bool loaded = NxXmlFile::load(QFile::encodeName(path).toStdString(), "digest_attributes.xml", doc,
+                                            &problem, &digest);
+        if (limit.isValid())
+            settings.setValue("NxLoader/maxGtFileMB", limit);
+        else
+            settings.remove("NxLoader/maxGtFileMB");
+        QCOMPARE(loaded, loads);
+        const QByteArray expected = digested ? QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex() : "";
+        QCOMPARE(QByteArray::fromStdString(digest), expected);
     }
 
     // The parser compares every attribute with all earlier ones of its
