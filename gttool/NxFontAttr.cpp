@@ -20,7 +20,7 @@ NxAttributeMap pointAttributes(const NxVector& p)
 } // namespace
 
 NxFontAttr::NxFontAttr()
-    : classVoting(cv::Mat::zeros(1, 3, CV_32F))
+    : classVoting(1, 3, CV_32F, cv::Scalar(0))
 {
     attrType = 1;
     tag = regionTag;
