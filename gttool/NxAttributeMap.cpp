@@ -26,6 +26,14 @@ std::string& NxAttributeMap::operator[](const std::string& name)
 
 NxAttributeMap::const_iterator NxAttributeMap::find(std::string_view name) const
 {
+    // Most elements have a handful of attributes: a look at each is quicker than halving.
+    if (entries.size() <= 8) {
+        for (auto it = entries.begin(); it != entries.end(); ++it) {
+            if (it->first == name)
+                return it;
+        }
+        return entries.end();
+    }
     const auto at = lowerBound(name);
     return at != entries.end() && at->first == name ? at : entries.end();
 }

@@ -3,11 +3,21 @@
 #include "gttool/NxXmlValue.h"
 #include "nxcore/NxStringify.h"
 
+#include <cstring>
+
 namespace {
 
 const double pi = 3.14159265358979323846;
 
 const char regionTag[] = "AttrRegion";
+
+// Whether s is literal: a length check and a compare of known size, for the
+// names asked for at every element of a page.
+template <size_t N>
+bool named(const std::string& s, const char (&literal)[N])
+{
+    return s.size() == N - 1 && std::memcmp(s.data(), literal, N - 1) == 0;
+}
 
 NxAttributeMap pointAttributes(const NxVector& p)
 {
@@ -347,41 +357,34 @@ RegionKey regionKey(const std::string& key)
 {
     if (key.empty())
         return RegionKey::unknown;
-    struct Name {
-        const char* text;
-        RegionKey key;
-    };
-    static const Name a[] = {{"attrType", RegionKey::attrType}, {"area", RegionKey::area},
-                             {"accuracy", RegionKey::accuracy}};
-    static const Name b[] = {{"bgColor", RegionKey::bgColor}};
-    static const Name c[] = {{"colorRGB", RegionKey::colorRGB}, {"classVoting", RegionKey::classVoting}};
-    static const Name f[] = {{"fontType", RegionKey::fontType}, {"formatting", RegionKey::formatting},
-                             {"formAcc", RegionKey::formAcc}, {"formType", RegionKey::formType},
-                             {"fontSize", RegionKey::fontSize}, {"fontAngleRad", RegionKey::fontAngleRad}};
-    static const Name i[] = {{"isMinAreaRect", RegionKey::isMinAreaRect}};
-    static const Name l[] = {{"lineFreq", RegionKey::lineFreq}};
-    static const Name m[] = {{"medianWordHeight", RegionKey::medianWordHeight}};
-    static const Name o[] = {{"orientation", RegionKey::orientation}};
-    static const Name p[] = {{"paperType", RegionKey::paperType}};
-    static const Name t[] = {{"text", RegionKey::text}, {"tableFlag", RegionKey::tableFlag}};
-    auto pick = [&key](const auto& names) {
-        for (const Name& name : names) {
-            if (key == name.text)
-                return name.key;
-        }
-        return RegionKey::unknown;
-    };
     switch (key[0]) {
-    case 'a': return pick(a);
-    case 'b': return pick(b);
-    case 'c': return pick(c);
-    case 'f': return pick(f);
-    case 'i': return pick(i);
-    case 'l': return pick(l);
-    case 'm': return pick(m);
-    case 'o': return pick(o);
-    case 'p': return pick(p);
-    case 't': return pick(t);
+    case 'a':
+        return named(key, "attrType") ? RegionKey::attrType
+               : named(key, "area")   ? RegionKey::area
+               : named(key, "accuracy") ? RegionKey::accuracy
+                                        : RegionKey::unknown;
+    case 'b': return named(key, "bgColor") ? RegionKey::bgColor : RegionKey::unknown;
+    case 'c':
+        return named(key, "colorRGB")      ? RegionKey::colorRGB
+               : named(key, "classVoting") ? RegionKey::classVoting
+                                           : RegionKey::unknown;
+    case 'f':
+        return named(key, "fontType")       ? RegionKey::fontType
+               : named(key, "formatting")   ? RegionKey::formatting
+               : named(key, "formAcc")      ? RegionKey::formAcc
+               : named(key, "formType")     ? RegionKey::formType
+               : named(key, "fontSize")     ? RegionKey::fontSize
+               : named(key, "fontAngleRad") ? RegionKey::fontAngleRad
+                                            : RegionKey::unknown;
+    case 'i': return named(key, "isMinAreaRect") ? RegionKey::isMinAreaRect : RegionKey::unknown;
+    case 'l': return named(key, "lineFreq") ? RegionKey::lineFreq : RegionKey::unknown;
+    case 'm': return named(key, "medianWordHeight") ? RegionKey::medianWordHeight : RegionKey::unknown;
+    case 'o': return named(key, "orientation") ? RegionKey::orientation : RegionKey::unknown;
+    case 'p': return named(key, "paperType") ? RegionKey::paperType : RegionKey::unknown;
+    case 't':
+        return named(key, "text")        ? RegionKey::text
+               : named(key, "tableFlag") ? RegionKey::tableFlag
+                                         : RegionKey::unknown;
     default: return RegionKey::unknown;
     }
 }
@@ -427,8 +430,8 @@ void NxFontAttr::openPointList(int expected)
 {
     closeOpenPolygon();
     pointListRefused = false;
-    counterStack.push_back(0);
-    counterStack.push_back(expected);
+    // Both at once: one allocation for a region's first list.
+    counterStack.insert(counterStack.end(), {0, expected});
 }
 
 void NxFontAttr::refusePointList(const std::string& why)
@@ -516,6 +519,12 @@ void NxFontAttr::closeOpenPolygon()
 NxFontAttr* NxFontAttr::fromAttributeMap(const std::string& name, const NxAttributeMap& attrs, bool& descend)
 {
     descend = false;
+    // Points first: four of five elements of a page are points.
+    if (named(name, "Point")) {
+        descend = true;
+        readPoint(attrs);
+        return this;
+    }
     if (name == tag) {
         descend = true;
         NxFontAttr* target = this;
@@ -526,30 +535,25 @@ NxFontAttr* NxFontAttr::fromAttributeMap(const std::string& name, const NxAttrib
         target->readAttributes(attrs);
         return target;
     }
-    if (name == "minAreaRect") {
+    if (named(name, "minAreaRect")) {
         descend = true;
         minAreaRect.reset();
         openPointList(4);
         cornerCache.reset(new NxCorners());
         return this;
     }
-    if (name == "BBRect") {
+    if (named(name, "BBRect")) {
         descend = true;
         openPointList(2);
         bbRect.reset(new NxRect());
         return this;
     }
-    if (name == "Polygon") {
+    if (named(name, "Polygon")) {
         // An outline has as many points as it has; its list stays open
         // until another list starts.
         descend = true;
         openPointList(0);
         polygon.clear();
-        return this;
-    }
-    if (name == "Point") {
-        descend = true;
-        readPoint(attrs);
         return this;
     }
     return this;
