@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -211,6 +212,18 @@ size_t firstInvalidByte(const std::string& text)
     const size_t n = text.size();
     size_t i = 0;
     while (i < n) {
+        // Eight bytes at a time while all of them are plain ASCII and not
+        // zero, as nearly all of a page is: then no byte has its top bit
+        // set, and subtracting one from each borrows nowhere.
+        while (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + i, 8);
+            if (((word - 0x0101010101010101ULL) | word) & 0x8080808080808080ULL)
+                break;
+            i += 8;
+        }
+        if (i >= n)
+            break;
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c == 0)
             return i;
@@ -313,19 +326,19 @@ int NxXmlFile::nestingDepth(const std::string& s, int limit, int* mostAttributes
         *mostAttributes = 0;
     size_t i = 0;
     while (i < n) {
-        if (s[i] != '<') {
-            ++i;
-            continue;
-        }
+        const void* open = std::memchr(s.data() + i, '<', n - i);
+        if (!open)
+            break;
+        i = size_t(static_cast<const char*>(open) - s.data());
         size_t end;
-        if (startsWith(s, i, "<!--")) {
+        if (i + 1 < n && s[i + 1] == '!' && startsWith(s, i, "<!--")) {
             end = s.find("-->", i + 4);
             if (end == std::string::npos)
                 break;
             i = end + 3;
             continue;
         }
-        if (startsWith(s, i, "<![CDATA[")) {
+        if (i + 1 < n && s[i + 1] == '!' && startsWith(s, i, "<![CDATA[")) {
             end = s.find("]]>", i + 9);
             if (end == std::string::npos)
                 break;
@@ -357,8 +370,14 @@ int NxXmlFile::nestingDepth(const std::string& s, int limit, int* mostAttributes
         for (; j < n; ++j) {
             const char c = s[j];
             if (quote) {
-                if (c == quote)
-                    quote = 0;
+                // The rest of a quoted value at once.
+                const void* close = std::memchr(s.data() + j, quote, n - j);
+                if (!close) {
+                    j = n;
+                    break;
+                }
+                j = size_t(static_cast<const char*>(close) - s.data());
+                quote = 0;
             } else if (c == '"' || c == '\'') {
                 quote = c;
             } else if (c == '=') {

@@ -160,6 +160,17 @@ private slots:
                                    << "it holds a byte that is not UTF-8 text at line 2, so it is damaged";
         QTest::newRow("surrogate") << QByteArray("<PcGts><Page imageFilename=\"\xED\xA0\x80\"/></PcGts>")
                                    << "not UTF-8";
+        // Long runs of plain text before the damage, ending at every place
+        // of an eight-byte step.
+        for (int run = 7; run <= 17; run += 5) {
+            const QByteArray text(run, 'x');
+            QTest::addRow("zero byte after %d letters", run)
+                << "<PcGts>\n<Page imageFilename=\"" + text + QByteArray("\0\"/></PcGts>", 11)
+                << "it holds a zero byte at line 2, so it is damaged";
+            QTest::addRow("broken character after %d letters", run)
+                << "<PcGts>\n\n<Page imageFilename=\"" + text + "\xC3(\"/></PcGts>"
+                << "it holds a byte that is not UTF-8 text at line 3, so it is damaged";
+        }
     }
     void reasonsForTheUser()
     {
@@ -194,6 +205,35 @@ private slots:
         QVERIFY(QString::fromStdString(problem).contains("more than the 1 MB"));
         QSettings().setValue("NxLoader/maxGtFileMB", 3);
         QVERIFY(NxXmlFile::load(QFile::encodeName(path).toStdString(), "huge_attributes.xml", doc, &problem));
+    }
+
+    // The depth and attribute count measured before parsing never fall
+    // below what the parser meets: markup inside comments, character data
+    // and quoted values does not count, and an unfinished tag counts.
+    void depthAndAttributesMeasured_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<int>("attributes");
+        QTest::newRow("nested") << QByteArray("<a x=\"1\"><b><c y=\"2\" z=\"3\"/></b><d/></a>") << 2 << 2;
+        QTest::newRow("markup in a comment") << QByteArray("<a><!-- <b><c> --><d/></a>") << 1 << 0;
+        QTest::newRow("markup in character data") << QByteArray("<a><![CDATA[<b c=\"1\">]]></a>") << 1 << 0;
+        QTest::newRow("quoted > and =") << QByteArray("<a t='>=<b>' u=\"x='y'\"><b/></a>") << 1 << 2;
+        QTest::newRow("declaration and instruction") << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE a><a/>") << 0 << 0;
+        QTest::newRow("unfinished quote") << QByteArray("<a><b t=\"never closed>") << 2 << 1;
+        QTest::newRow("unfinished comment") << QByteArray("<a><!-- <b><c>") << 1 << 0;
+        QTest::newRow("empty tag") << QByteArray("<a></></>") << 1 << 0;
+        QTest::newRow("only text") << QByteArray("no markup at all") << 0 << 0;
+        QTest::newRow("lone open bracket at the end") << QByteArray("<a>text<") << 2 << 0;
+    }
+    void depthAndAttributesMeasured()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, depth);
+        QFETCH(int, attributes);
+        int most = -1;
+        QCOMPARE(NxXmlFile::nestingDepth(bytes.toStdString(), 100, &most), depth);
+        QCOMPARE(most, attributes);
     }
 
     // The digest names the bytes the page was read from, as they lie on
