@@ -30,7 +30,7 @@ NxAttributeMap pointAttributes(const NxVector& p)
 } // namespace
 
 NxFontAttr::NxFontAttr()
-    : classVoting(1, 3, CV_32F, cv::Scalar(0))
+    : classVoting(1, 3, CV_32F, votes)
 {
     attrType = 1;
     tag = regionTag;
@@ -40,7 +40,6 @@ NxFontAttr::NxFontAttr(const NxFontAttr& other)
     : NxAttr(other)
     , NxXmlData(other)
     , cornerCache(other.cornerCache ? new NxCorners(*other.cornerCache) : nullptr)
-    , classVoting(other.classVoting.clone())
     , fontSize(other.fontSize)
     , fontAngleRad(other.fontAngleRad)
     , accuracy(other.accuracy)
@@ -60,6 +59,7 @@ NxFontAttr::NxFontAttr(const NxFontAttr& other)
     , polygon(other.polygon)
     , pointListRefused(other.pointListRefused)
 {
+    copyVotes(other.classVoting);
 }
 
 NxFontAttr& NxFontAttr::operator=(const NxFontAttr& other)
@@ -71,7 +71,7 @@ NxFontAttr& NxFontAttr::operator=(const NxFontAttr& other)
     NxAttr::operator=(other);
     NxXmlData::operator=(other);
     cornerCache.reset(other.cornerCache ? new NxCorners(*other.cornerCache) : nullptr);
-    classVoting = other.classVoting.clone();
+    copyVotes(other.classVoting);
     fontSize = other.fontSize;
     fontAngleRad = other.fontAngleRad;
     accuracy = other.accuracy;
@@ -97,7 +97,6 @@ NxFontAttr::NxFontAttr(NxFontAttr&& other) noexcept
     : NxAttr(std::move(other))
     , NxXmlData(std::move(other))
     , cornerCache(std::move(other.cornerCache))
-    , classVoting(std::move(other.classVoting))
     , fontSize(other.fontSize)
     , fontAngleRad(other.fontAngleRad)
     , accuracy(other.accuracy)
@@ -117,6 +116,7 @@ NxFontAttr::NxFontAttr(NxFontAttr&& other) noexcept
     , polygon(std::move(other.polygon))
     , pointListRefused(other.pointListRefused)
 {
+    takeVotes(other);
 }
 
 NxFontAttr& NxFontAttr::operator=(NxFontAttr&& other) noexcept
@@ -129,7 +129,7 @@ NxFontAttr& NxFontAttr::operator=(NxFontAttr&& other) noexcept
     NxAttr::operator=(std::move(other));
     NxXmlData::operator=(std::move(other));
     cornerCache = std::move(other.cornerCache);
-    classVoting = std::move(other.classVoting);
+    takeVotes(other);
     fontSize = other.fontSize;
     fontAngleRad = other.fontAngleRad;
     accuracy = other.accuracy;
@@ -152,6 +152,31 @@ NxFontAttr& NxFontAttr::operator=(NxFontAttr&& other) noexcept
 }
 
 NxFontAttr::~NxFontAttr() = default;
+
+void NxFontAttr::copyVotes(const cv::Mat& from)
+{
+    if (from.dims == 2 && from.rows == 1 && from.cols == 3 && from.type() == CV_32F) {
+        // Read before writing: from may be this region's own matrix.
+        const float a = from.at<float>(0, 0);
+        const float b = from.at<float>(0, 1);
+        const float c = from.at<float>(0, 2);
+        votes[0] = a;
+        votes[1] = b;
+        votes[2] = c;
+        classVoting = cv::Mat(1, 3, CV_32F, votes);
+    } else {
+        classVoting = from.clone();
+    }
+}
+
+void NxFontAttr::takeVotes(NxFontAttr& other)
+{
+    // Other's storage goes with other; a matrix of its own can be taken over.
+    if (other.classVoting.data == reinterpret_cast<const uchar*>(other.votes))
+        copyVotes(other.classVoting);
+    else
+        classVoting = std::move(other.classVoting);
+}
 
 void NxFontAttr::clearGeometry()
 {
