@@ -2,6 +2,7 @@
 #include "app/NxAppLogging.h"
 #include "app/NxDirViewerGt.h"
 #include "app/NxExportCommand.h"
+#include "nxcore/NxAllocator.h"
 #include "view/NxViewPortGt.h"
 
 #include <QApplication>
@@ -13,6 +14,9 @@ int main(int argc, char **argv)
     // Exports run without a window, on machines without a display too.
     if (mrk::NxExportCommand::requested(argc, argv))
         return mrk::NxExportCommand::run(argc, argv);
+
+    // Before the loader's threads start.
+    mrk::NxAllocator::configure();
 
     qCDebug(lcApp, "the answer: %i", 42);
     qCDebug(lcApp, "number of arguments: %i", argc);

@@ -3,6 +3,7 @@
 #include "loader/NxImageLoader.h"
 #include "nxcore/NxDisposal.h"
 #include "view/NxBusyIndicator.h"
+#include "view/NxScaledPage.h"
 #include "view/NxViewLogging.h"
 #include "widgets/NxInfoLabel.h"
 
@@ -35,6 +36,8 @@ NxViewPort::NxViewPort(QWidget *parent, Qt::WindowFlags /*flags*/)
     zoomLabel = new NxInfoLabel(this, QString(), 1);
     titleLabel = new NxInfoLabel(this, QString(), 2);
     busyIndicator = new NxBusyIndicator(this);
+    scaledPage = new NxScaledPage(this);
+    connect(scaledPage, &NxScaledPage::ready, viewport(), qOverload<>(&QWidget::update));
 
     setAcceptDrops(true);
     setObjectName("NxViewPort");
@@ -164,6 +167,7 @@ void NxViewPort::setImage(QImage newImg)
     // handing them back takes the interface thread tens of milliseconds.
     NxDisposal::later(std::move(img));
     img = newImg;
+    scaledPage->clear();
     const QRectF oldImgRect = imgRect;
     imgRect = QRectF(0, 0, img.width(), img.height());
 
@@ -546,7 +550,8 @@ void NxViewPort::paintEvent(QPaintEvent *e)
 
 void NxViewPort::draw(QPainter *painter)
 {
-    painter->drawImage(imgViewRect, img, imgRect);
+    if (!scaledPage->draw(painter, imgViewRect, img))
+        painter->drawImage(imgViewRect, img, imgRect);
 }
 
 void NxViewPort::drawOverview(QPainter *painter)

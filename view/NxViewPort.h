@@ -16,6 +16,7 @@ namespace mrk {
 class NxBusyIndicator;
 class NxImageLoader;
 class NxInfoLabel;
+class NxScaledPage;
 
 // Shows the current page image under the user's zoom and pan. The widget is a
 // QGraphicsView without a scene: it paints everything itself.
@@ -139,6 +140,7 @@ protected:
     NxInfoLabel *zoomLabel = nullptr;   // zoom level, bottom left
     NxInfoLabel *titleLabel = nullptr;  // title or hover text, bottom right
     NxBusyIndicator *busyIndicator = nullptr; // while a load takes long
+    NxScaledPage *scaledPage = nullptr; // the page at the size shown
     QPointF posGrab;             // widget pixels of the previous pan step
     // 1 for a normal pan drag; another factor while a drag begun in the
     // overview stays inside it; 0 once it has left it

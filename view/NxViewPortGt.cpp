@@ -1,6 +1,7 @@
 #include "view/NxViewPortGt.h"
 
 #include "view/NxViewLogging.h"
+#include "view/NxScaledPage.h"
 #include "view/NxWordWalk.h"
 #include "document/NxPageCommand.h"
 #include "document/NxPageDocument.h"
@@ -1531,6 +1532,7 @@ quint64 NxViewPortGt::pageFingerprint()
     // path, even one that bypasses the document's signals, is drawn anew.
     quint64 h = 0;
     mix(h, quint64(img.cacheKey()));
+    mix(h, scaledPage->generation());
     mixTransform(h, imgMatrix);
     for (qreal v : {viewportRect.x(), viewportRect.y(), viewportRect.width(), viewportRect.height()})
         mix(h, bitsOf(double(v)));

@@ -16,6 +16,7 @@
 #include "gttool/NxGT.h"
 #include "loader/NxImageLoader.h"
 #include "loader/NxLoader.h"
+#include "nxcore/NxAllocator.h"
 #include "view/NxViewPortGt.h"
 
 #include <QApplication>
@@ -258,13 +259,17 @@ QPair<double, double> pairedSteps(const QString &first, const QString &second, c
 struct PagePaint {
     double fitted = 0;
     double zoomed = 0;
+    double first = 0;   // fitted, the first paint of a page that has just arrived
 };
 
 // A view showing one page for painting measurements.
 class PaintedView
 {
 public:
-    PaintedView(const QImage &page, NxGT *gt)
+    // settled: the view has had time to make its copy of the page at the
+    // size shown (made in the background after the first paint at a zoom);
+    // otherwise the first paint meets the page as it arrived.
+    PaintedView(const QImage &page, NxGT *gt, bool settled = true)
         : view(makeView())
     {
         view->show();
@@ -273,16 +278,36 @@ public:
             imgMatrix = i;
         });
         view->setImage(page, gt);
-        spin(50);
         view->tcpSynchronize();
         canvas = QImage(view->size(), QImage::Format_ARGB32_Premultiplied);
+        if (settled)
+            settle();
+    }
+
+    // Milliseconds for the first paint of a page that has just arrived in
+    // the view (another image, so nothing made for the one before fits).
+    double newPage(const QImage &page, NxGT *gt)
+    {
+        view->setImage(page, gt);
+        view->tcpSynchronize();
+        const double ms = paintOnce();
+        settle();
+        return ms;
+    }
+
+    // Paints once untimed and gives the view's background work time to end.
+    void settle()
+    {
+        spin(50);
+        paintOnce();
+        spin(400);
     }
 
     // Milliseconds for one paint through the view's draw path, under its zoom.
     // The view keeps a picture of the page between paints and a repaint of
     // an unchanged page is a copy of it; every paint here is moved by a pixel
-    // from the one before, so that each draws the whole page as the first
-    // paint after a pan or a new page does.
+    // from the one before, so that each draws the whole page again, as after
+    // a pan.
     double paintOnce()
     {
         canvas.fill(QColor(0xf0, 0xf0, 0xf0));
@@ -305,6 +330,7 @@ public:
         const double fit = imgMatrix.m11() > 0 ? imgMatrix.m11() : 1;
         view->zoom(float(4.0 / fit));
         view->tcpSynchronize();
+        settle();
     }
 
 private:
@@ -319,6 +345,15 @@ private:
 // and returns the median times of both.
 QPair<PagePaint, PagePaint> paintTimes(const QImage &page, NxGT *gt, int runs)
 {
+    QVector<double> firsts[2];
+    {
+        PaintedView bare(page, nullptr);
+        PaintedView painted(page, gt ? new NxGT(*gt) : nullptr);
+        for (int i = 0; i < runs; ++i) {
+            firsts[0] << bare.newPage(page.copy(), nullptr);
+            firsts[1] << painted.newPage(page.copy(), gt ? new NxGT(*gt) : nullptr);
+        }
+    }
     PaintedView bare(page, nullptr);
     PaintedView painted(page, gt);
     QVector<double> times[4];
@@ -332,8 +367,8 @@ QPair<PagePaint, PagePaint> paintTimes(const QImage &page, NxGT *gt, int runs)
         times[2] << bare.paintOnce();
         times[3] << painted.paintOnce();
     }
-    PagePaint without{median(times[0]), median(times[2])};
-    PagePaint with{median(times[1]), median(times[3])};
+    PagePaint without{median(times[0]), median(times[2]), median(firsts[0])};
+    PagePaint with{median(times[1]), median(times[3]), median(firsts[1])};
     return {without, with};
 }
 
@@ -390,6 +425,9 @@ bool linkAs(const QString &source, const QString &target)
 
 int main(int argc, char **argv)
 {
+    // Set up as the program sets it up.
+    mrk::NxAllocator::configure();
+
     // The loader prints trace lines on standard output; the report keeps
     // the real one for itself and the traces go nowhere.
     const int reportFd = ::dup(STDOUT_FILENO);
@@ -690,6 +728,7 @@ int main(int argc, char **argv)
                     figure(label + ", fitted", painted.fitted, "no regions", bare.fitted);
                 }
                 figure(label + ", 400%", painted.zoomed, "no regions", bare.zoomed);
+                figure(label + ", fitted, first paint of a page", painted.first, "no regions", bare.first);
             }
         }
     }
