@@ -1,5 +1,8 @@
 #include "nxcore/NxAllocator.h"
 
+// Any C library header says which library it is.
+#include <cstdlib>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -8,7 +11,7 @@ namespace mrk {
 
 void NxAllocator::configure()
 {
-#if defined(__GLIBC__)
+#if defined(__GLIBC__) && defined(M_ARENA_MAX)
     // Threads keep their small-object caches; only the arena is shared.
     mallopt(M_ARENA_MAX, 1);
 #endif
