@@ -3,11 +3,21 @@
 #include "gttool/NxXmlValue.h"
 #include "nxcore/NxStringify.h"
 
+#include <cstring>
+
 namespace {
 
 const double pi = 3.14159265358979323846;
 
 const char regionTag[] = "AttrRegion";
+
+// Whether s is literal: a length check and a compare of known size, for the
+// names asked for at every element of a page.
+template <size_t N>
+bool named(const std::string& s, const char (&literal)[N])
+{
+    return s.size() == N - 1 && std::memcmp(s.data(), literal, N - 1) == 0;
+}
 
 NxAttributeMap pointAttributes(const NxVector& p)
 {
@@ -20,7 +30,7 @@ NxAttributeMap pointAttributes(const NxVector& p)
 } // namespace
 
 NxFontAttr::NxFontAttr()
-    : classVoting(cv::Mat::zeros(1, 3, CV_32F))
+    : classVoting(1, 3, CV_32F, votes)
 {
     attrType = 1;
     tag = regionTag;
@@ -30,7 +40,6 @@ NxFontAttr::NxFontAttr(const NxFontAttr& other)
     : NxAttr(other)
     , NxXmlData(other)
     , cornerCache(other.cornerCache ? new NxCorners(*other.cornerCache) : nullptr)
-    , classVoting(other.classVoting.clone())
     , fontSize(other.fontSize)
     , fontAngleRad(other.fontAngleRad)
     , accuracy(other.accuracy)
@@ -50,6 +59,7 @@ NxFontAttr::NxFontAttr(const NxFontAttr& other)
     , polygon(other.polygon)
     , pointListRefused(other.pointListRefused)
 {
+    copyVotes(other.classVoting);
 }
 
 NxFontAttr& NxFontAttr::operator=(const NxFontAttr& other)
@@ -61,7 +71,7 @@ NxFontAttr& NxFontAttr::operator=(const NxFontAttr& other)
     NxAttr::operator=(other);
     NxXmlData::operator=(other);
     cornerCache.reset(other.cornerCache ? new NxCorners(*other.cornerCache) : nullptr);
-    classVoting = other.classVoting.clone();
+    copyVotes(other.classVoting);
     fontSize = other.fontSize;
     fontAngleRad = other.fontAngleRad;
     accuracy = other.accuracy;
@@ -87,7 +97,6 @@ NxFontAttr::NxFontAttr(NxFontAttr&& other) noexcept
     : NxAttr(std::move(other))
     , NxXmlData(std::move(other))
     , cornerCache(std::move(other.cornerCache))
-    , classVoting(std::move(other.classVoting))
     , fontSize(other.fontSize)
     , fontAngleRad(other.fontAngleRad)
     , accuracy(other.accuracy)
@@ -107,6 +116,7 @@ NxFontAttr::NxFontAttr(NxFontAttr&& other) noexcept
     , polygon(std::move(other.polygon))
     , pointListRefused(other.pointListRefused)
 {
+    takeVotes(other);
 }
 
 NxFontAttr& NxFontAttr::operator=(NxFontAttr&& other) noexcept
@@ -119,7 +129,7 @@ NxFontAttr& NxFontAttr::operator=(NxFontAttr&& other) noexcept
     NxAttr::operator=(std::move(other));
     NxXmlData::operator=(std::move(other));
     cornerCache = std::move(other.cornerCache);
-    classVoting = std::move(other.classVoting);
+    takeVotes(other);
     fontSize = other.fontSize;
     fontAngleRad = other.fontAngleRad;
     accuracy = other.accuracy;
@@ -142,6 +152,31 @@ NxFontAttr& NxFontAttr::operator=(NxFontAttr&& other) noexcept
 }
 
 NxFontAttr::~NxFontAttr() = default;
+
+void NxFontAttr::copyVotes(const cv::Mat& from)
+{
+    if (from.dims == 2 && from.rows == 1 && from.cols == 3 && from.type() == CV_32F) {
+        // Read before writing: from may be this region's own matrix.
+        const float a = from.at<float>(0, 0);
+        const float b = from.at<float>(0, 1);
+        const float c = from.at<float>(0, 2);
+        votes[0] = a;
+        votes[1] = b;
+        votes[2] = c;
+        classVoting = cv::Mat(1, 3, CV_32F, votes);
+    } else {
+        classVoting = from.clone();
+    }
+}
+
+void NxFontAttr::takeVotes(NxFontAttr& other)
+{
+    // Other's storage goes with other; a matrix of its own can be taken over.
+    if (other.classVoting.data == reinterpret_cast<const uchar*>(other.votes))
+        copyVotes(other.classVoting);
+    else
+        classVoting = std::move(other.classVoting);
+}
 
 void NxFontAttr::clearGeometry()
 {
@@ -333,53 +368,85 @@ NxFontAttr* NxFontAttr::nextElement(std::string& name, NxAttributeMap& attrs, in
     }
 }
 
+namespace {
+
+enum class RegionKey {
+    unknown, attrType, area, fontType, formatting, formAcc, formType, tableFlag, paperType, orientation,
+    fontSize, accuracy, medianWordHeight, lineFreq, fontAngleRad, isMinAreaRect, text, colorRGB, bgColor,
+    classVoting
+};
+
+// Every element of a page asks for its attributes: the first letter picks
+// the few names worth comparing.
+RegionKey regionKey(const std::string& key)
+{
+    if (key.empty())
+        return RegionKey::unknown;
+    switch (key[0]) {
+    case 'a':
+        return named(key, "attrType") ? RegionKey::attrType
+               : named(key, "area")   ? RegionKey::area
+               : named(key, "accuracy") ? RegionKey::accuracy
+                                        : RegionKey::unknown;
+    case 'b': return named(key, "bgColor") ? RegionKey::bgColor : RegionKey::unknown;
+    case 'c':
+        return named(key, "colorRGB")      ? RegionKey::colorRGB
+               : named(key, "classVoting") ? RegionKey::classVoting
+                                           : RegionKey::unknown;
+    case 'f':
+        return named(key, "fontType")       ? RegionKey::fontType
+               : named(key, "formatting")   ? RegionKey::formatting
+               : named(key, "formAcc")      ? RegionKey::formAcc
+               : named(key, "formType")     ? RegionKey::formType
+               : named(key, "fontSize")     ? RegionKey::fontSize
+               : named(key, "fontAngleRad") ? RegionKey::fontAngleRad
+                                            : RegionKey::unknown;
+    case 'i': return named(key, "isMinAreaRect") ? RegionKey::isMinAreaRect : RegionKey::unknown;
+    case 'l': return named(key, "lineFreq") ? RegionKey::lineFreq : RegionKey::unknown;
+    case 'm': return named(key, "medianWordHeight") ? RegionKey::medianWordHeight : RegionKey::unknown;
+    case 'o': return named(key, "orientation") ? RegionKey::orientation : RegionKey::unknown;
+    case 'p': return named(key, "paperType") ? RegionKey::paperType : RegionKey::unknown;
+    case 't':
+        return named(key, "text")        ? RegionKey::text
+               : named(key, "tableFlag") ? RegionKey::tableFlag
+                                         : RegionKey::unknown;
+    default: return RegionKey::unknown;
+    }
+}
+
+} // namespace
+
 void NxFontAttr::readAttributes(const NxAttributeMap& attrs)
 {
     using NxXmlValue::read;
     for (const auto& entry : attrs) {
-        const std::string& key = entry.first;
         const std::string& value = entry.second;
-        if (key == "attrType")
-            read(value, attrType);
-        else if (key == "area")
-            read(value, area);
-        else if (key == "fontType")
-            read(value, fontType);
-        else if (key == "formatting")
-            read(value, formatting);
-        else if (key == "formAcc")
-            read(value, formAcc);
-        else if (key == "formType")
-            read(value, formType);
-        else if (key == "tableFlag")
-            read(value, tableFlag);
-        else if (key == "paperType")
-            read(value, paperType);
-        else if (key == "orientation")
-            read(value, orientation);
-        else if (key == "fontSize")
-            read(value, fontSize);
-        else if (key == "accuracy")
-            read(value, accuracy);
-        else if (key == "medianWordHeight")
-            read(value, medianWordHeight);
-        else if (key == "lineFreq")
-            read(value, lineFreq);
-        else if (key == "fontAngleRad")
-            read(value, fontAngleRad);
-        else if (key == "isMinAreaRect")
-            read(value, isMinAreaRect);
-        else if (key == "text")
-            NxXmlValue::readWord(value, text);
-        else if (key == "colorRGB")
-            NxXmlValue::readTriple(value, colorRGB[0], colorRGB[1], colorRGB[2]);
-        else if (key == "bgColor")
-            NxXmlValue::readTriple(value, bgColor.x, bgColor.y, bgColor.z);
-        else if (key == "classVoting") {
+        switch (regionKey(entry.first)) {
+        case RegionKey::attrType: read(value, attrType); break;
+        case RegionKey::area: read(value, area); break;
+        case RegionKey::fontType: read(value, fontType); break;
+        case RegionKey::formatting: read(value, formatting); break;
+        case RegionKey::formAcc: read(value, formAcc); break;
+        case RegionKey::formType: read(value, formType); break;
+        case RegionKey::tableFlag: read(value, tableFlag); break;
+        case RegionKey::paperType: read(value, paperType); break;
+        case RegionKey::orientation: read(value, orientation); break;
+        case RegionKey::fontSize: read(value, fontSize); break;
+        case RegionKey::accuracy: read(value, accuracy); break;
+        case RegionKey::medianWordHeight: read(value, medianWordHeight); break;
+        case RegionKey::lineFreq: read(value, lineFreq); break;
+        case RegionKey::fontAngleRad: read(value, fontAngleRad); break;
+        case RegionKey::isMinAreaRect: read(value, isMinAreaRect); break;
+        case RegionKey::text: NxXmlValue::readWord(value, text); break;
+        case RegionKey::colorRGB: NxXmlValue::readTriple(value, colorRGB[0], colorRGB[1], colorRGB[2]); break;
+        case RegionKey::bgColor: NxXmlValue::readTriple(value, bgColor.x, bgColor.y, bgColor.z); break;
+        case RegionKey::classVoting:
             if (classVoting.rows != 1 || classVoting.cols != 3 || classVoting.type() != CV_32F)
                 classVoting = cv::Mat::zeros(1, 3, CV_32F);
             NxXmlValue::readTriple(value, classVoting.at<float>(0, 0), classVoting.at<float>(0, 1),
                                    classVoting.at<float>(0, 2));
+            break;
+        case RegionKey::unknown: break;
         }
     }
 }
@@ -388,8 +455,8 @@ void NxFontAttr::openPointList(int expected)
 {
     closeOpenPolygon();
     pointListRefused = false;
-    counterStack.push_back(0);
-    counterStack.push_back(expected);
+    // Both at once: one allocation for a region's first list.
+    counterStack.insert(counterStack.end(), {0, expected});
 }
 
 void NxFontAttr::refusePointList(const std::string& why)
@@ -474,9 +541,15 @@ void NxFontAttr::closeOpenPolygon()
         counterStack.clear();
 }
 
-NxFontAttr* NxFontAttr::fromAttributeMap(std::string name, const NxAttributeMap& attrs, bool& descend)
+NxFontAttr* NxFontAttr::fromAttributeMap(const std::string& name, const NxAttributeMap& attrs, bool& descend)
 {
     descend = false;
+    // Points first: four of five elements of a page are points.
+    if (named(name, "Point")) {
+        descend = true;
+        readPoint(attrs);
+        return this;
+    }
     if (name == tag) {
         descend = true;
         NxFontAttr* target = this;
@@ -487,30 +560,25 @@ NxFontAttr* NxFontAttr::fromAttributeMap(std::string name, const NxAttributeMap&
         target->readAttributes(attrs);
         return target;
     }
-    if (name == "minAreaRect") {
+    if (named(name, "minAreaRect")) {
         descend = true;
         minAreaRect.reset();
         openPointList(4);
         cornerCache.reset(new NxCorners());
         return this;
     }
-    if (name == "BBRect") {
+    if (named(name, "BBRect")) {
         descend = true;
         openPointList(2);
         bbRect.reset(new NxRect());
         return this;
     }
-    if (name == "Polygon") {
+    if (named(name, "Polygon")) {
         // An outline has as many points as it has; its list stays open
         // until another list starts.
         descend = true;
         openPointList(0);
         polygon.clear();
-        return this;
-    }
-    if (name == "Point") {
-        descend = true;
-        readPoint(attrs);
         return this;
     }
     return this;

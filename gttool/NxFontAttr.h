@@ -35,7 +35,7 @@ public:
     // A region counts as empty until it has a content type; an empty region
     // takes the next "AttrRegion" element into itself instead of a child.
     bool isEmpty() const override;
-    NxFontAttr* fromAttributeMap(std::string name, const NxAttributeMap& attrs, bool& descend) override;
+    NxFontAttr* fromAttributeMap(const std::string& name, const NxAttributeMap& attrs, bool& descend) override;
     NxFontAttr* nextElement(std::string& name, NxAttributeMap& attrs, int& level) override;
     // Human-readable report of the region (not its children).
     std::string toString() const override;
@@ -80,6 +80,16 @@ private:
     // Reports a refused point list, once per list.
     void refusePointList(const std::string& why);
 
+    // Makes classVoting a copy of from, held in votes when it has the
+    // usual 1 x 3 CV_32F shape.
+    void copyVotes(const cv::Mat& from);
+    // Takes over other's classVoting, copying what other holds in its votes.
+    void takeVotes(NxFontAttr& other);
+
     // The point list being read holds a refused point: it is left out.
     bool pointListRefused = false;
+    // The values of classVoting while it is the region's own 1 x 3 matrix:
+    // a page has thousands of regions, and a matrix of its own would cost
+    // each of them two allocations.
+    float votes[3] = {0, 0, 0};
 };

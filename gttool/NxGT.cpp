@@ -100,7 +100,9 @@ NxGtRegion createRegion(const NxFontAttr& word)
     else
         corners.assign(4, NxVector(0, 0));
 
-    NxGtRegion region(corners, 1);
+    // Handed over, not copied: a page builds one region per word.
+    NxGtRegion region(std::vector<NxVector>(), 1);
+    region.polygon = std::move(corners);
     region.contentType = word.fontType;
     region.tableFlag = word.tableFlag;
     region.text = word.text;

@@ -76,7 +76,7 @@ NxLineXml* NxLineXml::nextElement(std::string& name, NxAttributeMap& attrs, int&
     }
 }
 
-NxLineXml* NxLineXml::fromAttributeMap(std::string name, const NxAttributeMap& attrs, bool& descend)
+NxLineXml* NxLineXml::fromAttributeMap(const std::string& name, const NxAttributeMap& attrs, bool& descend)
 {
     descend = false;
     std::string why;

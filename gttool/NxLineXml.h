@@ -14,7 +14,7 @@ class NxLineXml : public NxXmlData
 public:
     NxLineXml();
 
-    NxLineXml* fromAttributeMap(std::string name, const NxAttributeMap& attrs, bool& descend) override;
+    NxLineXml* fromAttributeMap(const std::string& name, const NxAttributeMap& attrs, bool& descend) override;
     // Lines are handed out from the last to the first.
     NxLineXml* nextElement(std::string& name, NxAttributeMap& attrs, int& level) override;
     void resetIterator() override;

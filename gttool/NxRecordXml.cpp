@@ -13,9 +13,16 @@ std::string localName(const std::string& name)
 NxAttributeMap attributeMap(const TiXmlElement& element)
 {
     NxAttributeMap attrs;
-    for (const TiXmlAttribute* a = element.FirstAttribute(); a; a = a->Next())
-        attrs[a->NameTStr()] = a->ValueStr();
+    attributeMap(element, attrs);
     return attrs;
+}
+
+void attributeMap(const TiXmlElement& element, NxAttributeMap& attrs)
+{
+    attrs.startFilling();
+    for (const TiXmlAttribute* a = element.FirstAttribute(); a; a = a->Next())
+        attrs.append(a->NameTStr(), a->ValueStr());
+    attrs.finishFilling();
 }
 
 void writeRecord(TiXmlNode* parent, NxXmlData& record)

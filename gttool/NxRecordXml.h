@@ -16,6 +16,8 @@ std::string localName(const std::string& name);
 
 // The attributes of an element as a record takes them.
 NxAttributeMap attributeMap(const TiXmlElement& element);
+// The same into attrs, reusing its memory.
+void attributeMap(const TiXmlElement& element, NxAttributeMap& attrs);
 
 // The one walk that turns elements into records, shared by reading a file and
 // by a save that has to know which element each record came from.
@@ -29,7 +31,20 @@ NxAttributeMap attributeMap(const TiXmlElement& element);
 // NxXmlFile::maxDepth.
 template <typename Context, typename Visit>
 void walkElements(TiXmlElement* first, NxXmlData* target, bool force, int depth, const Context& context,
-                  const std::string& fileName, Visit& visit)
+                  const std::string& fileName, Visit& visit);
+
+namespace detail {
+
+// Scratch space of one walk: a record is done with an element's name and
+// attributes before the walk goes on, so one of each serves every element.
+struct WalkScratch {
+    std::string name;
+    NxAttributeMap attrs;
+};
+
+template <typename Context, typename Visit>
+void walkElements(TiXmlElement* first, NxXmlData* target, bool force, int depth, const Context& context,
+                  const std::string& fileName, Visit& visit, WalkScratch& scratch)
 {
     // A document handed in with setDocument was never measured.
     if (depth > NxXmlFile::maxDepth) {
@@ -38,18 +53,37 @@ void walkElements(TiXmlElement* first, NxXmlData* target, bool force, int depth,
                                  + std::to_string(NxXmlFile::maxDepth) + " levels deep.",
                              __LINE__, __FILE__);
     }
+    std::string& name = scratch.name;
     for (TiXmlElement* element = first; element; element = element->NextSiblingElement()) {
-        const std::string name = localName(element->ValueStr());
-        const std::string tag = target->getTag();
-        if (!force && !tag.empty() && name != tag)
-            continue;
+        const std::string& fullName = element->ValueStr();
+        const size_t colon = fullName.find(':');
+        if (colon == std::string::npos)
+            name = fullName;
+        else
+            name.assign(fullName, colon + 1, std::string::npos);
+        if (!force) {
+            const std::string tag = target->getTag();
+            if (!tag.empty() && name != tag)
+                continue;
+        }
 
         bool descend = false;
-        NxXmlData* receiver = target->fromAttributeMap(name, attributeMap(*element), descend);
+        attributeMap(*element, scratch.attrs);
+        NxXmlData* receiver = target->fromAttributeMap(name, scratch.attrs, descend);
         const Context inner = visit(element, target, receiver, context);
         if (element->FirstChild() && receiver && descend)
-            walkElements(element->FirstChildElement(), receiver, true, depth + 1, inner, fileName, visit);
+            walkElements(element->FirstChildElement(), receiver, true, depth + 1, inner, fileName, visit, scratch);
     }
+}
+
+} // namespace detail
+
+template <typename Context, typename Visit>
+void walkElements(TiXmlElement* first, NxXmlData* target, bool force, int depth, const Context& context,
+                  const std::string& fileName, Visit& visit)
+{
+    detail::WalkScratch scratch;
+    detail::walkElements(first, target, force, depth, context, fileName, visit, scratch);
 }
 
 // The element of a record and everything the record hands out after it, in

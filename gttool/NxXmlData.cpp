@@ -22,7 +22,7 @@ bool NxXmlData::isEmpty() const
     return filename.empty();
 }
 
-NxXmlData* NxXmlData::fromAttributeMap(std::string, const NxAttributeMap&, bool& descend)
+NxXmlData* NxXmlData::fromAttributeMap(const std::string&, const NxAttributeMap&, bool& descend)
 {
     descend = false;
     return this;

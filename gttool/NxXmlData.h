@@ -1,12 +1,9 @@
 #pragma once
 
-#include <map>
+#include "gttool/NxAttributeMap.h"
+
 #include <string>
 #include <vector>
-
-// Attribute name to attribute text; being sorted, it also fixes the order in
-// which attributes are written.
-typedef std::map<std::string, std::string> NxAttributeMap;
 
 // Base of every record that can be stored in a ground-truth file. Records do
 // not touch XML themselves: the reader offers them one element at a time
@@ -30,7 +27,7 @@ public:
 
     // Takes in one element. Returns the record that receives the element's
     // children; descend tells the reader whether to offer them at all.
-    virtual NxXmlData* fromAttributeMap(std::string name, const NxAttributeMap& attrs, bool& descend);
+    virtual NxXmlData* fromAttributeMap(const std::string& name, const NxAttributeMap& attrs, bool& descend);
 
     // Hands out the next element: its name and attributes, level 1 when the
     // following steps are its content and -1 when it closes the open element.

@@ -7,6 +7,7 @@
 #include "nxcore/NxRawFile.h"
 #include "nxcore/NxRawName.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -210,6 +212,18 @@ size_t firstInvalidByte(const std::string& text)
     const size_t n = text.size();
     size_t i = 0;
     while (i < n) {
+        // Eight bytes at a time while all of them are plain ASCII and not
+        // zero, as nearly all of a page is: then no byte has its top bit
+        // set, and subtracting one from each borrows nowhere.
+        while (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + i, 8);
+            if (((word - 0x0101010101010101ULL) | word) & 0x8080808080808080ULL)
+                break;
+            i += 8;
+        }
+        if (i >= n)
+            break;
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c == 0)
             return i;
@@ -312,19 +326,19 @@ int NxXmlFile::nestingDepth(const std::string& s, int limit, int* mostAttributes
         *mostAttributes = 0;
     size_t i = 0;
     while (i < n) {
-        if (s[i] != '<') {
-            ++i;
-            continue;
-        }
+        const void* open = std::memchr(s.data() + i, '<', n - i);
+        if (!open)
+            break;
+        i = size_t(static_cast<const char*>(open) - s.data());
         size_t end;
-        if (startsWith(s, i, "<!--")) {
+        if (i + 1 < n && s[i + 1] == '!' && startsWith(s, i, "<!--")) {
             end = s.find("-->", i + 4);
             if (end == std::string::npos)
                 break;
             i = end + 3;
             continue;
         }
-        if (startsWith(s, i, "<![CDATA[")) {
+        if (i + 1 < n && s[i + 1] == '!' && startsWith(s, i, "<![CDATA[")) {
             end = s.find("]]>", i + 9);
             if (end == std::string::npos)
                 break;
@@ -356,8 +370,14 @@ int NxXmlFile::nestingDepth(const std::string& s, int limit, int* mostAttributes
         for (; j < n; ++j) {
             const char c = s[j];
             if (quote) {
-                if (c == quote)
-                    quote = 0;
+                // The rest of a quoted value at once.
+                const void* close = std::memchr(s.data() + j, quote, n - j);
+                if (!close) {
+                    j = n;
+                    break;
+                }
+                j = size_t(static_cast<const char*>(close) - s.data());
+                quote = 0;
             } else if (c == '"' || c == '\'') {
                 quote = c;
             } else if (c == '=') {
@@ -406,6 +426,15 @@ bool NxXmlFile::parse(const std::string& bytes, const std::string& name, TiXmlDo
 bool NxXmlFile::parse(const std::string& bytes, const std::string& name, TiXmlDocument& doc,
                       std::string* problem, const Limits& limits)
 {
+    std::string own;
+    own.reserve(bytes.size() + parsePadding);
+    own.assign(bytes);
+    return parseOwned(std::move(own), name, doc, problem, limits);
+}
+
+bool NxXmlFile::parseOwned(std::string&& bytes, const std::string& name, TiXmlDocument& doc,
+                           std::string* problem, const Limits& limits)
+{
     doc.Clear();
     auto fail = [problem](const std::string& why) {
         if (problem)
@@ -420,7 +449,7 @@ bool NxXmlFile::parse(const std::string& bytes, const std::string& name, TiXmlDo
                     + megabytesText(limits.maxBytes) + " that the setting \"NxLoader/maxGtFileMB\" allows");
     }
 
-    std::string text = normalizeLineEnds(toUtf8(bytes));
+    std::string text = normalizeLineEnds(toUtf8(std::move(bytes)));
     // A file cut off by a crash or a full disk may end in the middle of a
     // multi-byte character.
     if (endsInsideCharacter(text))
@@ -458,7 +487,17 @@ bool NxXmlFile::parse(const std::string& bytes, const std::string& name, TiXmlDo
     text.append(parsePadding, '\0');
     // Texts keep their white space: a file saved again keeps it too.
     TiXmlBase::SetCondenseWhiteSpace(false);
+    // Tracking rows and columns costs the parser a tenth of its time, and
+    // only the message for a broken file needs them: such a file is parsed
+    // a second time with tracking on.
+    const int tabSize = doc.TabSize();
+    doc.SetTabSize(0);
     doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    doc.SetTabSize(tabSize);
+    if (doc.Error() && tabSize > 0) {
+        doc.Clear();
+        doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    }
     if (doc.Error()) {
         std::string desc = doc.ErrorDesc();
         while (!desc.empty() && desc.back() == '.')
@@ -475,10 +514,13 @@ bool NxXmlFile::parse(const std::string& bytes, const std::string& name, TiXmlDo
     return true;
 }
 
-bool NxXmlFile::load(const std::string& path, const std::string& name, TiXmlDocument& doc, std::string* problem)
+bool NxXmlFile::load(const std::string& path, const std::string& name, TiXmlDocument& doc, std::string* problem,
+                     std::string* digest)
 {
     if (problem)
         problem->clear();
+    if (digest)
+        digest->clear();
     // The path's bytes as they are, also when they are not UTF-8 (see NxRawName).
     const QString fileName = NxRawName::decode(QByteArray::fromStdString(path));
     const NxRawFile::Info info = NxRawFile::info(fileName);
@@ -507,13 +549,30 @@ bool NxXmlFile::load(const std::string& path, const std::string& name, TiXmlDocu
     if (!file)
         return fail("it cannot be opened for reading (" + why.toStdString() + ")");
     // One byte more than measured tells a file that grew since; the buffer
-    // is made as large as asked for, so never ask for more.
-    QByteArray bytes = file->read(std::min(limits.maxBytes, static_cast<long long>(info.size)) + 1);
-    if (!file->atEnd() && bytes.size() <= limits.maxBytes)
-        bytes += file->read(limits.maxBytes + 1 - bytes.size());
+    // is made as large as asked for, so never ask for more. Room for the
+    // parser's padding spares a copy of the whole text later.
+    const long long asked = std::min(limits.maxBytes, static_cast<long long>(info.size)) + 1;
+    std::string bytes;
+    bytes.reserve(size_t(asked) + parsePadding);
+    auto readMore = [&file, &bytes](long long most) {
+        const size_t had = bytes.size();
+        bytes.resize(had + size_t(most));
+        const qint64 got = file->read(&bytes[had], most);
+        bytes.resize(had + size_t(std::max<qint64>(got, 0)));
+    };
+    readMore(asked);
+    if (!file->atEnd() && static_cast<long long>(bytes.size()) <= limits.maxBytes)
+        readMore(limits.maxBytes + 1 - static_cast<long long>(bytes.size()));
     if (file->error() != QFileDevice::NoError)
         return fail("it cannot be read (" + file->errorString().toStdString() + ")");
-    return parse(bytes.toStdString(), name, doc, problem, limits);
+    // Of the bytes about to be parsed: they are what edits of the page start from.
+    if (digest && static_cast<long long>(bytes.size()) <= limits.maxBytes && file->atEnd()) {
+        *digest = QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())),
+                                           QCryptographicHash::Sha1)
+                      .toHex()
+                      .toStdString();
+    }
+    return parseOwned(std::move(bytes), name, doc, problem, limits);
 }
 
 void NxXmlFile::makeFrame(TiXmlDocument& doc, const std::string& pcGtsId, const std::string& creator)

@@ -43,9 +43,11 @@ public:
     // ("it is not well-formed XML (...)"), and stays empty for a file that
     // does not exist. Files declaring another encoding hold 8-bit Latin-1
     // text and are converted. Throws NxXMLException (naming the file as
-    // name) when the elements nest deeper than maxDepth.
+    // name) when the elements nest deeper than maxDepth. digest (when given)
+    // receives the SHA-1 of the file's bytes in hex when the whole file was
+    // read, also when they do not parse, and stays empty otherwise.
     static bool load(const std::string& path, const std::string& name, TiXmlDocument& doc,
-                     std::string* problem = nullptr);
+                     std::string* problem = nullptr, std::string* digest = nullptr);
 
     // The same for bytes already in memory, with the configured limits.
     static bool parse(const std::string& bytes, const std::string& name, TiXmlDocument& doc,
@@ -81,6 +83,11 @@ public:
 
     // "pc-" + name cut before its last dot.
     static std::string pcGtsIdFor(const std::string& name);
+
+private:
+    // parse() on bytes of its own, which it turns into the parser's text in place.
+    static bool parseOwned(std::string&& bytes, const std::string& name, TiXmlDocument& doc,
+                           std::string* problem, const Limits& limits);
 };
 
 } // namespace mrk

@@ -54,12 +54,19 @@ bool readTriple(const std::string& text, float& a, float& b, float& c)
 
 bool readWord(const std::string& text, std::string& word)
 {
-    std::istringstream stream(text);
-    stream.imbue(std::locale::classic());
-    std::string first;
-    if (!(stream >> first))
+    // The white space of the classic locale; every other byte, also those of
+    // multi-byte characters such as a no-break space, belongs to the word.
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end && blank(*p))
+        ++p;
+    if (p == end)
         return false;
-    word = first;
+    const char* const start = p;
+    while (p < end && !blank(*p))
+        ++p;
+    word.assign(start, size_t(p - start));
     return true;
 }
 

@@ -162,7 +162,8 @@ std::shared_ptr<NxLoader::PageRead> NxLoader::readPage(const QFileInfo& imageFil
         NxFontAttr root;
         NxLineXml lineRecord;
         std::string problem;
-        if (NxXmlFile::load(localPath(xmlPath), fileName, *doc, &problem)) {
+        std::string digest;
+        if (NxXmlFile::load(localPath(xmlPath), fileName, *doc, &problem, &digest)) {
             NxBaseXMLParser<NxFontAttr> regionParser(folder, fileName);
             root = regionParser.readFirst(*doc, "Page");
 
@@ -172,15 +173,18 @@ std::shared_ptr<NxLoader::PageRead> NxLoader::readPage(const QFileInfo& imageFil
             const QString why = problem.empty() ? QString("it could not be read") : QString::fromStdString(problem);
             read->errors << unreadableMessage(xml, "The ground truth file " + name + " could not be read: " + why + ".");
         }
-        // The parsed document is no longer needed; a page of many words
-        // takes a while to free, which another thread can do.
-        NxDisposal::later(std::move(doc));
-
         // The tree becomes the page's source as it is, without a copy.
         read->gt.reset(createGT(std::move(root)));
         collectRefusedValues(name, *read->gt->source, lineRecord, *read->gt, read.get());
         read->gt->textLines = std::move(lineRecord.lines);
-        read->gt->fileDigest = fileDigest(xmlPath);
+        // The bytes read are hashed already unless the file could not be read whole.
+        read->gt->fileDigest = digest.empty() ? fileDigest(xmlPath) : std::move(digest);
+
+        // The parsed document is no longer needed; a page of many words
+        // takes a while to free, which another thread can do. Only now:
+        // freeing it takes the allocator's lock over and over, which would
+        // hold up building the page meanwhile.
+        NxDisposal::later(std::move(doc));
     } catch (const NxException& e) {
         read->gt.reset();
         read->errors << unreadableMessage(xml, QString::fromStdString(e.what()));

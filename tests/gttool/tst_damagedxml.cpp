@@ -12,6 +12,7 @@
 #include "nxcore/NxBox.h"
 #include "nxcore/NxCorners.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -139,6 +140,14 @@ private slots:
         QTest::newRow("cut off in a tag") << QByteArray("<PcGts><Page><AttrRegion attrType=\"4\"")
                                           << "it is not well-formed XML (";
         QTest::newRow("wrong end tag") << QByteArray("<PcGts><Page></Pgae></PcGts>") << "line 1, column";
+        // Where the parser stopped, counted in lines and characters with tabs
+        // to the next multiple of four, as editors show it.
+        QTest::newRow("wrong end tag after tabs and accents")
+            << QByteArray("<PcGts>\n<Page>\n\t<AttrRegion text=\"Gr\xC3\xBC\xC3\x9F\xE2\x82\xAC\">\t</Attr>\n</Page></PcGts>")
+            << "(Error reading end tag at line 3, column 33)";
+        QTest::newRow("unclosed element after CRLF lines")
+            << QByteArray("<PcGts>\r\n<Page>\r\n  <AttrRegion attrType=\"1\"\r\n</PcGts>")
+            << "(Error reading Attributes at line 4, column 1)";
         // The parser stopped at a zero byte and kept what it had read; saving
         // then wrote the broken character before it into a file that no
         // longer read.
@@ -151,6 +160,17 @@ private slots:
                                    << "it holds a byte that is not UTF-8 text at line 2, so it is damaged";
         QTest::newRow("surrogate") << QByteArray("<PcGts><Page imageFilename=\"\xED\xA0\x80\"/></PcGts>")
                                    << "not UTF-8";
+        // Long runs of plain text before the damage, ending at every place
+        // of an eight-byte step.
+        for (int run = 7; run <= 17; run += 5) {
+            const QByteArray text(run, 'x');
+            QTest::addRow("zero byte after %d letters", run)
+                << "<PcGts>\n<Page imageFilename=\"" + text + QByteArray("\0\"/></PcGts>", 11)
+                << "it holds a zero byte at line 2, so it is damaged";
+            QTest::addRow("broken character after %d letters", run)
+                << "<PcGts>\n\n<Page imageFilename=\"" + text + "\xC3(\"/></PcGts>"
+                << "it holds a byte that is not UTF-8 text at line 3, so it is damaged";
+        }
     }
     void reasonsForTheUser()
     {
@@ -185,6 +205,77 @@ private slots:
         QVERIFY(QString::fromStdString(problem).contains("more than the 1 MB"));
         QSettings().setValue("NxLoader/maxGtFileMB", 3);
         QVERIFY(NxXmlFile::load(QFile::encodeName(path).toStdString(), "huge_attributes.xml", doc, &problem));
+    }
+
+    // The depth and attribute count measured before parsing never fall
+    // below what the parser meets: markup inside comments, character data
+    // and quoted values does not count, and an unfinished tag counts.
+    void depthAndAttributesMeasured_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<int>("attributes");
+        QTest::newRow("nested") << QByteArray("<a x=\"1\"><b><c y=\"2\" z=\"3\"/></b><d/></a>") << 2 << 2;
+        QTest::newRow("markup in a comment") << QByteArray("<a><!-- <b><c> --><d/></a>") << 1 << 0;
+        QTest::newRow("markup in character data") << QByteArray("<a><![CDATA[<b c=\"1\">]]></a>") << 1 << 0;
+        QTest::newRow("quoted > and =") << QByteArray("<a t='>=<b>' u=\"x='y'\"><b/></a>") << 1 << 2;
+        QTest::newRow("declaration and instruction") << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE a><a/>") << 0 << 0;
+        QTest::newRow("unfinished quote") << QByteArray("<a><b t=\"never closed>") << 2 << 1;
+        QTest::newRow("unfinished comment") << QByteArray("<a><!-- <b><c>") << 1 << 0;
+        QTest::newRow("empty tag") << QByteArray("<a></></>") << 1 << 0;
+        QTest::newRow("only text") << QByteArray("no markup at all") << 0 << 0;
+        QTest::newRow("lone open bracket at the end") << QByteArray("<a>text<") << 2 << 0;
+    }
+    void depthAndAttributesMeasured()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, depth);
+        QFETCH(int, attributes);
+        int most = -1;
+        QCOMPARE(NxXmlFile::nestingDepth(bytes.toStdString(), 100, &most), depth);
+        QCOMPARE(most, attributes);
+    }
+
+    // The digest names the bytes the page was read from, as they lie on
+    // disk: also for a file that does not parse, never for one read only in part.
+    void loadDigestsTheBytesRead_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("limitMB");
+        QTest::addColumn<bool>("loads");
+        QTest::addColumn<bool>("digested");
+        const QByteArray page = pageWith(wordWithCorners("w", {{"1", "2"}, {"3", "2"}, {"3", "4"}, {"1", "4"}}));
+        QTest::newRow("page") << page << 0 << true << true;
+        QTest::newRow("line ends with carriage returns") << QByteArray(page).replace("\n", "\r\n") << 0 << true << true;
+        QTest::newRow("byte-order mark") << "\xEF\xBB\xBF" + page << 0 << true << true;
+        QTest::newRow("cut off") << page.left(page.size() / 2) << 0 << false << true;
+        QTest::newRow("empty") << QByteArray() << 0 << false << true;
+        QTest::newRow("beyond the size limit") << pageWith(QByteArray(2 * 1024 * 1024, ' ')) << 1 << false << false;
+    }
+    void loadDigestsTheBytesRead()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, limitMB);
+        QFETCH(bool, loads);
+        QFETCH(bool, digested);
+        const QString path = tmp.filePath("digest_attributes.xml");
+        QVERIFY(gttest::writeBytes(path, bytes));
+        QSettings settings;
+        const QVariant limit = settings.value("NxLoader/maxGtFileMB");
+        if (limitMB > 0)
+            settings.setValue("NxLoader/maxGtFileMB", limitMB);
+        TiXmlDocument doc;
+        std::string problem;
+        std::string digest = "stale";
+        const bool loaded = NxXmlFile::load(QFile::encodeName(path).toStdString(), "digest_attributes.xml", doc,
+                                            &problem, &digest);
+        if (limit.isValid())
+            settings.setValue("NxLoader/maxGtFileMB", limit);
+        else
+            settings.remove("NxLoader/maxGtFileMB");
+        QCOMPARE(loaded, loads);
+        const QByteArray expected = digested ? QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex() : "";
+        QCOMPARE(QByteArray::fromStdString(digest), expected);
     }
 
     // The parser compares every attribute with all earlier ones of its

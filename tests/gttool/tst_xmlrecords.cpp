@@ -11,6 +11,8 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <vector>
 
 using mrk::NxBaseXMLParser;
 
@@ -201,6 +203,15 @@ private slots:
 
         QTest::newRow("first word of text") << NxAttributeMap{{"text", "  Grüße aus Wien"}, {"fontType", "1"}}
                                             << RegionEdit([](NxFontAttr& r) { QCOMPARE(r.text, std::string("Grüße")); });
+        QTest::newRow("word between tabs and line ends")
+            << NxAttributeMap{{"text", "\t\r\n\v\fWien\f\tand more"}}
+            << RegionEdit([](NxFontAttr& r) { QCOMPARE(r.text, std::string("Wien")); });
+        QTest::newRow("no-break space inside the word")
+            << NxAttributeMap{{"text", " 5\u00A0km\u2003x"}}
+            << RegionEdit([](NxFontAttr& r) { QCOMPARE(r.text, std::string("5\u00A0km\u2003x")); });
+        QTest::newRow("only white space keeps no word")
+            << NxAttributeMap{{"text", " \t\n "}}
+            << RegionEdit([](NxFontAttr& r) { QVERIFY(r.text.empty()); });
         QTest::newRow("integers and floats")
             << NxAttributeMap{{"attrType", "3"}, {"area", "420"}, {"fontType", "2"}, {"formatting", "4"},
                               {"formAcc", "5"}, {"paperType", "1"}, {"orientation", "0.25"}, {"fontSize", "11.5"},
@@ -408,6 +419,38 @@ private slots:
         QCOMPARE(back.children[0].children[1].text, std::string("zwei"));
         QCOMPARE(back.children[0].children[1].fontType, 2);
         QCOMPARE(back.children[1].text, std::string("drei"));
+    }
+
+    // Regions move as a list of them grows: each keeps its class votes,
+    // also after the region it came from is gone.
+    void movesKeepClassVotes()
+    {
+        std::vector<NxFontAttr> regions;
+        for (int k = 0; k < 40; ++k) {
+            NxFontAttr region = word("w");
+            region.classVoting.at<float>(0, 1) = float(k);
+            regions.push_back(std::move(region));
+        }
+        regions[7].classVoting = cv::Mat::ones(2, 2, CV_32F) * 7;
+        for (int k = 0; k < 40; ++k) {
+            if (k != 7)
+                QCOMPARE(regions[size_t(k)].classVoting.at<float>(0, 1), float(k));
+        }
+
+        std::unique_ptr<NxFontAttr> source(new NxFontAttr(std::move(regions[3])));
+        NxFontAttr taken(std::move(*source));
+        NxFontAttr assigned;
+        assigned = std::move(regions[5]);
+        NxFontAttr odd(std::move(regions[7]));
+        NxFontAttr oddCopy(odd);
+        regions.clear();
+        source.reset();
+        QCOMPARE(taken.classVoting.at<float>(0, 1), 3.0f);
+        QCOMPARE(assigned.classVoting.at<float>(0, 1), 5.0f);
+        QCOMPARE(odd.classVoting.rows, 2);
+        QCOMPARE(odd.classVoting.at<float>(1, 1), 7.0f);
+        QCOMPARE(oddCopy.classVoting.at<float>(1, 1), 7.0f);
+        QVERIFY(oddCopy.classVoting.data != odd.classVoting.data);
     }
 
     void copiesAreDeep()

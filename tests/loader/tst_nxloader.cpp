@@ -2,6 +2,7 @@
 #include "tst_nxloader_kit.h"
 
 #include "gttool/NxReferenceTexts.h"
+#include "loader/NxSaveReport.h"
 
 #include <QDir>
 #include <QObject>
@@ -77,6 +78,8 @@ private slots:
         QVERIFY(gt);
         QCOMPARE(gt->filename, std::string("a.png"));
         QCOMPARE(gt->imageWidth, 120);
+        // Names the file that edits of the page start from.
+        QCOMPARE(gt->fileDigest, fileDigest(at("a_attributes.xml")));
         QCOMPARE(int(gt->regions.size()), 2);
         const NxGtRegion& first = gt->regions[0];
         QCOMPARE(first.kind, 1);
@@ -151,6 +154,7 @@ private slots:
         QVERIFY(gt->regions.empty());
         // Named after the image, so that the view keeps saving this page.
         QCOMPARE(gt->filename, std::string("cut.png"));
+        QCOMPARE(gt->fileDigest, fileDigest(at("cut_attributes.xml")));
     }
 
     void undecodableImageNoteAndNoPage()
