@@ -30,13 +30,69 @@ std::string pageMessage(const std::string& name)
            + " cannot be parsed, since the xml is not complete: the \"page\" node is not valid/defined.";
 }
 
-TiXmlElement* firstChildNamed(TiXmlElement* parent, const std::string& name)
+
+const std::string* attributeOf(TiXmlElement* element, const std::string& name)
 {
-    for (TiXmlElement* e = parent->FirstChildElement(); e; e = e->NextSiblingElement()) {
-        if (localName(e->ValueStr()) == name)
-            return e;
+    return element->Attribute(name);
+}
+
+const std::string* attributeOf(NxTreeElement element, const std::string& name)
+{
+    for (const auto& a : element.tree->elements[size_t(element.index)].attributes) {
+        if (a.first == name)
+            return &a.second;
     }
     return nullptr;
+}
+
+template <typename Element>
+Element firstChildNamed(Element parent, const std::string& name)
+{
+    for (Element e = detail::firstChildElement(parent); e; e = detail::nextElement(e)) {
+        if (localName(detail::elementName(e)) == name)
+            return e;
+    }
+    return Element();
+}
+
+// One record per page element: the first named pageTag under root and its
+// following siblings.
+template <typename T, typename Element>
+std::vector<T> pagesOf(Element root, const std::string& pageTag, const std::string& name)
+{
+    if (!root)
+        throw NxXMLException(rootMessage(name), __LINE__, __FILE__);
+    const Element page = firstChildNamed(root, pageTag);
+    if (!page)
+        throw NxXMLException(pageMessage(name), __LINE__, __FILE__);
+
+    // One record carries on from page to page, as files written by earlier
+    // versions expect.
+    T record;
+    std::vector<T> pages;
+    for (Element element = page; element; element = detail::nextElement(element)) {
+        if (const std::string* file = attributeOf(element, std::string("imageFilename")))
+            record.setFilename(*file);
+        int value = 0;
+        if (const std::string* width = attributeOf(element, std::string("imageWidth"))) {
+            if (NxXmlValue::read(*width, value))
+                record.setImageWidth(value);
+        }
+        if (const std::string* height = attributeOf(element, std::string("imageHeight"))) {
+            if (NxXmlValue::read(*height, value))
+                record.setImageHeight(value);
+        }
+        record.resetIterator();
+        auto nothing = [](Element, NxXmlData*, NxXmlData*, int) { return 0; };
+        walkElements(detail::firstChildElement(element), &record, false, 1, 0, name, nothing);
+        // A page of ten thousand regions is costly to copy: only a record
+        // that carries on to a following page is.
+        if (detail::nextElement(element))
+            pages.push_back(record);
+        else
+            pages.push_back(std::move(record));
+    }
+    return pages;
 }
 
 bool readFile(const std::string& path, std::string& bytes)
@@ -91,38 +147,7 @@ void NxBaseXMLParser<T>::readPages(const std::string& pageTag)
     }
 
     TiXmlDocument& source = borrowed ? *borrowed : document;
-    TiXmlElement* root = source.FirstChildElement();
-    if (!root)
-        throw NxXMLException(rootMessage(name), __LINE__, __FILE__);
-    TiXmlElement* page = firstChildNamed(root, pageTag);
-    if (!page)
-        throw NxXMLException(pageMessage(name), __LINE__, __FILE__);
-
-    // One record carries on from page to page, as files written by earlier
-    // versions expect.
-    T record;
-    std::vector<T> pages;
-    for (TiXmlElement* element = page; element; element = element->NextSiblingElement()) {
-        if (const std::string* file = element->Attribute(std::string("imageFilename")))
-            record.setFilename(*file);
-        int value = 0;
-        if (const std::string* width = element->Attribute(std::string("imageWidth"))) {
-            if (NxXmlValue::read(*width, value))
-                record.setImageWidth(value);
-        }
-        if (const std::string* height = element->Attribute(std::string("imageHeight"))) {
-            if (NxXmlValue::read(*height, value))
-                record.setImageHeight(value);
-        }
-        record.resetIterator();
-        readElement(element->FirstChildElement(), &record, false, 1);
-        // A page of ten thousand regions is costly to copy: only a record
-        // that carries on to a following page is.
-        if (element->NextSiblingElement())
-            pages.push_back(record);
-        else
-            pages.push_back(std::move(record));
-    }
+    std::vector<T> pages = pagesOf<T>(source.FirstChildElement(), pageTag, name);
     data.insert(data.end(), std::make_move_iterator(pages.begin()), std::make_move_iterator(pages.end()));
 }
 
@@ -148,6 +173,18 @@ T NxBaseXMLParser<T>::readFirst(TiXmlDocument& doc, const std::string& pageTag)
 }
 
 template <typename T>
+T NxBaseXMLParser<T>::readFirst(const NxElementTree& tree, const std::string& pageTag)
+{
+    if (path.empty()) {
+        throw NxFileEmptyException(
+            "No path and/or name for the xml file is given, thus the ground truth data cannot be read.",
+            __LINE__, __FILE__);
+    }
+    std::vector<T> pages = pagesOf<T>(NxTreeElement{&tree, tree.elements.empty() ? -1 : 0}, pageTag, name);
+    return pages.empty() ? T() : std::move(pages.front());
+}
+
+template <typename T>
 std::vector<T> NxBaseXMLParser<T>::readDocument(TiXmlDocument& doc, std::string pageTag)
 {
     struct Return {
@@ -156,13 +193,6 @@ std::vector<T> NxBaseXMLParser<T>::readDocument(TiXmlDocument& doc, std::string 
     } giveBack{this};
     borrowed = &doc;
     return read(std::move(pageTag));
-}
-
-template <typename T>
-void NxBaseXMLParser<T>::readElement(TiXmlElement* node, NxXmlData* target, bool force, int depth)
-{
-    auto nothing = [](TiXmlElement*, NxXmlData*, NxXmlData*, int) { return 0; };
-    walkElements(node, target, force, depth, 0, name, nothing);
 }
 
 template <typename T>

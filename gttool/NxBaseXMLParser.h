@@ -9,6 +9,8 @@
 
 namespace mrk {
 
+struct NxElementTree;
+
 // Reads and writes one ground-truth file for records of type T (NxFontAttr
 // or NxLineXml). It knows nothing of the records: it walks the XML tree and
 // trades element names and attribute maps with them. Files are read in any of
@@ -29,6 +31,8 @@ public:
     // The first record read from doc (a default one when there is none),
     // handed over without a copy; the parser keeps no records of it.
     T readFirst(TiXmlDocument& doc, const std::string& pageTag);
+    // The same from the elements of a file read for its records only.
+    T readFirst(const NxElementTree& tree, const std::string& pageTag);
     // createNew: a fresh file with every record; otherwise the first record
     // replaces its element in the existing file and all else is kept.
     virtual void write(bool createNew);
@@ -46,7 +50,6 @@ public:
 private:
     // Appends one record per page element to data (see read()).
     void readPages(const std::string& pageTag);
-    void readElement(TiXmlElement* node, NxXmlData* target, bool force, int depth);
     void writeElement(TiXmlNode* parent, NxXmlData& record);
     // Replaces the record's element in the file's bytes, keeping all else.
     void update(const std::string& bytes, const std::string& tag);

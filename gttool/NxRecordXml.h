@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gttool/NxElementTree.h"
 #include "gttool/NxXmlData.h"
 #include "gttool/NxXmlFile.h"
 #include "nxcore/NxException.h"
@@ -13,6 +14,13 @@ namespace mrk {
 // The name of an element without its namespace prefix: other tools write
 // "pc:Page" where this program writes "Page".
 std::string localName(const std::string& name);
+
+// An element of an NxElementTree, for the walk; false past the last.
+struct NxTreeElement {
+    const NxElementTree* tree = nullptr;
+    int index = -1;
+    explicit operator bool() const { return index >= 0; }
+};
 
 // The attributes of an element as a record takes them.
 NxAttributeMap attributeMap(const TiXmlElement& element);
@@ -29,8 +37,9 @@ void attributeMap(const TiXmlElement& element, NxAttributeMap& attrs);
 // called after the record took it and returns the context for the element's
 // children. Throws NxXMLException naming fileName for nesting deeper than
 // NxXmlFile::maxDepth.
-template <typename Context, typename Visit>
-void walkElements(TiXmlElement* first, NxXmlData* target, bool force, int depth, const Context& context,
+// Element: TiXmlElement* or NxTreeElement.
+template <typename Element, typename Context, typename Visit>
+void walkElements(Element first, NxXmlData* target, bool force, int depth, const Context& context,
                   const std::string& fileName, Visit& visit);
 
 namespace detail {
@@ -42,8 +51,27 @@ struct WalkScratch {
     NxAttributeMap attrs;
 };
 
-template <typename Context, typename Visit>
-void walkElements(TiXmlElement* first, NxXmlData* target, bool force, int depth, const Context& context,
+// The walk reads TinyXML's elements and those of an NxElementTree alike.
+inline TiXmlElement* nextElement(TiXmlElement* e) { return e->NextSiblingElement(); }
+inline TiXmlElement* firstChildElement(TiXmlElement* e) { return e->FirstChildElement(); }
+inline const std::string& elementName(TiXmlElement* e) { return e->ValueStr(); }
+inline bool hasContent(TiXmlElement* e) { return e->FirstChild() != nullptr; }
+inline void elementAttributes(TiXmlElement* e, NxAttributeMap& attrs) { attributeMap(*e, attrs); }
+
+inline NxTreeElement nextElement(NxTreeElement e) { return {e.tree, e.tree->elements[size_t(e.index)].nextSibling}; }
+inline NxTreeElement firstChildElement(NxTreeElement e) { return {e.tree, e.tree->elements[size_t(e.index)].firstChild}; }
+inline const std::string& elementName(NxTreeElement e) { return e.tree->elements[size_t(e.index)].name; }
+inline bool hasContent(NxTreeElement e) { return e.tree->elements[size_t(e.index)].hasContent; }
+inline void elementAttributes(NxTreeElement e, NxAttributeMap& attrs)
+{
+    attrs.startFilling();
+    for (const auto& a : e.tree->elements[size_t(e.index)].attributes)
+        attrs.append(a.first, a.second);
+    attrs.finishFilling();
+}
+
+template <typename Element, typename Context, typename Visit>
+void walkElements(Element first, NxXmlData* target, bool force, int depth, const Context& context,
                   const std::string& fileName, Visit& visit, WalkScratch& scratch)
 {
     // A document handed in with setDocument was never measured.
@@ -54,8 +82,8 @@ void walkElements(TiXmlElement* first, NxXmlData* target, bool force, int depth,
                              __LINE__, __FILE__);
     }
     std::string& name = scratch.name;
-    for (TiXmlElement* element = first; element; element = element->NextSiblingElement()) {
-        const std::string& fullName = element->ValueStr();
+    for (Element element = first; element; element = nextElement(element)) {
+        const std::string& fullName = elementName(element);
         const size_t colon = fullName.find(':');
         if (colon == std::string::npos)
             name = fullName;
@@ -68,18 +96,18 @@ void walkElements(TiXmlElement* first, NxXmlData* target, bool force, int depth,
         }
 
         bool descend = false;
-        attributeMap(*element, scratch.attrs);
+        elementAttributes(element, scratch.attrs);
         NxXmlData* receiver = target->fromAttributeMap(name, scratch.attrs, descend);
         const Context inner = visit(element, target, receiver, context);
-        if (element->FirstChild() && receiver && descend)
-            walkElements(element->FirstChildElement(), receiver, true, depth + 1, inner, fileName, visit, scratch);
+        if (hasContent(element) && receiver && descend)
+            walkElements(firstChildElement(element), receiver, true, depth + 1, inner, fileName, visit, scratch);
     }
 }
 
 } // namespace detail
 
-template <typename Context, typename Visit>
-void walkElements(TiXmlElement* first, NxXmlData* target, bool force, int depth, const Context& context,
+template <typename Element, typename Context, typename Visit>
+void walkElements(Element first, NxXmlData* target, bool force, int depth, const Context& context,
                   const std::string& fileName, Visit& visit)
 {
     detail::WalkScratch scratch;

@@ -1,5 +1,7 @@
 #include "gttool/NxXmlFile.h"
 
+#include "gttool/NxElementTree.h"
+
 #include "gttool/NxRecordXml.h"
 #include "gttool/NxXmlPatch.h"
 #include "nxcore/NxAtomicFile.h"
@@ -433,7 +435,7 @@ bool NxXmlFile::parse(const std::string& bytes, const std::string& name, TiXmlDo
 }
 
 bool NxXmlFile::parseOwned(std::string&& bytes, const std::string& name, TiXmlDocument& doc,
-                           std::string* problem, const Limits& limits)
+                           std::string* problem, const Limits& limits, NxElementTree* tree)
 {
     doc.Clear();
     auto fail = [problem](const std::string& why) {
@@ -480,6 +482,9 @@ bool NxXmlFile::parseOwned(std::string&& bytes, const std::string& name, TiXmlDo
                     + std::to_string(limits.maxAttributes) + " that the setting \"NxLoader/maxAttributes\" allows");
     }
 
+    if (tree && tree->build(text.data(), text.size(), limits.maxAttributes))
+        return true;
+
     // TinyXML steps over a multi-byte character by the length its first byte
     // announces, without looking for the end of the text first: a broken
     // character near the end would make it read past the terminating zero.
@@ -516,6 +521,19 @@ bool NxXmlFile::parseOwned(std::string&& bytes, const std::string& name, TiXmlDo
 
 bool NxXmlFile::load(const std::string& path, const std::string& name, TiXmlDocument& doc, std::string* problem,
                      std::string* digest)
+{
+    return loadInto(path, name, nullptr, doc, problem, digest);
+}
+
+bool NxXmlFile::loadForReading(const std::string& path, const std::string& name, NxElementTree& tree,
+                               TiXmlDocument& doc, std::string* problem, std::string* digest)
+{
+    tree.elements.clear();
+    return loadInto(path, name, &tree, doc, problem, digest);
+}
+
+bool NxXmlFile::loadInto(const std::string& path, const std::string& name, NxElementTree* tree, TiXmlDocument& doc,
+                         std::string* problem, std::string* digest)
 {
     if (problem)
         problem->clear();
@@ -572,7 +590,7 @@ bool NxXmlFile::load(const std::string& path, const std::string& name, TiXmlDocu
                       .toHex()
                       .toStdString();
     }
-    return parseOwned(std::move(bytes), name, doc, problem, limits);
+    return parseOwned(std::move(bytes), name, doc, problem, limits, tree);
 }
 
 void NxXmlFile::makeFrame(TiXmlDocument& doc, const std::string& pcGtsId, const std::string& creator)

@@ -6,6 +6,7 @@ class TiXmlDocument;
 
 namespace mrk {
 
+struct NxElementTree;
 class NxXmlPatch;
 
 // Ceilings that keep a hostile or broken file from taking the memory or
@@ -48,6 +49,11 @@ public:
     // read, also when they do not parse, and stays empty otherwise.
     static bool load(const std::string& path, const std::string& name, TiXmlDocument& doc,
                      std::string* problem = nullptr, std::string* digest = nullptr);
+    // The same for a file read only for its records: tree receives its
+    // elements when libxml2 reads it plainly (see NxElementTree), otherwise
+    // doc is parsed as load() does and tree stays empty.
+    static bool loadForReading(const std::string& path, const std::string& name, NxElementTree& tree,
+                               TiXmlDocument& doc, std::string* problem = nullptr, std::string* digest = nullptr);
 
     // The same for bytes already in memory, with the configured limits.
     static bool parse(const std::string& bytes, const std::string& name, TiXmlDocument& doc,
@@ -86,8 +92,11 @@ public:
 
 private:
     // parse() on bytes of its own, which it turns into the parser's text in place.
+    static bool loadInto(const std::string& path, const std::string& name, NxElementTree* tree,
+                         TiXmlDocument& doc, std::string* problem, std::string* digest);
+    // tree (when given) takes the elements instead of doc when it can.
     static bool parseOwned(std::string&& bytes, const std::string& name, TiXmlDocument& doc,
-                           std::string* problem, const Limits& limits);
+                           std::string* problem, const Limits& limits, NxElementTree* tree = nullptr);
 };
 
 } // namespace mrk

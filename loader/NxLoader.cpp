@@ -1,6 +1,7 @@
 #include "loader/NxLoader.h"
 
 #include "loader/NxLoaderLogging.h"
+#include "gttool/NxElementTree.h"
 #include "gttool/NxReferenceTexts.h"
 #include "gttool/NxTrainData.h"
 #include "gttool/NxXMLParser.h"
@@ -163,12 +164,17 @@ std::shared_ptr<NxLoader::PageRead> NxLoader::readPage(const QFileInfo& imageFil
         NxLineXml lineRecord;
         std::string problem;
         std::string digest;
-        if (NxXmlFile::load(localPath(xmlPath), fileName, *doc, &problem, &digest)) {
+        NxElementTree tree;
+        if (NxXmlFile::loadForReading(localPath(xmlPath), fileName, tree, *doc, &problem, &digest)) {
             NxBaseXMLParser<NxFontAttr> regionParser(folder, fileName);
-            root = regionParser.readFirst(*doc, "Page");
-
             NxBaseXMLParser<NxLineXml> lineParser(folder, fileName);
-            lineRecord = lineParser.readFirst(*doc, "Page");
+            if (!tree.elements.empty()) {
+                root = regionParser.readFirst(tree, "Page");
+                lineRecord = lineParser.readFirst(tree, "Page");
+            } else {
+                root = regionParser.readFirst(*doc, "Page");
+                lineRecord = lineParser.readFirst(*doc, "Page");
+            }
         } else {
             const QString why = problem.empty() ? QString("it could not be read") : QString::fromStdString(problem);
             read->errors << unreadableMessage(xml, "The ground truth file " + name + " could not be read: " + why + ".");

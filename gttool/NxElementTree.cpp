@@ -1,0 +1,257 @@
+#include "gttool/NxElementTree.h"
+
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace mrk {
+
+namespace {
+
+struct BuildState {
+    const char *text = nullptr;
+    size_t size = 0;
+    int maxAttributes = 0;
+    xmlParserCtxtPtr parser = nullptr;
+    NxElementTree *tree = nullptr;
+    std::vector<int> open;       // elements not yet closed
+    std::vector<int> lastChild;  // of each open element, -1 before the first
+    int lastRoot = -1;
+    bool declined = false;
+};
+
+BuildState *stateOf(void *ctx)
+{
+    return static_cast<BuildState *>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
+}
+
+void decline(void *ctx)
+{
+    BuildState *s = stateOf(ctx);
+    s->declined = true;
+    // Nothing more is needed from this text.
+    xmlStopParser(s->parser);
+}
+
+// Whether the start tag ending at `end` (its '>' or "/>") keeps every
+// attribute value as written: no reference, line break or tab inside
+// quotes, which libxml2 would resolve or turn into spaces while TinyXML
+// keeps them.
+bool valuesAsWritten(const char *text, size_t end)
+{
+    const void *lt = memrchr(text, '<', end);
+    if (!lt)
+        return false;
+    char quote = 0;
+    for (const char *p = static_cast<const char *>(lt); p < text + end; ++p) {
+        const char c = *p;
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+            else if (c == '&' || c == '\n' || c == '\t' || c == '\r')
+                return false;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        }
+    }
+    return quote == 0;
+}
+
+void qualified(std::string &out, const xmlChar *prefix, const xmlChar *local)
+{
+    out.clear();
+    if (prefix) {
+        out += reinterpret_cast<const char *>(prefix);
+        out += ':';
+    }
+    out += reinterpret_cast<const char *>(local);
+}
+
+void startElement(void *ctx, const xmlChar *localName, const xmlChar *prefix, const xmlChar *, int namespaceCount,
+                  const xmlChar **namespaces, int attributeCount, int defaulted, const xmlChar **attributes)
+{
+    BuildState *s = stateOf(ctx);
+    if (s->declined)
+        return;
+    const long consumed = xmlByteConsumed(s->parser);
+    if (defaulted > 0 || namespaceCount + attributeCount > s->maxAttributes || consumed < 0
+        || size_t(consumed) > s->size || !valuesAsWritten(s->text, size_t(consumed)) || (s->lastRoot >= 0 && s->open.empty())) {
+        decline(ctx);
+        return;
+    }
+    std::vector<NxElementTree::Element> &elements = s->tree->elements;
+    const int index = int(elements.size());
+    elements.emplace_back();
+    NxElementTree::Element &e = elements.back();
+    qualified(e.name, prefix, localName);
+    e.attributes.reserve(size_t(namespaceCount + attributeCount));
+    // Declarations of namespaces are plain attributes to TinyXML.
+    for (int i = 0; i < namespaceCount; ++i) {
+        const xmlChar *nsPrefix = namespaces[2 * i];
+        const xmlChar *uri = namespaces[2 * i + 1];
+        e.attributes.emplace_back();
+        qualified(e.attributes.back().first, nsPrefix ? reinterpret_cast<const xmlChar *>("xmlns") : nullptr,
+                  nsPrefix ? nsPrefix : reinterpret_cast<const xmlChar *>("xmlns"));
+        if (uri)
+            e.attributes.back().second = reinterpret_cast<const char *>(uri);
+    }
+    for (int i = 0; i < attributeCount; ++i) {
+        const xmlChar **a = attributes + 5 * i;
+        e.attributes.emplace_back();
+        qualified(e.attributes.back().first, a[1], a[0]);
+        e.attributes.back().second.assign(reinterpret_cast<const char *>(a[3]), size_t(a[4] - a[3]));
+    }
+    if (s->open.empty()) {
+        s->lastRoot = index;
+    } else {
+        const int parent = s->open.back();
+        elements[size_t(parent)].hasContent = true;
+        int &last = s->lastChild.back();
+        if (last < 0)
+            elements[size_t(parent)].firstChild = index;
+        else
+            elements[size_t(last)].nextSibling = index;
+        last = index;
+    }
+    s->open.push_back(index);
+    s->lastChild.push_back(-1);
+}
+
+void endElement(void *ctx, const xmlChar *, const xmlChar *, const xmlChar *)
+{
+    BuildState *s = stateOf(ctx);
+    if (s->declined || s->open.empty())
+        return;
+    s->open.pop_back();
+    s->lastChild.pop_back();
+}
+
+// Content other than elements: the walk asks only whether an element has any.
+void markContent(BuildState *s)
+{
+    if (!s->declined && !s->open.empty())
+        s->tree->elements[size_t(s->open.back())].hasContent = true;
+}
+
+bool blank(const xmlChar *chars, int length)
+{
+    for (int i = 0; i < length; ++i) {
+        const char c = char(chars[i]);
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+            return false;
+    }
+    return true;
+}
+
+void characters(void *ctx, const xmlChar *chars, int length)
+{
+    // TinyXML drops text that is only white space.
+    if (!blank(chars, length))
+        markContent(stateOf(ctx));
+}
+
+void comment(void *ctx, const xmlChar *)
+{
+    markContent(stateOf(ctx));
+}
+
+void instruction(void *ctx, const xmlChar *, const xmlChar *)
+{
+    // TinyXML ends an instruction at its first '>', libxml2 at "?>".
+    decline(ctx);
+}
+
+void reference(void *ctx, const xmlChar *)
+{
+    decline(ctx);
+}
+
+void internalSubset(void *ctx, const xmlChar *, const xmlChar *, const xmlChar *)
+{
+    decline(ctx);
+}
+
+void structuredError(void *ctx, xmlErrorPtr)
+{
+    // The context of a structured error is the parser's user data: the parser.
+    if (ctx)
+        decline(ctx);
+}
+
+void message(void *ctx, const char *, ...)
+{
+    if (ctx)
+        decline(ctx);
+}
+
+void initLibxml2()
+{
+    static const bool done = [] {
+        xmlInitParser();
+        return true;
+    }();
+    (void)done;
+}
+
+} // namespace
+
+bool NxElementTree::build(const char *text, size_t size, int maxAttributes)
+{
+    elements.clear();
+    if (!text || size == 0 || size > size_t(std::numeric_limits<int>::max()))
+        return false;
+    initLibxml2();
+
+    xmlSAXHandler sax;
+    std::memset(&sax, 0, sizeof(sax));
+    xmlSAXVersion(&sax, 2);
+    sax.startElementNs = startElement;
+    sax.endElementNs = endElement;
+    sax.characters = characters;
+    sax.cdataBlock = characters;
+    sax.ignorableWhitespace = nullptr;
+    sax.comment = comment;
+    sax.processingInstruction = instruction;
+    sax.reference = reference;
+    sax.internalSubset = internalSubset;
+    sax.externalSubset = internalSubset;
+    sax.serror = structuredError;
+    sax.warning = message;
+    sax.error = message;
+    sax.fatalError = message;
+
+    xmlParserCtxtPtr parser = xmlCreateMemoryParserCtxt(text, int(size));
+    if (!parser)
+        return false;
+    std::memcpy(parser->sax, &sax, sizeof(sax));
+    BuildState state;
+    state.text = text;
+    state.size = size;
+    state.maxAttributes = maxAttributes;
+    state.parser = parser;
+    state.tree = this;
+    parser->_private = &state;
+    // The text is UTF-8 whatever its declaration says; nothing is fetched,
+    // no entity is substituted, and libxml2's own limits hold (among them a
+    // nesting depth far below the one the walk allows).
+    xmlCtxtUseOptions(parser, XML_PARSE_NONET | XML_PARSE_IGNORE_ENC);
+    const int result = xmlParseDocument(parser);
+    const bool wellFormed = result == 0 && parser->wellFormed && parser->nsWellFormed;
+    if (parser->myDoc)
+        xmlFreeDoc(parser->myDoc);
+    parser->myDoc = nullptr;
+    xmlFreeParserCtxt(parser);
+
+    if (state.declined || !wellFormed || !state.open.empty() || elements.empty()) {
+        elements.clear();
+        return false;
+    }
+    return true;
+}
+
+} // namespace mrk
