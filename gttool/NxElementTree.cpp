@@ -225,6 +225,17 @@ bool NxElementTree::build(const char *text, size_t size, int maxAttributes)
     sax.error = message;
     sax.fatalError = message;
 
+    // Room for every start tag at once: the list of a page of words is
+    // large, and growing it step by step copies it and asks the system for
+    // fresh memory each time.
+    size_t tags = 0;
+    for (const char *p = text, *end = text + size; (p = static_cast<const char *>(std::memchr(p, '<', size_t(end - p))));) {
+        ++p;
+        if (p < end && *p != '/' && *p != '!' && *p != '?')
+            ++tags;
+    }
+    elements.reserve(tags);
+
     xmlParserCtxtPtr parser = xmlCreateMemoryParserCtxt(text, int(size));
     if (!parser)
         return false;
