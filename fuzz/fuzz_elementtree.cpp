@@ -9,6 +9,7 @@
 #include "../tests/gttool/ElementTreeCheck.h"
 
 #include "gttool/NxElementTree.h"
+#include "gttool/NxXmlFile.h"
 #include "nxcore/NxUtf8.h"
 
 #include <tinyxml.h>
@@ -51,6 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     mrk::NxElementTree tree;
     if (!tree.build(text.data(), text.size(), 1000))
         return 0;
+    // The reader measures only what the tree is not built for: what it is
+    // built for keeps the limits.
+    int mostAttributes = 0;
+    FUZZ_REQUIRE(mrk::NxXmlFile::nestingDepth(text, mrk::NxXmlFile::maxDepth, &mostAttributes)
+                 <= mrk::NxXmlFile::maxDepth);
+    FUZZ_REQUIRE(mostAttributes <= 1000);
     TiXmlDocument doc;
     FUZZ_REQUIRE(elementtree_check::parseWithTinyXml(text, doc));
     FUZZ_REQUIRE(elementtree_check::recordsOf(tree) == elementtree_check::recordsOf(doc));

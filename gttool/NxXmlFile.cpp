@@ -470,6 +470,11 @@ bool NxXmlFile::parseOwned(std::string&& bytes, const std::string& name, TiXmlDo
     const size_t doctypeStop = doctypeEnd(text, doctype);
     if (doctypeStop != std::string::npos)
         text.erase(doctype, doctypeStop - doctype);
+    // A text libxml2 reads plainly keeps both limits (its own nesting limit
+    // is far lower, and it counts the attributes): measuring it is left out.
+    if (tree && tree->build(text.data(), text.size(), limits.maxAttributes))
+        return true;
+
     int mostAttributes = 0;
     if (nestingDepth(text, maxDepth, &mostAttributes) > maxDepth) {
         throw NxXMLException("The xml file at " + name
@@ -481,9 +486,6 @@ bool NxXmlFile::parseOwned(std::string&& bytes, const std::string& name, TiXmlDo
         return fail("an element has " + std::to_string(mostAttributes) + " attributes, more than the "
                     + std::to_string(limits.maxAttributes) + " that the setting \"NxLoader/maxAttributes\" allows");
     }
-
-    if (tree && tree->build(text.data(), text.size(), limits.maxAttributes))
-        return true;
 
     // TinyXML steps over a multi-byte character by the length its first byte
     // announces, without looking for the end of the text first: a broken
