@@ -52,8 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     mrk::NxElementTree tree;
     if (!tree.build(text.data(), text.size(), 1000))
         return 0;
-    // The reader measures only what the tree is not built for: what it is
-    // built for keeps the limits.
+    // What the tree is built for keeps the reader's limits.
     int mostAttributes = 0;
     FUZZ_REQUIRE(mrk::NxXmlFile::nestingDepth(text, mrk::NxXmlFile::maxDepth, &mostAttributes)
                  <= mrk::NxXmlFile::maxDepth);

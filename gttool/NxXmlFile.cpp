@@ -470,11 +470,6 @@ bool NxXmlFile::parseOwned(std::string&& bytes, const std::string& name, TiXmlDo
     const size_t doctypeStop = doctypeEnd(text, doctype);
     if (doctypeStop != std::string::npos)
         text.erase(doctype, doctypeStop - doctype);
-    // A text libxml2 reads plainly keeps both limits (its own nesting limit
-    // is far lower, and it counts the attributes): measuring it is left out.
-    if (tree && tree->build(text.data(), text.size(), limits.maxAttributes))
-        return true;
-
     int mostAttributes = 0;
     if (nestingDepth(text, maxDepth, &mostAttributes) > maxDepth) {
         throw NxXMLException("The xml file at " + name
@@ -486,6 +481,12 @@ bool NxXmlFile::parseOwned(std::string&& bytes, const std::string& name, TiXmlDo
         return fail("an element has " + std::to_string(mostAttributes) + " attributes, more than the "
                     + std::to_string(limits.maxAttributes) + " that the setting \"NxLoader/maxAttributes\" allows");
     }
+
+    // Measured first: libxml2 compares every attribute of an element with
+    // every other, which for a hostile file of 100,000 attributes on one
+    // element takes seconds.
+    if (tree && tree->build(text.data(), text.size(), limits.maxAttributes))
+        return true;
 
     // TinyXML steps over a multi-byte character by the length its first byte
     // announces, without looking for the end of the text first: a broken
