@@ -33,7 +33,7 @@ public:
     // memory already taken, so that one map can be refilled for element
     // after element.
     void startFilling() { entries.clear(); }
-    void append(const std::string& name, const std::string& text) { entries.emplace_back(name, text); }
+    void append(std::string_view name, std::string_view text) { entries.emplace_back(name, text); }
     void finishFilling();
 
     iterator begin() { return entries.begin(); }

@@ -11,6 +11,7 @@
 #include "nxcore/NxRawName.h"
 
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -31,18 +32,22 @@ std::string pageMessage(const std::string& name)
 }
 
 
-const std::string* attributeOf(TiXmlElement* element, const std::string& name)
+std::optional<std::string> attributeOf(TiXmlElement* element, const std::string& name)
 {
-    return element->Attribute(name);
+    if (const std::string* value = element->Attribute(name))
+        return *value;
+    return std::nullopt;
 }
 
-const std::string* attributeOf(NxTreeElement element, const std::string& name)
+std::optional<std::string> attributeOf(NxTreeElement element, const std::string& name)
 {
-    for (const auto& a : element.tree->elements[size_t(element.index)].attributes) {
-        if (a.first == name)
-            return &a.second;
+    const NxElementTree& tree = *element.tree;
+    const NxElementTree::Attribute* a = tree.attributesOf(element.index);
+    for (int i = 0, n = tree.attributeCount(element.index); i < n; ++i) {
+        if (tree.text(a[i].name) == name)
+            return std::string(tree.text(a[i].value));
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 template <typename Element>
@@ -71,14 +76,14 @@ std::vector<T> pagesOf(Element root, const std::string& pageTag, const std::stri
     T record;
     std::vector<T> pages;
     for (Element element = page; element; element = detail::nextElement(element)) {
-        if (const std::string* file = attributeOf(element, std::string("imageFilename")))
+        if (const auto file = attributeOf(element, std::string("imageFilename")))
             record.setFilename(*file);
         int value = 0;
-        if (const std::string* width = attributeOf(element, std::string("imageWidth"))) {
+        if (const auto width = attributeOf(element, std::string("imageWidth"))) {
             if (NxXmlValue::read(*width, value))
                 record.setImageWidth(value);
         }
-        if (const std::string* height = attributeOf(element, std::string("imageHeight"))) {
+        if (const auto height = attributeOf(element, std::string("imageHeight"))) {
             if (NxXmlValue::read(*height, value))
                 record.setImageHeight(value);
         }
@@ -180,7 +185,7 @@ T NxBaseXMLParser<T>::readFirst(const NxElementTree& tree, const std::string& pa
             "No path and/or name for the xml file is given, thus the ground truth data cannot be read.",
             __LINE__, __FILE__);
     }
-    std::vector<T> pages = pagesOf<T>(NxTreeElement{&tree, tree.elements.empty() ? -1 : 0}, pageTag, name);
+    std::vector<T> pages = pagesOf<T>(NxTreeElement{&tree, tree.empty() ? -1 : 0}, pageTag, name);
     return pages.empty() ? T() : std::move(pages.front());
 }
 

@@ -62,14 +62,27 @@ bool valuesAsWritten(const char *text, size_t end)
     return quote == 0;
 }
 
-void qualified(std::string &out, const xmlChar *prefix, const xmlChar *local)
+// Keeps prefix:local (or local alone) in the tree's chars.
+NxElementTree::Span keep(std::string &chars, const xmlChar *prefix, const xmlChar *local)
 {
-    out.clear();
+    NxElementTree::Span span;
+    span.at = uint32_t(chars.size());
     if (prefix) {
-        out += reinterpret_cast<const char *>(prefix);
-        out += ':';
+        chars += reinterpret_cast<const char *>(prefix);
+        chars += ':';
     }
-    out += reinterpret_cast<const char *>(local);
+    chars += reinterpret_cast<const char *>(local);
+    span.size = uint32_t(chars.size() - span.at);
+    return span;
+}
+
+NxElementTree::Span keep(std::string &chars, const char *text, size_t size)
+{
+    NxElementTree::Span span;
+    span.at = uint32_t(chars.size());
+    chars.append(text, size);
+    span.size = uint32_t(size);
+    return span;
 }
 
 void startElement(void *ctx, const xmlChar *localName, const xmlChar *prefix, const xmlChar *, int namespaceCount,
@@ -84,27 +97,37 @@ void startElement(void *ctx, const xmlChar *localName, const xmlChar *prefix, co
         decline(ctx);
         return;
     }
-    std::vector<NxElementTree::Element> &elements = s->tree->elements;
+    NxElementTree &tree = *s->tree;
+    std::vector<NxElementTree::Element> &elements = tree.elements;
+    std::string &chars = tree.chars;
     const int index = int(elements.size());
     elements.emplace_back();
     NxElementTree::Element &e = elements.back();
-    qualified(e.name, prefix, localName);
-    e.attributes.reserve(size_t(namespaceCount + attributeCount));
+    e.name = keep(chars, prefix, localName);
+    e.firstAttribute = uint32_t(tree.attributes.size());
+    e.attributeCount = uint32_t(namespaceCount + attributeCount);
     // Declarations of namespaces are plain attributes to TinyXML.
+    static const xmlChar xmlns[] = "xmlns";
     for (int i = 0; i < namespaceCount; ++i) {
         const xmlChar *nsPrefix = namespaces[2 * i];
         const xmlChar *uri = namespaces[2 * i + 1];
-        e.attributes.emplace_back();
-        qualified(e.attributes.back().first, nsPrefix ? reinterpret_cast<const xmlChar *>("xmlns") : nullptr,
-                  nsPrefix ? nsPrefix : reinterpret_cast<const xmlChar *>("xmlns"));
-        if (uri)
-            e.attributes.back().second = reinterpret_cast<const char *>(uri);
+        NxElementTree::Attribute a;
+        a.name = nsPrefix ? keep(chars, xmlns, nsPrefix) : keep(chars, nullptr, xmlns);
+        a.value = keep(chars, reinterpret_cast<const char *>(uri ? uri : reinterpret_cast<const xmlChar *>("")),
+                       uri ? std::strlen(reinterpret_cast<const char *>(uri)) : 0);
+        tree.attributes.push_back(a);
     }
     for (int i = 0; i < attributeCount; ++i) {
         const xmlChar **a = attributes + 5 * i;
-        e.attributes.emplace_back();
-        qualified(e.attributes.back().first, a[1], a[0]);
-        e.attributes.back().second.assign(reinterpret_cast<const char *>(a[3]), size_t(a[4] - a[3]));
+        NxElementTree::Attribute kept;
+        kept.name = keep(chars, a[1], a[0]);
+        kept.value = keep(chars, reinterpret_cast<const char *>(a[3]), size_t(a[4] - a[3]));
+        tree.attributes.push_back(kept);
+    }
+    // Offsets are 32 bits; the text itself is far below that.
+    if (chars.size() > std::numeric_limits<uint32_t>::max()) {
+        decline(ctx);
+        return;
     }
     if (s->open.empty()) {
         s->lastRoot = index;
@@ -200,9 +223,16 @@ void initLibxml2()
 
 } // namespace
 
-bool NxElementTree::build(const char *text, size_t size, int maxAttributes)
+void NxElementTree::clear()
 {
     elements.clear();
+    attributes.clear();
+    chars.clear();
+}
+
+bool NxElementTree::build(const char *text, size_t size, int maxAttributes)
+{
+    clear();
     if (!text || size == 0 || size > size_t(std::numeric_limits<int>::max()))
         return false;
     initLibxml2();
@@ -235,6 +265,8 @@ bool NxElementTree::build(const char *text, size_t size, int maxAttributes)
             ++tags;
     }
     elements.reserve(tags);
+    // Names and values are as written, so never more than the text.
+    chars.reserve(size);
 
     xmlParserCtxtPtr parser = xmlCreateMemoryParserCtxt(text, int(size));
     if (!parser)
@@ -259,7 +291,7 @@ bool NxElementTree::build(const char *text, size_t size, int maxAttributes)
     xmlFreeParserCtxt(parser);
 
     if (state.declined || !wellFormed || !state.open.empty() || elements.empty()) {
-        elements.clear();
+        clear();
         return false;
     }
     return true;

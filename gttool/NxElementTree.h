@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
-#include <utility>
+#include <string_view>
 #include <vector>
 
 namespace mrk {
@@ -12,18 +13,44 @@ namespace mrk {
 // element has any content. Reading a page's ground truth spends most of its
 // time building TinyXML's tree; libxml2 fills this one in a fraction of it.
 // A tree for writing back is always TinyXML's own.
+//
+// Names and values are kept one after another in one buffer, and the
+// attributes of all elements in one list: a page of ten thousand words has
+// sixty thousand elements, and a list or string of its own for each costs
+// more than reading them.
 struct NxElementTree
 {
+    // A stretch of chars.
+    struct Span
+    {
+        uint32_t at = 0;
+        uint32_t size = 0;
+    };
+    struct Attribute
+    {
+        Span name;
+        Span value;
+    };
     struct Element
     {
-        std::string name;
-        std::vector<std::pair<std::string, std::string>> attributes; // in document order
-        int firstChild = -1;   // index of the first child element
-        int nextSibling = -1;  // index of the next sibling element
-        bool hasContent = false; // any child: element, text or comment
+        Span name;
+        uint32_t firstAttribute = 0; // in attributes
+        uint32_t attributeCount = 0; // in document order
+        int firstChild = -1;         // index of the first child element
+        int nextSibling = -1;        // index of the next sibling element
+        bool hasContent = false;     // any child: element, text or comment
     };
     // In document order; the first is the root element.
     std::vector<Element> elements;
+    std::vector<Attribute> attributes;
+    std::string chars;
+
+    std::string_view text(Span span) const { return std::string_view(chars.data() + span.at, span.size); }
+    std::string_view name(int element) const { return text(elements[size_t(element)].name); }
+    const Attribute* attributesOf(int element) const { return attributes.data() + elements[size_t(element)].firstAttribute; }
+    int attributeCount(int element) const { return int(elements[size_t(element)].attributeCount); }
+    bool empty() const { return elements.empty(); }
+    void clear();
 
     // Builds the elements of text (UTF-8, line ends already "\n"). Returns
     // false, leaving the tree empty, for any text that is not plainly

@@ -10,6 +10,12 @@ std::string localName(const std::string& name)
     return colon == std::string::npos ? name : name.substr(colon + 1);
 }
 
+std::string_view localName(std::string_view name)
+{
+    const size_t colon = name.find(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
 NxAttributeMap attributeMap(const TiXmlElement& element)
 {
     NxAttributeMap attrs;

@@ -8,12 +8,14 @@
 #include <tinyxml.h>
 
 #include <string>
+#include <string_view>
 
 namespace mrk {
 
 // The name of an element without its namespace prefix: other tools write
 // "pc:Page" where this program writes "Page".
 std::string localName(const std::string& name);
+std::string_view localName(std::string_view name);
 
 // An element of an NxElementTree, for the walk; false past the last.
 struct NxTreeElement {
@@ -60,13 +62,14 @@ inline void elementAttributes(TiXmlElement* e, NxAttributeMap& attrs) { attribut
 
 inline NxTreeElement nextElement(NxTreeElement e) { return {e.tree, e.tree->elements[size_t(e.index)].nextSibling}; }
 inline NxTreeElement firstChildElement(NxTreeElement e) { return {e.tree, e.tree->elements[size_t(e.index)].firstChild}; }
-inline const std::string& elementName(NxTreeElement e) { return e.tree->elements[size_t(e.index)].name; }
+inline std::string_view elementName(NxTreeElement e) { return e.tree->name(e.index); }
 inline bool hasContent(NxTreeElement e) { return e.tree->elements[size_t(e.index)].hasContent; }
 inline void elementAttributes(NxTreeElement e, NxAttributeMap& attrs)
 {
     attrs.startFilling();
-    for (const auto& a : e.tree->elements[size_t(e.index)].attributes)
-        attrs.append(a.first, a.second);
+    const NxElementTree::Attribute* a = e.tree->attributesOf(e.index);
+    for (int i = 0, n = e.tree->attributeCount(e.index); i < n; ++i)
+        attrs.append(e.tree->text(a[i].name), e.tree->text(a[i].value));
     attrs.finishFilling();
 }
 
@@ -83,7 +86,7 @@ void walkElements(Element first, NxXmlData* target, bool force, int depth, const
     }
     std::string& name = scratch.name;
     for (Element element = first; element; element = nextElement(element)) {
-        const std::string& fullName = elementName(element);
+        const auto& fullName = elementName(element);
         const size_t colon = fullName.find(':');
         if (colon == std::string::npos)
             name = fullName;

@@ -531,7 +531,7 @@ bool NxXmlFile::load(const std::string& path, const std::string& name, TiXmlDocu
 bool NxXmlFile::loadForReading(const std::string& path, const std::string& name, NxElementTree& tree,
                                TiXmlDocument& doc, std::string* problem, std::string* digest)
 {
-    tree.elements.clear();
+    tree.clear();
     return loadInto(path, name, &tree, doc, problem, digest);
 }
 

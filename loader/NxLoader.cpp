@@ -168,7 +168,7 @@ std::shared_ptr<NxLoader::PageRead> NxLoader::readPage(const QFileInfo& imageFil
         if (NxXmlFile::loadForReading(localPath(xmlPath), fileName, tree, *doc, &problem, &digest)) {
             NxBaseXMLParser<NxFontAttr> regionParser(folder, fileName);
             NxBaseXMLParser<NxLineXml> lineParser(folder, fileName);
-            if (!tree.elements.empty()) {
+            if (!tree.empty()) {
                 root = regionParser.readFirst(tree, "Page");
                 lineRecord = lineParser.readFirst(tree, "Page");
             } else {

@@ -85,7 +85,8 @@ private slots:
         NxElementTree tree;
         QCOMPARE(tree.build(source.data(), source.size(), 1000), built);
         if (!built) {
-            QVERIFY(tree.elements.empty());
+            QVERIFY(tree.empty());
+            QVERIFY(tree.attributes.empty());
             return;
         }
         TiXmlDocument doc;
@@ -113,13 +114,18 @@ private slots:
         const std::string kept = head + "<pc:PcGts xmlns:pc=\"urn:x\" pc:id=\"7\">t<pc:Page a=\" x \"/></pc:PcGts>";
         QVERIFY(tree.build(kept.data(), kept.size(), 1000));
         QCOMPARE(int(tree.elements.size()), 2);
-        QCOMPARE(QString::fromStdString(tree.elements[0].name), QString("pc:PcGts"));
-        QCOMPARE(int(tree.elements[0].attributes.size()), 2);
-        QCOMPARE(QString::fromStdString(tree.elements[0].attributes[0].first), QString("xmlns:pc"));
-        QCOMPARE(QString::fromStdString(tree.elements[0].attributes[1].first), QString("pc:id"));
+        auto str = [&tree](NxElementTree::Span span) { return QString::fromStdString(std::string(tree.text(span))); };
+        QCOMPARE(QString::fromStdString(std::string(tree.name(0))), QString("pc:PcGts"));
+        QCOMPARE(tree.attributeCount(0), 2);
+        QCOMPARE(str(tree.attributesOf(0)[0].name), QString("xmlns:pc"));
+        QCOMPARE(str(tree.attributesOf(0)[0].value), QString("urn:x"));
+        QCOMPARE(str(tree.attributesOf(0)[1].name), QString("pc:id"));
+        QCOMPARE(str(tree.attributesOf(0)[1].value), QString("7"));
         QVERIFY(tree.elements[0].hasContent);
         QCOMPARE(tree.elements[0].firstChild, 1);
-        QCOMPARE(QString::fromStdString(tree.elements[1].attributes[0].second), QString(" x "));
+        QCOMPARE(tree.attributeCount(1), 1);
+        QCOMPARE(str(tree.attributesOf(1)[0].name), QString("a"));
+        QCOMPARE(str(tree.attributesOf(1)[0].value), QString(" x "));
         QVERIFY(!tree.elements[1].hasContent);
     }
 };
