@@ -28,7 +28,11 @@ NxBox::NxBox(const NxCorners& corners)
     const NxVector h = corners[0] - corners[3];
     center = corners[2] + w * 0.5f + h * 0.5f;
     size = NxVector(w.norm(), h.norm());
-    angle = float(std::atan2(double(w.y), double(w.x)));
+    // Most boxes of a page are upright; atan2 gives exactly 0 for them.
+    if (w.y == 0 && !std::signbit(w.y) && w.x > 0)
+        angle = 0;
+    else
+        angle = float(std::atan2(double(w.y), double(w.x)));
     normalize();
 }
 

@@ -10,8 +10,10 @@ NxCorners::NxCorners(const NxBox& box)
 {
     const double w = box.size.x;
     const double h = box.size.y;
-    const double c = std::cos(box.angle);
-    const double s = std::sin(box.angle);
+    // Upright boxes, most of a page, need no cosine: it is exactly 1.
+    const bool upright = box.angle == 0;
+    const double c = upright ? 1.0 : std::cos(box.angle);
+    const double s = upright ? double(box.angle) : std::sin(box.angle);
     const NxVector a(float(w / 2 * c), float(w / 2 * s));
     const NxVector b(float(-h / 2 * s), float(h / 2 * c));
     corners[0] = box.center - a - b;

@@ -419,6 +419,8 @@ void TestNxGeometry::boxFromStoredCorners_data()
 {
     QTest::addColumn<NxBox>("box");
     QTest::newRow("axis parallel") << NxBox(NxVector(4, 2), NxVector(2, 1), 0);
+    QTest::newRow("axis parallel, upside down") << NxBox(NxVector(4, 2), NxVector(2, 1), pi);
+    QTest::newRow("axis parallel, stored tall") << NxBox(NxVector(2, 4), NxVector(2, 1), 0);
     QTest::newRow("rotated") << NxBox(NxVector(10, 4), NxVector(50, 20), 0.3);
     QTest::newRow("rotated backwards") << NxBox(NxVector(30, 7), NxVector(-5, 8), -1.2);
     QTest::newRow("stored tall") << NxBox(NxVector(2, 6), NxVector(100, 200), 0.2);
