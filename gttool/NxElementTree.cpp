@@ -91,11 +91,25 @@ void startElement(void *ctx, const xmlChar *localName, const xmlChar *prefix, co
     BuildState *s = stateOf(ctx);
     if (s->declined)
         return;
-    const long consumed = xmlByteConsumed(s->parser);
-    if (defaulted > 0 || namespaceCount + attributeCount > s->maxAttributes || consumed < 0
-        || size_t(consumed) > s->size || !valuesAsWritten(s->text, size_t(consumed)) || (s->lastRoot >= 0 && s->open.empty())) {
+    if (defaulted > 0 || namespaceCount + attributeCount > s->maxAttributes || (s->lastRoot >= 0 && s->open.empty())) {
         decline(ctx);
         return;
+    }
+    // A value libxml2 hands out from inside its copy of the text is as
+    // written. Others it made anew (for a reference, a line break or tab, or
+    // just a character beyond ASCII): those are looked at in the text.
+    const xmlParserInputPtr input = s->parser->input;
+    bool inPlace = input && input->base && input->end;
+    for (int i = 0; inPlace && i < attributeCount; ++i) {
+        const xmlChar **a = attributes + 5 * i;
+        inPlace = a[3] >= input->base && a[4] <= input->end;
+    }
+    if (!inPlace) {
+        const long consumed = xmlByteConsumed(s->parser);
+        if (consumed < 0 || size_t(consumed) > s->size || !valuesAsWritten(s->text, size_t(consumed))) {
+            decline(ctx);
+            return;
+        }
     }
     NxElementTree &tree = *s->tree;
     std::vector<NxElementTree::Element> &elements = tree.elements;
@@ -230,7 +244,7 @@ void NxElementTree::clear()
     chars.clear();
 }
 
-bool NxElementTree::build(const char *text, size_t size, int maxAttributes)
+bool NxElementTree::build(const char *text, size_t size, int maxAttributes, size_t expectedElements)
 {
     clear();
     if (!text || size == 0 || size > size_t(std::numeric_limits<int>::max()))
@@ -258,13 +272,16 @@ bool NxElementTree::build(const char *text, size_t size, int maxAttributes)
     // Room for every start tag at once: the list of a page of words is
     // large, and growing it step by step copies it and asks the system for
     // fresh memory each time.
-    size_t tags = 0;
-    for (const char *p = text, *end = text + size; (p = static_cast<const char *>(std::memchr(p, '<', size_t(end - p))));) {
-        ++p;
-        if (p < end && *p != '/' && *p != '!' && *p != '?')
-            ++tags;
+    size_t tags = expectedElements;
+    if (tags == 0) {
+        for (const char *p = text, *end = text + size; (p = static_cast<const char *>(std::memchr(p, '<', size_t(end - p))));) {
+            ++p;
+            if (p < end && *p != '/' && *p != '!' && *p != '?')
+                ++tags;
+        }
     }
     elements.reserve(tags);
+    attributes.reserve(tags);
     // Names and values are as written, so never more than the text.
     chars.reserve(size);
 

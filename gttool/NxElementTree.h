@@ -58,8 +58,9 @@ struct NxElementTree
     // uses what libxml2 and TinyXML might read differently (references, line
     // breaks or tabs inside attribute values, a document type, processing
     // instructions); the caller then parses it with TinyXML, which also
-    // words the message for a broken file.
-    bool build(const char *text, size_t size, int maxAttributes);
+    // words the message for a broken file. expectedElements, when known,
+    // spares counting the start tags for the room to keep.
+    bool build(const char *text, size_t size, int maxAttributes, size_t expectedElements = 0);
 };
 
 } // namespace mrk

@@ -315,7 +315,7 @@ TiXmlElement* textElement(const char* name, const std::string& text)
 
 } // namespace
 
-int NxXmlFile::nestingDepth(const std::string& s, int limit, int* mostAttributes)
+int NxXmlFile::nestingDepth(const std::string& s, int limit, int* mostAttributes, size_t* startTags)
 {
     // Errs towards counting too deep: every construct is skipped no further
     // than TinyXML would skip it, and every "<" that is not a comment, CDATA,
@@ -326,6 +326,8 @@ int NxXmlFile::nestingDepth(const std::string& s, int limit, int* mostAttributes
     int attributes = 0;
     if (mostAttributes)
         *mostAttributes = 0;
+    if (startTags)
+        *startTags = 0;
     size_t i = 0;
     while (i < n) {
         const void* open = std::memchr(s.data() + i, '<', n - i);
@@ -390,6 +392,8 @@ int NxXmlFile::nestingDepth(const std::string& s, int limit, int* mostAttributes
         }
         if (mostAttributes)
             *mostAttributes = std::max(*mostAttributes, attributes);
+        if (startTags)
+            ++*startTags;
         if (j >= n) {
             // Unterminated: the parser stops here, at one level deeper at most.
             deepest = std::max(deepest, depth + 1);
@@ -471,7 +475,8 @@ bool NxXmlFile::parseOwned(std::string&& bytes, const std::string& name, TiXmlDo
     if (doctypeStop != std::string::npos)
         text.erase(doctype, doctypeStop - doctype);
     int mostAttributes = 0;
-    if (nestingDepth(text, maxDepth, &mostAttributes) > maxDepth) {
+    size_t startTags = 0;
+    if (nestingDepth(text, maxDepth, &mostAttributes, &startTags) > maxDepth) {
         throw NxXMLException("The xml file at " + name
                                  + " cannot be parsed, since its elements are nested more than "
                                  + std::to_string(maxDepth) + " levels deep.",
@@ -485,7 +490,7 @@ bool NxXmlFile::parseOwned(std::string&& bytes, const std::string& name, TiXmlDo
     // Measured first: libxml2 compares every attribute of an element with
     // every other, which for a hostile file of 100,000 attributes on one
     // element takes seconds.
-    if (tree && tree->build(text.data(), text.size(), limits.maxAttributes))
+    if (tree && tree->build(text.data(), text.size(), limits.maxAttributes, startTags))
         return true;
 
     // TinyXML steps over a multi-byte character by the length its first byte

@@ -65,8 +65,10 @@ public:
     // The element nesting depth of an XML text, stopping early once it
     // exceeds limit. Never below the depth the parser would reach. When
     // mostAttributes is given it receives the largest number of attributes
-    // on one start tag seen (never below the parser's count).
-    static int nestingDepth(const std::string& bytes, int limit, int* mostAttributes = nullptr);
+    // on one start tag seen (never below the parser's count), and startTags
+    // the number of start tags seen.
+    static int nestingDepth(const std::string& bytes, int limit, int* mostAttributes = nullptr,
+                            size_t* startTags = nullptr);
 
     // Replaces doc by the PAGE frame: declaration, PcGts root and Metadata
     // with the current local time.

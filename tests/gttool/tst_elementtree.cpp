@@ -62,6 +62,10 @@ private slots:
         row("character reference", page("<AttrRegion attrType=\"1\" text=\"&#233;\"/>"), false);
         row("line break in a value", page("<AttrRegion attrType=\"1\" text=\"a\nb\"/>"), false);
         row("tab in a value", page("<AttrRegion attrType=\"1\" text=\"a\tb\"/>"), false);
+        row("tab beside letters beyond ASCII", page("<AttrRegion attrType=\"1\" text=\"\xc3\xbc\tb\"/>"), false);
+        row("reference beside letters beyond ASCII", page("<AttrRegion attrType=\"1\" text=\"\xc3\xbc&amp;\"/>"), false);
+        row("letters beyond ASCII in another value", page("<AttrRegion text=\"\xc3\xbc\" attrType=\"1\" b=\"a&#9;\"/>"),
+            false);
         row("document type", head + "<!DOCTYPE PcGts [<!ENTITY w \"x\">]><PcGts><Page>&w;</Page></PcGts>", false);
         row("undeclared prefix", head + "<pc:PcGts><pc:Page/></pc:PcGts>", false);
         row("processing instruction", head + "<?pi a=\">\"?><PcGts><Page/></PcGts>", false);
