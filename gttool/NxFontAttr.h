@@ -36,6 +36,9 @@ public:
     // takes the next "AttrRegion" element into itself instead of a child.
     bool isEmpty() const override;
     NxFontAttr* fromAttributeMap(const std::string& name, const NxAttributeMap& attrs, bool& descend) override;
+    // Room for the sub-regions about to be read: a line of a page holds
+    // many words, and each move of the list moves all of them.
+    void expectChildren(size_t count) override { children.reserve(children.size() + count); }
     NxFontAttr* nextElement(std::string& name, NxAttributeMap& attrs, int& level) override;
     // Human-readable report of the region (not its children).
     std::string toString() const override;

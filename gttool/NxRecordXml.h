@@ -102,8 +102,16 @@ void walkElements(Element first, NxXmlData* target, bool force, int depth, const
         elementAttributes(element, scratch.attrs);
         NxXmlData* receiver = target->fromAttributeMap(name, scratch.attrs, descend);
         const Context inner = visit(element, target, receiver, context);
-        if (hasContent(element) && receiver && descend)
-            walkElements(firstChildElement(element), receiver, true, depth + 1, inner, fileName, visit, scratch);
+        if (hasContent(element) && receiver && descend) {
+            const Element children = firstChildElement(element);
+            const std::string childTag = receiver->getTag();
+            size_t records = 0;
+            for (Element child = children; child; child = nextElement(child))
+                records += localName(std::string_view(elementName(child))) == childTag ? 1 : 0;
+            if (records > 0)
+                receiver->expectChildren(records);
+            walkElements(children, receiver, true, depth + 1, inner, fileName, visit, scratch);
+        }
     }
 }
 

@@ -28,6 +28,9 @@ public:
     // Takes in one element. Returns the record that receives the element's
     // children; descend tells the reader whether to offer them at all.
     virtual NxXmlData* fromAttributeMap(const std::string& name, const NxAttributeMap& attrs, bool& descend);
+    // Told before the children of an element are offered: count of them
+    // are named like this record's tag. Only a hint, for room.
+    virtual void expectChildren(size_t count) { (void)count; }
 
     // Hands out the next element: its name and attributes, level 1 when the
     // following steps are its content and -1 when it closes the open element.
