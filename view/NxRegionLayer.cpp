@@ -77,7 +77,17 @@ bool NxRegionLayer::paint(QPainter *painter, quint64 content, const std::functio
             begin(p);
             renderBase(&p);
         }
-        picture = base.copy();
+        // Into the picture's own memory when it fits: a fresh image of a
+        // whole view costs the system thousands of new pages on every pan.
+        if (picture.size() == base.size() && picture.format() == base.format()
+            && picture.bytesPerLine() == base.bytesPerLine()) {
+            std::memcpy(picture.bits(), base.constBits(), size_t(base.sizeInBytes()));
+            picture.setDevicePixelRatio(base.devicePixelRatio());
+            picture.setDotsPerMeterX(base.dotsPerMeterX());
+            picture.setDotsPerMeterY(base.dotsPerMeterY());
+        } else {
+            picture = base.copy();
+        }
         if (picture.isNull()) {
             invalidate();
             return false;

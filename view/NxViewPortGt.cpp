@@ -1,5 +1,6 @@
 #include "view/NxViewPortGt.h"
 
+#include "view/NxBoxPainter.h"
 #include "view/NxViewLogging.h"
 #include "view/NxScaledPage.h"
 #include "view/NxWordWalk.h"
@@ -1638,6 +1639,25 @@ void NxViewPortGt::drawShapeInProgress(QPainter *painter)
         drawNewPolygon(painter, newPoly);
 }
 
+namespace {
+
+// Whether outline is a rectangle with sides along the axes (four corners,
+// or five with the first again at the end).
+bool isUprightBox(const QPolygonF &outline)
+{
+    const int n = outline.size();
+    if (n != 4 && !(n == 5 && outline[4] == outline[0]))
+        return false;
+    const QPointF &a = outline[0];
+    const QPointF &b = outline[1];
+    const QPointF &c = outline[2];
+    const QPointF &d = outline[3];
+    return (a.y() == b.y() && b.x() == c.x() && c.y() == d.y() && d.x() == a.x())
+           || (a.x() == b.x() && b.y() == c.y() && c.x() == d.x() && d.y() == a.y());
+}
+
+} // namespace
+
 void NxViewPortGt::drawRegionsAndLines(QPainter *painter)
 {
     if (img.isNull() || !doc)
@@ -1696,6 +1716,11 @@ void NxViewPortGt::drawRegionsAndLines(QPainter *painter)
         layerSmooth = smooth;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, smooth);
+    // Upright boxes, most words of a page, go to the painter as rectangles,
+    // all of a colour at once: it fills and outlines those without the
+    // general outline machinery a polygon goes through, several times faster.
+    const bool upright = painter->worldTransform().type() <= QTransform::TxScale;
+    std::vector<QRectF> boxes;
     for (size_t c = 0; c < byColour.size(); ++c) {
         if (byColour[c].empty())
             continue;
@@ -1705,8 +1730,16 @@ void NxViewPortGt::drawRegionsAndLines(QPainter *painter)
         painter->setPen(pen);
         colour.setAlpha(70);
         painter->setBrush(QBrush(colour, Qt::SolidPattern));
-        for (int i : byColour[c])
-            painter->drawPolygon(outlines[size_t(i)], Qt::OddEvenFill);
+        boxes.clear();
+        for (int i : byColour[c]) {
+            if (upright && isUprightBox(outlines[size_t(i)]))
+                boxes.push_back(outlineBoxes[size_t(i)]);
+            else
+                painter->drawPolygon(outlines[size_t(i)], Qt::OddEvenFill);
+        }
+        if (!boxes.empty()
+            && !NxBoxPainter::drawRects(painter, boxes.data(), int(boxes.size()), pen.color().rgba(), colour.rgba()))
+            painter->drawRects(boxes.data(), int(boxes.size()));
     }
 
     if (!labelled.empty()) {
