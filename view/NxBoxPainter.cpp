@@ -93,16 +93,16 @@ bool NxBoxPainter::drawRects(QPainter *painter, const QRectF *boxes, int count, 
 
     std::vector<PixelBox> pixels;
     pixels.reserve(size_t(count));
+    // Sides beyond the picture are moved to just outside it, where nothing
+    // of them is drawn, so that a huge box still fits the pixel numbers.
+    const auto column = [&image](double x) { return int(std::clamp(std::floor(x), -1.0, double(image.width()))); };
+    const auto row = [&image](double y) { return int(std::clamp(std::floor(y), -1.0, double(image.height()))); };
     for (int i = 0; i < count; ++i) {
         const QRectF r = device2.mapRect(boxes[i].normalized());
-        const double l = std::floor(r.left());
-        const double t = std::floor(r.top());
-        const double rr = std::floor(r.right());
-        const double b = std::floor(r.bottom());
-        // Far outside, or not a number: the painter draws nothing of it either.
-        if (!(l >= -1e6 && rr <= 1e6 && t >= -1e6 && b <= 1e6))
+        // Not a number: the painter draws nothing of it either.
+        if (std::isnan(r.left()) || std::isnan(r.top()) || std::isnan(r.right()) || std::isnan(r.bottom()))
             continue;
-        pixels.push_back({int(l), int(t), int(rr), int(b)});
+        pixels.push_back({column(r.left()), row(r.top()), column(r.right()), row(r.bottom())});
     }
 
     Pixels target(image);

@@ -84,6 +84,8 @@ private slots:
         // pixel the next side starts at, one for a box over a corner.
         QTest::newRow("over the edges") << std::vector<QRectF>{{-3, -2, 8, 6}, {35, 25, 10, 10}, {-50, 5, 20, 3}}
                                       << QTransform() << 1;
+        QTest::newRow("far larger than the picture") << std::vector<QRectF>{{-1e9, 3, 2e9, 1e9}, {5, -1e12, 3, 2e12}}
+                                                   << QTransform() << 0;
         QTest::newRow("drawn backwards") << std::vector<QRectF>{{12, 10, -6, -4}} << QTransform() << 0;
         QTest::newRow("zoomed and moved") << std::vector<QRectF>{{1.1, 1.1, 2.2, 2.2}, {4, 1, 3.3, 1.7}}
                                           << QTransform(2.5, 0, 0, 2.5, 1.3, 0.6) << 0;
