@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <ctime>
 
 namespace bench {
 
@@ -66,6 +67,23 @@ void spin(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+void settle(int most)
+{
+    QElapsedTimer waited;
+    waited.start();
+    auto cpuMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+    };
+    while (waited.elapsed() < most) {
+        const double before = cpuMs();
+        spin(100);
+        if (cpuMs() - before < 5)
+            return;
+    }
 }
 
 double median(QVector<double> values)

@@ -58,6 +58,12 @@ private:
 // Runs the event loop for ms milliseconds.
 void spin(int ms);
 
+// Runs the event loop until this process's own threads are idle (less than
+// a twentieth of a core over a tenth of a second), at most most milliseconds:
+// a load abandoned by one part of the benchmark goes on decoding for a while
+// and would slow what the next part times.
+void settle(int most = 5000);
+
 double median(QVector<double> values);
 
 // Resident and peak resident memory of this process in bytes, from /proc.

@@ -518,6 +518,7 @@ int main(int argc, char **argv)
     }
 
     if (wanted("next")) {
+        settle();
         // Next page with the loader's own work only: nothing prepared ahead.
         line("");
         line("Next page, nothing prepared ahead (key to page in the view, vs decoding the same image):");
@@ -534,6 +535,7 @@ int main(int argc, char **argv)
     }
 
     if (wanted("pause")) {
+        settle();
         line("");
         line("Next page after a pause on the page before (neighbours prepared ahead):");
         setCache(560);
@@ -553,6 +555,7 @@ int main(int argc, char **argv)
     };
 
     if (wanted("folder")) {
+        settle();
         // Folder size.
         line("");
         line("# filling folders of 100 and 100,000 entries...");
@@ -572,6 +575,7 @@ int main(int argc, char **argv)
     }
 
     if (wanted("stall")) {
+        settle();
         // Interface stalls.
         if (largeFolder().isEmpty()) {
             line("could not fill the folders (hard links needed)");
@@ -658,6 +662,7 @@ int main(int argc, char **argv)
     }
 
     if (wanted("read")) {
+        settle();
         // Reading ground truth.
         line("");
         line("Reading a page's ground truth (vs decoding an A4 JPEG):");
@@ -694,6 +699,7 @@ int main(int argc, char **argv)
     }
 
     if (wanted("paint")) {
+        settle();
         // Painting.
         line("");
         line("Painting the page with its word regions in a 1600 x 1000 view (vs the page without regions):");
@@ -734,6 +740,7 @@ int main(int argc, char **argv)
     }
 
     if (wanted("memory")) {
+        settle();
         // Memory, in processes of their own so that their peaks are their own.
         line("");
         line(QString("# walking %1 A3 pages for the memory figures...").arg(pages));
