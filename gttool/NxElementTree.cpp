@@ -1,5 +1,7 @@
 #include "gttool/NxElementTree.h"
 
+#include "gttool/NxSaxHandler.h"
+
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 
@@ -226,15 +228,6 @@ void message(void *ctx, const char *, ...)
         decline(ctx);
 }
 
-void initLibxml2()
-{
-    static const bool done = [] {
-        xmlInitParser();
-        return true;
-    }();
-    (void)done;
-}
-
 } // namespace
 
 void NxElementTree::clear()
@@ -249,25 +242,19 @@ bool NxElementTree::build(const char *text, size_t size, int maxAttributes, size
     clear();
     if (!text || size == 0 || size > size_t(std::numeric_limits<int>::max()))
         return false;
-    initLibxml2();
+    NxSaxHandler::initLibxml2();
 
-    xmlSAXHandler sax;
-    std::memset(&sax, 0, sizeof(sax));
-    xmlSAXVersion(&sax, 2);
-    sax.startElementNs = startElement;
-    sax.endElementNs = endElement;
+    // Texts, CDATA and comments only mark an element as having content;
+    // instructions, references and a document type make the text one to
+    // leave to TinyXML.
+    xmlSAXHandler sax = NxSaxHandler::elements(startElement, endElement, structuredError, message);
     sax.characters = characters;
     sax.cdataBlock = characters;
-    sax.ignorableWhitespace = nullptr;
     sax.comment = comment;
     sax.processingInstruction = instruction;
     sax.reference = reference;
     sax.internalSubset = internalSubset;
     sax.externalSubset = internalSubset;
-    sax.serror = structuredError;
-    sax.warning = message;
-    sax.error = message;
-    sax.fatalError = message;
 
     // Room for every start tag at once: the list of a page of words is
     // large, and growing it step by step copies it and asks the system for

@@ -1,6 +1,7 @@
 #include "gttool/NxXmlPatch.h"
 
 #include "gttool/NxRecordXml.h"
+#include "gttool/NxSaxHandler.h"
 #include "nxcore/NxUtf8.h"
 
 #include <tinyxml.h>
@@ -167,15 +168,6 @@ void endElement(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*)
 void quietStructured(void*, xmlErrorPtr) {}
 void quiet(void*, const char*, ...) {}
 
-void initLibxml2()
-{
-    static const bool done = [] {
-        xmlInitParser();
-        return true;
-    }();
-    (void)done;
-}
-
 std::string escape(const std::string& value, char quote)
 {
     std::string out;
@@ -251,24 +243,10 @@ bool NxXmlPatch::scan(const std::string& bytes)
     if (parsedSize > size_t(std::numeric_limits<int>::max()))
         return false;
 
-    initLibxml2();
-    xmlSAXHandler sax;
-    std::memset(&sax, 0, sizeof(sax));
+    NxSaxHandler::initLibxml2();
     // The declaration handlers build the document type, so that references
     // to its entities are understood; no other node is built.
-    xmlSAXVersion(&sax, 2);
-    sax.startElementNs = startElement;
-    sax.endElementNs = endElement;
-    sax.characters = nullptr;
-    sax.ignorableWhitespace = nullptr;
-    sax.cdataBlock = nullptr;
-    sax.comment = nullptr;
-    sax.processingInstruction = nullptr;
-    sax.reference = nullptr;
-    sax.serror = quietStructured;
-    sax.warning = quiet;
-    sax.error = quiet;
-    sax.fatalError = quiet;
+    const xmlSAXHandler sax = NxSaxHandler::elements(startElement, endElement, quietStructured, quiet);
 
     xmlParserCtxtPtr parser = xmlCreateMemoryParserCtxt(parsed, int(parsedSize));
     if (!parser)
