@@ -129,8 +129,8 @@ void startElement(void *ctx, const xmlChar *localName, const xmlChar *prefix, co
         const xmlChar *uri = namespaces[2 * i + 1];
         NxElementTree::Attribute a;
         a.name = nsPrefix ? keep(chars, xmlns, nsPrefix) : keep(chars, nullptr, xmlns);
-        a.value = keep(chars, reinterpret_cast<const char *>(uri ? uri : reinterpret_cast<const xmlChar *>("")),
-                       uri ? std::strlen(reinterpret_cast<const char *>(uri)) : 0);
+        const char *value = uri ? reinterpret_cast<const char *>(uri) : "";
+        a.value = keep(chars, value, std::strlen(value));
         tree.attributes.push_back(a);
     }
     for (int i = 0; i < attributeCount; ++i) {
