@@ -1,6 +1,10 @@
 #include "view/NxViewPortGt.h"
 
 #include "view/NxBoxPainter.h"
+#include "view/NxPanTool.h"
+#include "view/NxPolygonTool.h"
+#include "view/NxRectangleTool.h"
+#include "view/NxRegionEditTool.h"
 #include "view/NxViewLogging.h"
 #include "view/NxScaledPage.h"
 #include "view/NxWordWalk.h"
@@ -57,54 +61,24 @@ QPolygonF toPolygon(const std::vector<NxVector> &points)
     return polygon;
 }
 
-std::vector<NxVector> toVectors(const QPolygonF &polygon)
-{
-    std::vector<NxVector> points;
-    points.reserve(polygon.size());
-    for (const QPointF &p : polygon)
-        points.emplace_back(float(p.x()), float(p.y()));
-    return points;
-}
-
-bool leftDrag(const QMouseEvent *e)
-{
-    return e->buttons() == Qt::LeftButton;
-}
-
-bool exactlyAlt(const QInputEvent *e)
-{
-    return e->modifiers() == Qt::AltModifier;
-}
-
 // Content types whose regions are words of the reference text.
 bool isWordType(int contentType)
 {
     return contentType == 1 || contentType == 2;
 }
 
-// A new rectangle smaller than this on screen (pixels) is a click, not a region.
-const qreal smallestDrag = 3;
-
 } // namespace
 
 NxViewPortGt::NxViewPortGt(NxGtWidget *gtWidget, QWidget *parent, Qt::WindowFlags flags)
     : NxViewPort(parent, flags),
-      mode(0),
-      editState(0),
       gtWidget(gtWidget),
       history(new NxPageHistory(20, this)),
-      doc(nullptr),
-      dragRect(0, 0, 0, 0),
-      editRect(nullptr),
-      mousePoint(0, 0)
+      doc(nullptr)
 {
     if (!this->gtWidget)
         this->gtWidget = new NxGtWidget(this, flags);
 
     setObjectName("NxViewPortGt");
-    polyCursor = QCursor(QPixmap(":/DirViewer/img/cursor-poly32.png"), 0, 0);
-    rectCursor = QCursor(QPixmap(":/DirViewer/img/cursor-rect32.png"), 0, 0);
-    panCursor = QCursor(QPixmap(":/DirViewer/img/cursor32.png"), 0, 0);
     altMod = false;
 
     typeColors = {QColor(200, 0, 0, 255),   QColor(51, 76, 96, 255),    QColor(102, 151, 191, 255),
@@ -112,14 +86,17 @@ NxViewPortGt::NxViewPortGt(NxGtWidget *gtWidget, QWidget *parent, Qt::WindowFlag
                   QColor(0, 0, 0, 255)};
     typeNames = {"Undefined", "Printed", "Manuscript", "Signature", "Image", "Other", "Registration Number"};
 
-    editRect = new NxEditableRect(QPolygonF(), this);
-    qCDebug(lcView) << "world transform updated..." << static_cast<const void *>(&worldMatrix);
+    NxEditableRect *editRect = new NxEditableRect(QPolygonF(), this);
     editRect->worldMatrix = &worldMatrix;
     editRect->imgMatrix = &imgMatrix;
     editRect->resize(size());
     editRect->hide();
     // The panels stay on top of the rectangle overlay, which spans the whole view.
     this->gtWidget->raise();
+    editTool = std::make_unique<NxRegionEditTool>(*this, editRect);
+    tools[Tool::Panning] = std::make_unique<NxPanTool>(*this);
+    tools[Tool::Rectangle] = std::make_unique<NxRectangleTool>(*this);
+    tools[Tool::Polygon] = std::make_unique<NxPolygonTool>(*this);
 
     NxLoader *gtLoader = new NxLoader(QFileInfo());
     // Replaces the base's plain image loader; the image and info notes are connected there.
@@ -132,7 +109,7 @@ NxViewPortGt::NxViewPortGt(NxGtWidget *gtWidget, QWidget *parent, Qt::WindowFlag
     gtLoader->setRequestHook([](const QFileInfo &image) {
         NxPageLock::prepare(NxLoader::xmlFileOf(image).absoluteFilePath());
     });
-    connect(editRect, &NxEditableRect::editFinishedSignal, this, &NxViewPortGt::commitOutline);
+    connect(editRect, &NxEditableRect::editFinishedSignal, this, [this] { editTool->commit(); });
 }
 
 NxViewPortGt::~NxViewPortGt()
@@ -143,6 +120,11 @@ NxViewPortGt::~NxViewPortGt()
     gtWidget->globalAttrWidget->setDocument(nullptr);
     doc = nullptr;
     NxPageLock::dropPrepared();
+}
+
+NxEditableRect *NxViewPortGt::editableRect() const
+{
+    return editTool->rectangleOverlay();
 }
 
 const NxGT *NxViewPortGt::groundTruth() const
@@ -192,53 +174,63 @@ QPointF NxViewPortGt::toImage(const QPointF &widgetPos) const
 
 // ---------------------------------------------------------------- tools
 
-void NxViewPortGt::setMode(int tool)
+NxTool *NxViewPortGt::currentTool() const
 {
-    mode = tool;
+    return tools.at(tool).get();
+}
+
+bool NxViewPortGt::toolInGesture() const
+{
+    return currentTool()->inGesture();
+}
+
+void NxViewPortGt::setTool(Tool next)
+{
+    currentTool()->deactivate();
+    tool = next;
+    currentTool()->activate();
     changeCursor();
-    emit toolChangedSignal(tool);
+    emit toolChangedSignal(next);
 }
 
 void NxViewPortGt::togglePanning()
 {
-    setMode(0);
+    setTool(Tool::Panning);
 }
 
 void NxViewPortGt::toggleRectangle()
 {
-    setMode(1);
+    setTool(Tool::Rectangle);
 }
 
 void NxViewPortGt::togglePolygon()
 {
-    setMode(2);
+    setTool(Tool::Polygon);
 }
 
 void NxViewPortGt::changeCursor()
 {
-    const float m = worldMatrix.m11();
-    const bool panning = m > 1 && !viewportRect.contains(worldMatrix.mapRect(imgViewRect));
-
-    if (mode == 1 && !altMod)
-        setCursor(rectCursor);
-    else if (mode == 2 && !altMod)
-        setCursor(polyCursor);
-    else if ((mode == 0 || altMod) && panning)
-        setCursor(Qt::OpenHandCursor);
-    else if (mode == 0 || altMod)
-        setCursor(panCursor);
+    setCursor((altMod ? tools.at(Tool::Panning) : tools.at(tool))->cursor());
 }
 
 void NxViewPortGt::updateEditCursor(QPointF pos)
 {
-    const QCursor c = editPoly.cursorAt(pos);
-    if (c.shape() != Qt::ArrowCursor) {
-        setCursor(c);
-        editState = 2;
-    } else {
+    editTool->hover(pos);
+    if (editTool->state() == NxRegionEditTool::State::OverOutline)
+        setCursor(editTool->cursor());
+    else
         changeCursor();
-        editState = 0;
-    }
+}
+
+void NxViewPortGt::endGestures(NxTool::GestureEnd why)
+{
+    editTool->endGesture(why);
+    currentTool()->endGesture(why);
+}
+
+NxToolMouse NxViewPortGt::toolMouse(const QMouseEvent *e) const
+{
+    return NxToolMouse{e, toImage(e->position()), e->position()};
 }
 
 void NxViewPortGt::updateRotationEnabled()
@@ -294,63 +286,15 @@ NxGtRegion *NxViewPortGt::selectRegion(int index)
 
 void NxViewPortGt::syncOverlay()
 {
-    // Whatever the mouse held or hovered belonged to the overlay shown before.
-    if (editPoly.grabbed < 0)
-        editState = 0;
-    const int index = doc ? doc->selectedIndex() : -1;
-    if (index < 0) {
-        editRect->hide();
-        editPoly = NxEditablePolygon();
-        gtWidget->globalAttrWidget->setEnabled(doc && !doc->isReadOnly());
-        changeCursor();
-        update();
-        return;
-    }
-    const NxGtRegion &r = doc->region(index);
-    const QPolygonF polygon = toPolygon(r.polygon);
-    if (r.kind != 0) {
-        editPoly = NxEditablePolygon();
-        if (!polygon.isEmpty()) {
-            editRect->setPoly(polygon);
-            editRect->show();
-        } else {
-            editRect->hide();
-        }
-    } else {
-        editRect->hide();
-        editPoly = NxEditablePolygon(polygon, r.contentType);
-        // Handles are normally laid out while painting; doing it now lets a
-        // press that comes before the next paint already find them.
-        editPoly.viewPoints = worldMatrix.map(imgMatrix.map(editPoly.points));
-        editPoly.updateHandles(editPoly.handleSize);
-    }
-    gtWidget->globalAttrWidget->setEnabled(false);
+    editTool->sync();
+    gtWidget->globalAttrWidget->setEnabled(doc && !doc->isReadOnly() && doc->selectedIndex() < 0);
+    changeCursor();
     update();
 }
 
 void NxViewPortGt::commitOutline()
 {
-    const int index = doc ? doc->selectedIndex() : -1;
-    if (index < 0)
-        return;
-    const NxGtRegion &r = doc->region(index);
-    const QPolygonF shown = r.kind == 1 ? editRect->getPoly() : editPoly.points;
-    if (shown.isEmpty())
-        return;
-    const std::vector<NxVector> outline = toVectors(shown);
-    if (outline == r.polygon)
-        return;
-    for (const NxVector &v : outline) {
-        // The overlays never make a corner that cannot be stored.
-        if (!std::isfinite(v.x) || !std::isfinite(v.y)) {
-            syncOverlay();
-            return;
-        }
-    }
-    NxGtRegion after = r;
-    after.polygon = outline;
-    if (!pushEdit(NxPageCommand::changeRegion(doc, index, after, tr("Move Region"))))
-        syncOverlay();
+    editTool->commit();
 }
 
 void NxViewPortGt::finishEditing()
@@ -362,31 +306,10 @@ void NxViewPortGt::finishEditing()
     syncOverlay();
 }
 
-bool NxViewPortGt::closePolygon()
+void NxViewPortGt::regionDrawn(int index)
 {
-    if (!doc || newPoly.size() < 3) {
-        mode = 2;
-        return false;
-    }
-    const QPolygonF outline = newPoly;
-    newPoly.clear();
-    mousePoint = QPointF(0, 0);
-    mode = 2;
-    // The type is part of the drawing, so that one undo takes both back.
-    NxGtRegion region(outline, 0);
-    region.contentType = doc->newRegionType();
-    if (pushEdit(NxPageCommand::addRegion(doc, region, tr("Draw Polygon")))) {
-        selectRegion(doc->regionCount() - 1);
-        afterDrawing();
-    }
-    updateRotationEnabled();
-    return true;
-}
-
-void NxViewPortGt::afterDrawing()
-{
-    const int index = selectedIndex();
-    if (index < 0 || !isWordType(doc->region(index).contentType))
+    selectRegion(index);
+    if (index < 0 || index >= doc->regionCount() || !isWordType(doc->region(index).contentType))
         return;
     // Asked once the mouse has let go and the new region is on screen.
     const int uid = doc->region(index).uid;
@@ -396,7 +319,7 @@ void NxViewPortGt::afterDrawing()
 void NxViewPortGt::askForWordOf(int uid)
 {
     const int index = selectedIndex();
-    if (index < 0 || doc->region(index).uid != uid || mode == 3 || mode == 4 || !isVisible())
+    if (index < 0 || doc->region(index).uid != uid || toolInGesture() || !isVisible())
         return;
     const NxGtRegion &r = doc->region(index);
     if (!r.text.empty() || !isWordType(r.contentType))
@@ -451,22 +374,9 @@ NxGtRegion *NxViewPortGt::regionAt(QPoint pos) const
     return nullptr;
 }
 
-bool NxViewPortGt::takeBackDrawingStep()
-{
-    if (mode == 3) {
-        mode = 1;
-        return true;
-    }
-    if (mode == 4 && newPoly.size() > 1) {
-        newPoly.removeLast();
-        return true;
-    }
-    return false;
-}
-
 void NxViewPortGt::deleteRegion()
 {
-    if (!doc || takeBackDrawingStep())
+    if (!doc)
         return;
     const int index = selectedIndex();
     if (index < 0) {
@@ -482,7 +392,7 @@ void NxViewPortGt::deleteRegion()
 
 void NxViewPortGt::regionToLine()
 {
-    if (!doc || takeBackDrawingStep())
+    if (!doc)
         return;
     const int index = selectedIndex();
     if (index < 0)
@@ -515,12 +425,7 @@ void NxViewPortGt::regionToLine()
 void NxViewPortGt::abandonDrawing()
 {
     finishEditing();
-    newPoly.clear();
-    mousePoint = QPointF(0, 0);
-    if (mode == 4)
-        mode = 2;
-    else if (mode == 3)
-        mode = 1;
+    currentTool()->endGesture(NxTool::GestureEnd::PageChanges);
 }
 
 void NxViewPortGt::resetGtForImage(const QImage &image, NxGT *given)
@@ -645,7 +550,7 @@ void NxViewPortGt::saveXML()
 {
     if (!doc)
         return;
-    commitOutline();
+    endGestures(NxTool::GestureEnd::ForSave);
     // A page that was only looked at keeps its file as it is.
     requestSave(doc);
 }
@@ -654,7 +559,7 @@ void NxViewPortGt::saveGroundTruth()
 {
     if (!doc)
         return;
-    commitOutline();
+    endGestures(NxTool::GestureEnd::ForSave);
     if (doc->xmlPath().isEmpty()) {
         setInfo(tr("This picture has no file to keep its ground truth beside."), 3000);
         return;
@@ -704,7 +609,7 @@ bool NxViewPortGt::hasUnsavedPages() const
 
 void NxViewPortGt::saveAllPages()
 {
-    commitOutline();
+    endGestures(NxTool::GestureEnd::ForSave);
     for (NxPageDocument *d : history->all()) {
         if (d->pendingSaves() == 0)
             requestSave(d);
@@ -715,7 +620,7 @@ void NxViewPortGt::savePageCopy(const QString &xmlPath)
 {
     if (!doc || !gtLoader())
         return;
-    commitOutline();
+    endGestures(NxTool::GestureEnd::ForSave);
     std::shared_ptr<NxGT> page(doc->snapshotForSave().release());
     // A copy is a new file: nothing in it to patch.
     page->source.reset();
@@ -750,22 +655,12 @@ void NxViewPortGt::reloadFile()
     NxViewPort::reloadFile();
 }
 
-void NxViewPortGt::settleBeforeHistoryStep()
-{
-    // A shape half drawn is given up rather than kept over a changed page.
-    takeBackDrawingStep();
-    newPoly.clear();
-    mousePoint = QPointF(0, 0);
-    if (mode == 4)
-        mode = 2;
-    commitOutline();
-}
-
 void NxViewPortGt::undo()
 {
     if (!doc)
         return;
-    settleBeforeHistoryStep();
+    // A shape half drawn is given up rather than kept over a changed page.
+    endGestures(NxTool::GestureEnd::PageChanges);
     doc->undo();
 }
 
@@ -773,7 +668,8 @@ void NxViewPortGt::redo()
 {
     if (!doc)
         return;
-    settleBeforeHistoryStep();
+    // A shape half drawn is given up rather than kept over a changed page.
+    endGestures(NxTool::GestureEnd::PageChanges);
     doc->redo();
 }
 
@@ -782,113 +678,49 @@ void NxViewPortGt::redo()
 void NxViewPortGt::mousePressEvent(QMouseEvent *e)
 {
     e->accept();
-    const QPointF pos = e->position();
-    // Only what the picked polygon shows takes the press: a vertex handle
-    // grabs that vertex, the body moves it whole. Anywhere else the tools
-    // work as usual, so a new region may start right beside it.
-    editState = 0;
-    if (!editPoly.isEmpty() && e->button() == Qt::LeftButton && !exactlyAlt(e)) {
-        editPoly.viewPoints = worldMatrix.map(imgMatrix.map(editPoly.points));
-        editPoly.updateHandles(editPoly.handleSize);
-        if (editPoly.pickHandle(pos) != 0) {
-            qCDebug(lcView) << "editing polygon...";
-            editState = 2;
-            return;
-        }
-        if (editPoly.viewPoints.containsPoint(pos, Qt::OddEvenFill)) {
-            editPoly.lastPos = QPointF(0, 0);
-            editState = 2;
-        }
-    }
-
-    if (mode == 0 || exactlyAlt(e) || editState != 0) {
-        NxViewPort::mousePressEvent(e);
-        // Handled here; passed on, the event would reach this view a second
-        // time through the viewport's parent chain.
-        e->accept();
+    const NxToolMouse mouse = toolMouse(e);
+    pressedBy = nullptr;
+    // The picked region's outline takes the press before the tool, so that
+    // it can be dragged whatever tool is in use.
+    if (editTool->mousePressed(mouse)) {
+        pressedBy = editTool.get();
         return;
     }
-
-    if (!doc)
-        return;
-
-    if (mode == 1 && leftDrag(e)) {
-        qCDebug(lcView) << "selection mode... switching to acitve";
-        finishEditing();
-        const QPointF p = toImage(pos);
-        dragRect = QRectF(p, QSizeF(0, 0));
-        mode = 3;
-        return;
-    }
-
-    if (mode == 2 && leftDrag(e)) {
-        finishEditing();
-        newPoly.clear();
-        mousePoint = QPointF(0, 0);
-        mode = 4;
-    }
-
-    if (mode == 4 && leftDrag(e)) {
-        if (newPoly.size() >= 3) {
-            const QPointF s = worldMatrix.map(imgMatrix.map(newPoly[0]));
-            if (QVector2D(s - pos).length() < 20.0f) {
-                closePolygon();
-                update();
-                return;
-            }
-        }
-        newPoly.append(toImage(pos));
-        update();
-    }
+    NxTool *taker = mouse.exactlyAlt() ? tools.at(Tool::Panning).get() : currentTool();
+    if (taker->mousePressed(mouse))
+        pressedBy = taker;
 }
 
 void NxViewPortGt::mouseMoveEvent(QMouseEvent *e)
 {
     e->accept();
-    const QPointF pos = e->position();
-    if (editState == 2 && leftDrag(e)) {
-        editPoly.moveTo(pos, imgMatrix, worldMatrix);
-        update();
+    const NxToolMouse mouse = toolMouse(e);
+    if (editTool->mouseMoved(mouse))
         return;
-    }
+    if (!mouse.leftDrag())
+        updateEditCursor(mouse.widgetPos);
+    if (editTool->state() == NxRegionEditTool::State::Idle)
+        showHoverNote(mouse.widgetPos);
+    NxTool *taker = mouse.leftDrag() && mouse.exactlyAlt() ? tools.at(Tool::Panning).get() : currentTool();
+    taker->mouseMoved(mouse);
+}
 
-    if (!leftDrag(e))
-        updateEditCursor(pos);
-
-    if (editState == 0) {
-        // Only a change of the region under the mouse is worth a repaint.
-        const NxGtRegion *r = regionAt(pos.toPoint());
-        const QString text = r ? (r->tableFlag > 0 ? QStringLiteral("Table: ") : QString()) + typeName(r->contentType)
-                               : QString();
-        if (r && (text != hoverText || titleLabel->isHidden())) {
-            const QRect before = titleLabel->isHidden() ? QRect() : titleLabel->drawnArea();
-            titleLabel->setText(text, -1);
-            repaintHoverNote(before, text);
-        } else if (!r && !titleLabel->isHidden()) {
-            const QRect before = titleLabel->drawnArea();
-            titleLabel->stop();
-            repaintHoverNote(before, QString());
-        }
-        hoverText = text;
+void NxViewPortGt::showHoverNote(QPointF pos)
+{
+    // Only a change of the region under the mouse is worth a repaint.
+    const NxGtRegion *r = regionAt(pos.toPoint());
+    const QString text = r ? (r->tableFlag > 0 ? QStringLiteral("Table: ") : QString()) + typeName(r->contentType)
+                           : QString();
+    if (r && (text != hoverText || titleLabel->isHidden())) {
+        const QRect before = titleLabel->isHidden() ? QRect() : titleLabel->drawnArea();
+        titleLabel->setText(text, -1);
+        repaintHoverNote(before, text);
+    } else if (!r && !titleLabel->isHidden()) {
+        const QRect before = titleLabel->drawnArea();
+        titleLabel->stop();
+        repaintHoverNote(before, QString());
     }
-
-    if (mode == 0 || (leftDrag(e) && exactlyAlt(e))) {
-        NxViewPort::mouseMoveEvent(e);
-        e->accept();
-        return;
-    }
-
-    if (mode == 3 && leftDrag(e)) {
-        const QPoint q = imgMatrix.inverted().map(worldMatrix.inverted().map(pos.toPoint()));
-        dragRect.setWidth(q.x() - dragRect.x());
-        dragRect.setHeight(q.y() - dragRect.y());
-        update();
-    }
-
-    if (mode == 4) {
-        mousePoint = toImage(pos);
-        update();
-    }
+    hoverText = text;
 }
 
 void NxViewPortGt::repaintHoverNote(const QRect &before, const QString &text)
@@ -909,42 +741,12 @@ void NxViewPortGt::repaintHoverNote(const QRect &before, const QString &text)
 void NxViewPortGt::mouseReleaseEvent(QMouseEvent *e)
 {
     e->accept();
-    if (editState != 0) {
-        editPoly.lastPos = QPointF(0, 0);
-        editPoly.grabbed = -1;
-        // One edit per drag, made when the mouse lets go.
-        if (!editPoly.isEmpty())
-            commitOutline();
-    }
-
-    if (mode == 0) {
-        NxViewPort::mouseReleaseEvent(e);
-        e->accept();
-        return;
-    }
-
-    if (mode == 3) {
-        mode = 1;
-        const QRectF r = dragRect.normalized();
-        const QRectF shown = worldMatrix.mapRect(imgMatrix.mapRect(r));
-        if (doc && r.width() > 0 && r.height() > 0 && shown.width() >= smallestDrag
-            && shown.height() >= smallestDrag) {
-            QPolygonF corners;
-            corners << r.topLeft() << r.topRight() << r.bottomRight() << r.bottomLeft();
-            // The type is part of the drawing, so that one undo takes both back.
-            NxGtRegion region(corners, 1);
-            region.contentType = doc->newRegionType();
-            if (pushEdit(NxPageCommand::addRegion(doc, region, tr("Draw Rectangle")))) {
-                selectRegion(doc->regionCount() - 1);
-                afterDrawing();
-            }
-            updateRotationEnabled();
-        }
-        dragRect = QRectF(0, 0, 0, 0);
-        update();
-    }
-
-    updateEditCursor(e->position());
+    const NxToolMouse mouse = toolMouse(e);
+    NxTool *presser = pressedBy;
+    pressedBy = nullptr;
+    if (!editTool->mouseReleased(mouse))
+        (presser && presser != editTool.get() ? presser : currentTool())->mouseReleased(mouse);
+    updateEditCursor(mouse.widgetPos);
 }
 
 void NxViewPortGt::mouseDoubleClickEvent(QMouseEvent *e)
@@ -952,26 +754,9 @@ void NxViewPortGt::mouseDoubleClickEvent(QMouseEvent *e)
     e->accept();
     if (!doc || e->button() != Qt::LeftButton)
         return;
-
-    if (mode == 4) {
-        // The presses of this double click have just started a polygon (one
-        // or two vertices on the spot); anything else is a polygon in the
-        // making that a double click must not disturb.
-        const QPointF pos = e->position();
-        bool startedHere = newPoly.size() <= 2;
-        for (const QPointF &p : std::as_const(newPoly)) {
-            if (QVector2D(worldMatrix.map(imgMatrix.map(p)) - pos).length() > 4.0f)
-                startedHere = false;
-        }
-        if (!startedHere)
-            return;
-        newPoly.clear();
-        mousePoint = QPointF(0, 0);
-        mode = 2;
-    } else if (mode == 3) {
-        mode = 1;
-        dragRect = QRectF(0, 0, 0, 0);
-    }
+    const NxToolMouse mouse = toolMouse(e);
+    if (currentTool()->mouseDoubleClicked(mouse))
+        return;
 
     int index = -1;
     if (const NxGtRegion *r = regionAt(e->position().toPoint()))
@@ -989,24 +774,23 @@ void NxViewPortGt::mouseDoubleClickEvent(QMouseEvent *e)
 
 void NxViewPortGt::keyPressEvent(QKeyEvent *e)
 {
-    const bool onlyShift = e->modifiers() == Qt::ShiftModifier;
-    switch (e->key()) {
-    case Qt::Key_Alt:
+    if (e->key() == Qt::Key_Alt) {
         altMod = true;
         changeCursor();
-        break;
+        update();
+        return;
+    }
+    // A tool in the middle of a gesture takes the keys that end or shorten it.
+    if (currentTool()->keyPressed(e)) {
+        update();
+        return;
+    }
+    const bool onlyShift = e->modifiers() == Qt::ShiftModifier;
+    switch (e->key()) {
     case Qt::Key_Escape:
-        if (mode == 3) {
-            mode = 1;
-        } else if (mode == 4) {
-            mode = 2;
-            newPoly.clear();
-            mousePoint = QPointF(0, 0);
-        } else {
-            finishEditing();
-            if (doc)
-                doc->selectLine(-1);
-        }
+        finishEditing();
+        if (doc)
+            doc->selectLine(-1);
         break;
     case Qt::Key_Delete:
         if (onlyShift)
@@ -1309,7 +1093,7 @@ void NxViewPortGt::removeWord()
 void NxViewPortGt::editTranscription()
 {
     const int index = selectedIndex();
-    if (index < 0 || mode == 3 || mode == 4)
+    if (index < 0 || toolInGesture())
         return;
     commitOutline();
     NxPageDocument *asked = doc;
@@ -1365,7 +1149,7 @@ void NxViewPortGt::pickRegion(int index)
 {
     if (!doc || index < 0 || index >= doc->regionCount())
         return;
-    if (mode == 3 || mode == 4)
+    if (toolInGesture())
         abandonDrawing();
     selectRegion(index);
     bringIntoView(regionBox(index));
@@ -1416,8 +1200,8 @@ void NxViewPortGt::bringIntoView(const QRectF &imageRect)
         return;
     moveView((viewportRect.center() - shown.center()) / m);
     changeCursor();
-    if (editRect->isVisible())
-        editRect->update();
+    if (editableRect()->isVisible())
+        editableRect()->update();
 }
 
 // ---------------------------------------------------------------- painting
@@ -1433,13 +1217,6 @@ void NxViewPortGt::draw(QPainter *painter)
 {
     if (!painter)
         return;
-    // The rectangle overlay outlines the picked rectangle in its type's colour.
-    const int picked = selectedIndex();
-    if (picked >= 0 && doc->region(picked).kind == 1) {
-        QPen pen(typeColor(doc->region(picked).contentType), 2);
-        pen.setCosmetic(true);
-        editRect->pen = pen;
-    }
     // Thousands of regions with their texts take longer than a frame to
     // paint; a mouse move, a drag of the picked outline or a drawing tool
     // changes none of them, so they are painted once and copied after that.
@@ -1497,7 +1274,7 @@ void NxViewPortGt::draw(QPainter *painter)
             drawnReach[i] = current ? reachOfBox(outlineBoxes[i]) : regionReach(i);
     }
     drawShapeInProgress(painter);
-    editPoly.draw(painter, imgMatrix, typeColors);
+    editTool->paint(painter);
 }
 
 void NxViewPortGt::drawPageLayer(QPainter *painter)
@@ -1633,10 +1410,7 @@ void NxViewPortGt::drawShapeInProgress(QPainter *painter)
 {
     if (img.isNull() || !doc)
         return;
-    if (mode == 3)
-        drawRect(painter, dragRect);
-    if (mode == 4)
-        drawNewPolygon(painter, newPoly);
+    currentTool()->paint(painter);
 }
 
 namespace {
@@ -1837,47 +1611,11 @@ void NxViewPortGt::drawRegion(QPainter *painter, const QPolygonF &polygon, const
     painter->restore();
 }
 
-void NxViewPortGt::drawRect(QPainter *painter, const QRectF &rect)
-{
-    QColor c = typeColors[0];
-    painter->save();
-    QPen pen(c);
-    pen.setCosmetic(true);
-    painter->setPen(pen);
-    c.setAlpha(70);
-    painter->setBrush(QBrush(c, Qt::SolidPattern));
-    painter->setRenderHint(QPainter::Antialiasing, false);
-    painter->drawRect(imgMatrix.mapRect(rect.normalized()));
-    painter->restore();
-}
-
-void NxViewPortGt::drawNewPolygon(QPainter *painter, const QPolygonF &points)
-{
-    if (points.isEmpty())
-        return;
-    painter->save();
-    QPen pen(typeColors[0], 1);
-    pen.setCosmetic(true);
-    painter->setPen(pen);
-    painter->setRenderHint(QPainter::Antialiasing, true);
-
-    const QPolygonF p = imgMatrix.map(points);
-    for (int i = 1; i < p.size(); ++i)
-        painter->drawLine(p[i], p[i - 1]);
-
-    if (!mousePoint.isNull()) {
-        pen.setDashPattern({5, 5});
-        painter->setPen(pen);
-        painter->drawLine(p.last(), imgMatrix.map(mousePoint));
-    }
-    painter->restore();
-}
-
 // ---------------------------------------------------------------- layout
 
 void NxViewPortGt::resizeEvent(QResizeEvent *e)
 {
-    editRect->resize(size());
+    editableRect()->resize(size());
     // Unless a window has put them beside the view, the panels run down its
     // left edge over its whole height.
     if (gtWidget->parentWidget() == this)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "view/NxEditablePolygon.h"
 #include "view/NxRegionLayer.h"
+#include "view/NxTool.h"
 #include "view/NxViewPort.h"
 
 #include <QColor>
@@ -16,6 +16,9 @@
 #include <QPair>
 #include <QStaticText>
 #include <QVector>
+
+#include <map>
+#include <memory>
 
 class QKeyEvent;
 class QMouseEvent;
@@ -33,17 +36,24 @@ class NxLoader;
 class NxPageCommand;
 class NxPageDocument;
 class NxPageHistory;
+class NxRegionEditTool;
 struct NxSaveReport;
 struct NxWordWalk;
 
 // The annotation view: the page image with its ground truth, the tools that
 // draw new regions, the editing of one region at a time, the word check
-// against the reference text, and saving the page through the loader.
+// against the reference text, and saving the page through the loader. The
+// view keeps the transforms, picking and painting; mouse and key events go to
+// the region editing tool first, then to the current tool.
 class NxViewPortGt : public NxViewPort
 {
     Q_OBJECT
 
 public:
+    // The tools the user chooses between.
+    enum class Tool { Panning, Rectangle, Polygon };
+    Q_ENUM(Tool)
+
     explicit NxViewPortGt(NxGtWidget *gtWidget = nullptr, QWidget *parent = nullptr,
                           Qt::WindowFlags flags = Qt::WindowFlags());
     ~NxViewPortGt() override;
@@ -67,14 +77,19 @@ public:
     // page is read again).
     void discardAllChanges();
     NxGtWidget *attributeWidget() const { return gtWidget; }
-    NxEditableRect *editableRect() const { return editRect; }
-    // 0 panning, 1 rectangle tool, 2 polygon tool, 3 dragging a rectangle, 4 drawing a polygon.
-    int toolMode() const { return mode; }
+    NxEditableRect *editableRect() const;
+    Tool toolKind() const { return tool; }
+    NxTool *currentTool() const;
+    // Whether the current tool is in the middle of a gesture (a rectangle
+    // dragged, a polygon drawn).
+    bool toolInGesture() const;
 
     // Where an image point is drawn, widget pixels.
     QPointF imageToWidget(const QPointF &imagePoint) const;
     // The box of region index as drawn, widget pixels; empty when there is none.
     QRectF regionOnScreen(int index) const;
+    // A widget point taken through the inverse world and image transforms.
+    QPointF toImage(const QPointF &widgetPos) const;
 
     // Colours and names of the content types 0 to 6; other values use entry 0.
     QColor typeColor(int contentType) const;
@@ -85,8 +100,16 @@ public:
     static QColor lineColor();
 
     NxGtRegion *selectRegion(int index);
-    bool closePolygon();
     void finishEditing();
+    // Pushes an edit of the page on screen; false (and the command deleted)
+    // when there is no page or it stays read-only.
+    bool pushEdit(NxPageCommand *command);
+    // A tool has drawn region index: it is picked, and a word region is
+    // asked for its word.
+    void regionDrawn(int index);
+    // Makes the overlays show the picked region as the document has it.
+    void syncOverlay();
+    void updateRotationEnabled() override;
     // The region under pos (widget pixels); the later one where regions overlap.
     NxGtRegion *regionAt(QPoint pos) const;
     void updateEditCursor(QPointF pos);
@@ -96,10 +119,8 @@ public:
     void draw(QPainter *painter) override;
     void drawRegions(QPainter *painter);
     void drawRegion(QPainter *painter, const QPolygonF &polygon, const NxGtRegion *region);
-    void drawRect(QPainter *painter, const QRectF &rect);
     // The page's text lines, thin, over the regions.
     void drawTextLines(QPainter *painter);
-    void drawNewPolygon(QPainter *painter, const QPolygonF &points);
 
 signals:
     // Whether the image may be rotated: only while the page has no regions.
@@ -108,8 +129,7 @@ signals:
     void documentChangedSignal(mrk::NxPageDocument *document);
     // A save of a page's ground truth ended; error is empty when it was written.
     void pageSavedSignal(QString xmlPath, bool written, QString error);
-    // The tool changed: 0 panning, 1 rectangle, 2 polygon.
-    void toolChangedSignal(int tool);
+    void toolChangedSignal(mrk::NxViewPortGt::Tool tool);
 
 public slots:
     void togglePanning();
@@ -155,7 +175,6 @@ public slots:
 protected:
     bool event(QEvent *e) override;
     void changeCursor() override;
-    void updateRotationEnabled() override;
 
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
@@ -170,15 +189,14 @@ private:
     void pageSaved(const NxSaveReport &report);
     // Hands a page to the loader for writing.
     void requestSave(NxPageDocument *document);
-    bool pushEdit(NxPageCommand *command);
-    // Makes the overlays show the picked region as the document has it.
-    void syncOverlay();
-    // Ends a drag of the picked region's outline as one edit.
+    // Writes a changed outline of the picked region back as one edit.
     void commitOutline();
-    // Ends a drag or a shape half drawn before an undo or redo.
-    void settleBeforeHistoryStep();
-    // A widget point taken through the inverse world and image transforms.
-    QPointF toImage(const QPointF &widgetPos) const;
+    // Ends what the tools have half done, before a save or a change of the page.
+    void endGestures(NxTool::GestureEnd why);
+    NxToolMouse toolMouse(const QMouseEvent *e) const;
+    void setTool(Tool next);
+    // Names the content type of the region under pos (widget pixels).
+    void showHoverNote(QPointF pos);
     void resetGtForImage(const QImage &image, NxGT *given);
     void abandonDrawing();
     // The walk over the page's word regions; false when there is no page.
@@ -196,38 +214,22 @@ private:
     // Opens the transcription of a freshly drawn word region, when the page
     // is being labelled word by word against a known reference text.
     void askForWordOf(int uid);
-    void afterDrawing();
     // Image pixels taken by region index (its box).
     QRectF regionBox(int index) const;
     void storeReferenceWords(int textNumber, const QStringList &words);
     // Index of the selected region, or -1.
     int selectedIndex() const;
-    // Delete and L first end a rectangle drag or take back the last vertex of
-    // the polygon being drawn; true when that was all they had to do.
-    bool takeBackDrawingStep();
-    void setMode(int tool);
-
-    // 0 panning, 1 rectangle tool, 2 polygon tool, 3 a rectangle is dragged, 4 a polygon is drawn.
-    int mode;
-    // 0 nothing; 2 the mouse holds a vertex of the edited polygon or hovers inside it.
-    int editState;
+    Tool tool = Tool::Panning;
+    std::map<Tool, std::unique_ptr<NxTool>> tools;
+    // Edits the picked region; asked before the current tool.
+    std::unique_ptr<NxRegionEditTool> editTool;
+    // The tool that took the last press, for its release; null = none.
+    NxTool *pressedBy = nullptr;
     NxGtWidget *gtWidget;
     // The documents of the pages visited; owns every document.
     NxPageHistory *history;
     // Document of the image shown.
     NxPageDocument *doc;
-    // Rectangle being dragged, image coordinates (width and height negative when dragged up or left).
-    QRectF dragRect;
-    // Overlay that edits a rectangle region; child of the view.
-    NxEditableRect *editRect;
-    NxEditablePolygon editPoly;
-    // Polygon being drawn, image coordinates.
-    QPolygonF newPoly;
-    // Mouse position while a polygon is drawn, image coordinates; (0, 0) = none.
-    QPointF mousePoint;
-    QCursor polyCursor;
-    QCursor rectCursor;
-    QCursor panCursor;
     QVector<QColor> typeColors;
     QVector<QString> typeNames;
     // Laid-out word texts, by text and point size: painting lays out every
