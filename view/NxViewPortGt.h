@@ -1,20 +1,16 @@
 #pragma once
 
-#include "view/NxRegionLayer.h"
+#include "view/NxRegionPainter.h"
 #include "view/NxTool.h"
 #include "view/NxViewPort.h"
+#include "view/NxWordCheck.h"
 
 #include <QColor>
-#include <QCursor>
 #include <QImage>
 #include <QPointF>
-#include <QPolygonF>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
-#include <QHash>
-#include <QPair>
-#include <QStaticText>
 #include <QVector>
 
 #include <map>
@@ -38,7 +34,6 @@ class NxPageDocument;
 class NxPageHistory;
 class NxRegionEditTool;
 struct NxSaveReport;
-struct NxWordWalk;
 
 // The annotation view: the page image with its ground truth, the tools that
 // draw new regions, the editing of one region at a time, the word check
@@ -96,8 +91,6 @@ public:
     QString typeName(int contentType) const;
     QStringList typeNameList() const;
     QVector<QColor> typeColorList() const { return typeColors; }
-    // Colour of the page's text lines.
-    static QColor lineColor();
 
     NxGtRegion *selectRegion(int index);
     void finishEditing();
@@ -109,6 +102,12 @@ public:
     void regionDrawn(int index);
     // Makes the overlays show the picked region as the document has it.
     void syncOverlay();
+    // Writes a changed outline of the picked region back as one edit.
+    void commitOutline();
+    // Image pixels taken by region index (its box).
+    QRectF regionBox(int index) const;
+    // Index of the picked region, or -1.
+    int selectedIndex() const;
     void updateRotationEnabled() override;
     // The region under pos (widget pixels); the later one where regions overlap.
     NxGtRegion *regionAt(QPoint pos) const;
@@ -117,10 +116,6 @@ public:
     void regionToLine();
 
     void draw(QPainter *painter) override;
-    void drawRegions(QPainter *painter);
-    void drawRegion(QPainter *painter, const QPolygonF &polygon, const NxGtRegion *region);
-    // The page's text lines, thin, over the regions.
-    void drawTextLines(QPainter *painter);
 
 signals:
     // Whether the image may be rotated: only while the page has no regions.
@@ -189,8 +184,6 @@ private:
     void pageSaved(const NxSaveReport &report);
     // Hands a page to the loader for writing.
     void requestSave(NxPageDocument *document);
-    // Writes a changed outline of the picked region back as one edit.
-    void commitOutline();
     // Ends what the tools have half done, before a save or a change of the page.
     void endGestures(NxTool::GestureEnd why);
     NxToolMouse toolMouse(const QMouseEvent *e) const;
@@ -199,26 +192,6 @@ private:
     void showHoverNote(QPointF pos);
     void resetGtForImage(const QImage &image, NxGT *given);
     void abandonDrawing();
-    // The walk over the page's word regions; false when there is no page.
-    bool referenceCheck(NxWordWalk &walk, int &textNumber) const;
-    void warnMismatch(const QString &text);
-    // Says that the page's name gives no reference text, and how names map to texts.
-    void warnNoReferenceText(const QString &name);
-    // Where and why the walk left the reference text, for the warning.
-    QString describeMismatch(const NxWordWalk &walk, int textNumber, const QStringList &words) const;
-    // Picks the region where the walk stopped and says why it stopped.
-    void reportMismatch(const NxWordWalk &walk, int textNumber, const QStringList &words);
-    // The walk up to the picked region, for the word operations: true when it
-    // stopped there; otherwise the reason has been shown already.
-    bool walkToPick(NxWordWalk &walk, int &textNumber, QStringList &words);
-    // Opens the transcription of a freshly drawn word region, when the page
-    // is being labelled word by word against a known reference text.
-    void askForWordOf(int uid);
-    // Image pixels taken by region index (its box).
-    QRectF regionBox(int index) const;
-    void storeReferenceWords(int textNumber, const QStringList &words);
-    // Index of the selected region, or -1.
-    int selectedIndex() const;
     Tool tool = Tool::Panning;
     std::map<Tool, std::unique_ptr<NxTool>> tools;
     // Edits the picked region; asked before the current tool.
@@ -232,54 +205,11 @@ private:
     NxPageDocument *doc;
     QVector<QColor> typeColors;
     QVector<QString> typeNames;
-    // Laid-out word texts, by text and point size: painting lays out every
-    // visible word on each frame otherwise. Cleared with every new page.
-    QHash<QPair<QString, int>, QStaticText> wordLabels;
-    // The regions' outlines through imgMatrix and their boxes, kept between
-    // paints until the page or imgMatrix changes.
-    void refreshOutlines();
-    void drawLabel(QPainter *painter, const QRectF &box, const NxGtRegion &region, const QFont &font, int pointSize);
-    // The regions with their texts and the text lines: what drawRegions
-    // paints except the shape being drawn.
-    void drawRegionsAndLines(QPainter *painter);
-    // The rectangle being dragged or the polygon being drawn.
-    void drawShapeInProgress(QPainter *painter);
-    // Everything the region layer keeps: the image, regions, texts and lines.
-    void drawPageLayer(QPainter *painter);
-    // Changes whenever anything drawPageLayer paints may look different,
-    // besides the painter's transform and target and the looks of single
-    // regions, which it writes to regionPrints instead.
-    quint64 pageFingerprint();
-    // Where region index may paint, its text included, widget pixels.
-    QRect regionReach(size_t index) const;
-    // The same for a region whose box (view coordinates) is box.
-    QRect reachOfBox(const QRectF &box) const;
-    // The box a region's text is drawn in, for its box box.
-    static QRectF labelBox(const QRectF &box);
+    NxRegionPainter regionPainter;
+    NxWordCheck wordCheck{*this};
     // Repaints the hover note where it was and where its text goes: the
     // owner's pixels from the note's corner to the view's bottom right.
     void repaintHoverNote(const QRect &before, const QString &text);
-    NxRegionLayer regionLayer;
-    // What each region looked like and where it reached, as the region
-    // layer last drew them; regions whose print changed are drawn again
-    // where they were and where they are now.
-    std::vector<quint64> regionPrints;
-    std::vector<quint64> drawnPrints;
-    std::vector<QRect> drawnReach;
-    // Widget pixels the layer draws again; empty: all of the view.
-    QRect layerCull;
-    // Whether the outlines were last drawn smoothed, and whether a partial
-    // drawing has found that this must change (then all is drawn again).
-    bool layerSmooth = false;
-    bool smoothChanged = false;
-    std::vector<QPolygonF> outlines;
-    std::vector<QRectF> outlineBoxes;
-    QTransform outlineMatrix;
-    bool outlinesDirty = true;
-    // Screen pixels a region must be high for its text to be drawn: below
-    // that the labels of neighbouring lines (about 12 px high) cover each
-    // other and cannot be read, and thousands of them cost frames.
-    static constexpr qreal minLabelledHeight = 6;
     // What the hover note says now; empty off the regions.
     QString hoverText;
 };
