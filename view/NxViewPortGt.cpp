@@ -90,6 +90,8 @@ NxViewPortGt::~NxViewPortGt()
     gtWidget->localAttrWidget->setDocument(nullptr);
     gtWidget->globalAttrWidget->setDocument(nullptr);
     doc = nullptr;
+    // The overlay outlives the tools as a child widget; its last signals find none.
+    disconnect(editableRect(), nullptr, this, nullptr);
     NxPageLock::dropPrepared();
 }
 
