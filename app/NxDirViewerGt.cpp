@@ -91,7 +91,6 @@ void NxDirViewerGt::createLayout()
     regions = new NxRegionList;
     // The same small type as the panels beside it.
     regions->setFont(panels->font());
-    regions->setContentTypes(view->typeNameList(), view->typeColorList());
     for (QWidget *side : {static_cast<QWidget *>(panels), static_cast<QWidget *>(regions)}) {
         for (QAbstractButton *button : side->findChildren<QAbstractButton *>())
             button->setFocusPolicy(Qt::NoFocus);

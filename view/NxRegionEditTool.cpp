@@ -4,6 +4,7 @@
 #include "view/NxViewPortGt.h"
 #include "document/NxPageCommand.h"
 #include "document/NxPageDocument.h"
+#include "gttool/NxContentType.h"
 #include "gttool/NxTrainData.h"
 #include "widgets/NxEditableRect.h"
 
@@ -125,7 +126,7 @@ bool NxRegionEditTool::mousePressed(const NxToolMouse &mouse)
     if (polygon.isEmpty() || mouse.event->button() != Qt::LeftButton || mouse.exactlyAlt())
         return false;
     placeHandles();
-    if (polygon.pickHandle(mouse.widgetPos) != 0) {
+    if (polygon.grabHandle(mouse.widgetPos)) {
         qCDebug(lcView) << "vertex" << polygon.grabbed << "grabbed";
         current = State::DraggingVertex;
         return true;
@@ -165,11 +166,11 @@ void NxRegionEditTool::paint(QPainter *painter)
     const int picked = doc ? doc->selectedIndex() : -1;
     // The rectangle overlay outlines the picked rectangle in its type's colour.
     if (picked >= 0 && doc->region(picked).kind == 1) {
-        QPen pen(view.typeColor(doc->region(picked).contentType), 2);
+        QPen pen(NxContentType::of(doc->region(picked).contentType).colour(), 2);
         pen.setCosmetic(true);
         overlay->pen = pen;
     }
-    polygon.draw(painter, view.imageTransform(), view.typeColorList());
+    polygon.draw(painter, view.imageTransform());
 }
 
 QCursor NxRegionEditTool::cursor() const

@@ -10,6 +10,7 @@
 #include "document/NxPageHistory.h"
 #include "document/NxPageLock.h"
 #include "panels/NxGtWidget.h"
+#include "gttool/NxContentType.h"
 #include "gttool/NxTrainData.h"
 #include "loader/NxLoader.h"
 #include "loader/NxSaveReport.h"
@@ -51,11 +52,6 @@ NxViewPortGt::NxViewPortGt(NxGtWidget *gtWidget, QWidget *parent, Qt::WindowFlag
 
     setObjectName("NxViewPortGt");
     altMod = false;
-
-    typeColors = {QColor(200, 0, 0, 255),   QColor(51, 76, 96, 255),    QColor(102, 151, 191, 255),
-                  QColor(163, 193, 217, 255), QColor(99, 126, 79, 255), QColor(202, 173, 148, 255),
-                  QColor(0, 0, 0, 255)};
-    typeNames = {"Undefined", "Printed", "Manuscript", "Signature", "Image", "Other", "Registration Number"};
 
     NxEditableRect *editRect = new NxEditableRect(QPolygonF(), this);
     editRect->worldMatrix = &worldMatrix;
@@ -108,21 +104,6 @@ const NxGT *NxViewPortGt::groundTruth() const
 NxLoader *NxViewPortGt::gtLoader() const
 {
     return static_cast<NxLoader *>(loader);
-}
-
-QColor NxViewPortGt::typeColor(int contentType) const
-{
-    return (contentType >= 0 && contentType < typeColors.size()) ? typeColors[contentType] : typeColors[0];
-}
-
-QString NxViewPortGt::typeName(int contentType) const
-{
-    return (contentType >= 0 && contentType < typeNames.size()) ? typeNames[contentType] : typeNames[0];
-}
-
-QStringList NxViewPortGt::typeNameList() const
-{
-    return QStringList(typeNames.begin(), typeNames.end());
 }
 
 QPointF NxViewPortGt::imageToWidget(const QPointF &imagePoint) const
@@ -681,7 +662,7 @@ void NxViewPortGt::showHoverNote(QPointF pos)
 {
     // Only a change of the region under the mouse is worth a repaint.
     const NxGtRegion *r = regionAt(pos.toPoint());
-    const QString text = r ? (r->tableFlag > 0 ? QStringLiteral("Table: ") : QString()) + typeName(r->contentType)
+    const QString text = r ? (r->tableFlag > 0 ? QStringLiteral("Table: ") : QString()) + NxContentType::of(r->contentType).name
                            : QString();
     if (r && (text != hoverText || titleLabel->isHidden())) {
         const QRect before = titleLabel->isHidden() ? QRect() : titleLabel->drawnArea();
@@ -899,7 +880,6 @@ void NxViewPortGt::draw(QPainter *painter)
     frame.worldMatrix = worldMatrix;
     frame.viewportRect = viewportRect;
     frame.widgetRect = rect();
-    frame.typeColors = &typeColors;
     frame.drawImage = [this](QPainter *p) { NxViewPort::draw(p); };
     // On the view itself the page lies on the view's plain background (its
     // style sheet colour, painted before every paint event), which the

@@ -86,12 +86,6 @@ public:
     // A widget point taken through the inverse world and image transforms.
     QPointF toImage(const QPointF &widgetPos) const;
 
-    // Colours and names of the content types 0 to 6; other values use entry 0.
-    QColor typeColor(int contentType) const;
-    QString typeName(int contentType) const;
-    QStringList typeNameList() const;
-    QVector<QColor> typeColorList() const { return typeColors; }
-
     NxGtRegion *selectRegion(int index);
     void finishEditing();
     // Pushes an edit of the page on screen; false (and the command deleted)
@@ -203,8 +197,6 @@ private:
     NxPageHistory *history;
     // Document of the image shown.
     NxPageDocument *doc;
-    QVector<QColor> typeColors;
-    QVector<QString> typeNames;
     NxRegionPainter regionPainter;
     NxWordCheck wordCheck{*this};
     // Repaints the hover note where it was and where its text goes: the
