@@ -226,7 +226,9 @@ void NxPageDocument::appendJournal(const QJsonObject &record)
         return;
     const QByteArray line = QJsonDocument(record).toJson(QJsonDocument::Compact);
     journalRecords.append(line);
-    journal->append(line, journalBase(), image);
+    // The header is written once per journal; a page of many regions is not
+    // described again for every edit.
+    journal->append(line, journal->isStarted() ? NxPageJournal::Base() : journalBase(), image);
 }
 
 NxPageJournal::Base NxPageDocument::journalBase() const

@@ -43,6 +43,8 @@ public:
     // One record, flushed to the disk. Starts the journal when there is none.
     bool append(const QByteArray &record, const Base &base, const QString &imagePath);
     void remove();
+    // Whether the journal file has been started (its header is written).
+    bool isStarted() const { return started; }
 
     struct Contents
     {

@@ -8,9 +8,13 @@
 #include "widgets/NxInfoLabel.h"
 
 #include <QAction>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -232,6 +236,64 @@ private slots:
         QVERIFY(QDir(QFileInfo(NxPageJournal::pathFor(path("page-1_attributes.xml"))).absolutePath())
                     .entryList({"*.kept.journal"})
                     .isEmpty());
+    }
+
+    // A journal that names a region the page does not have: nothing of it is
+    // applied, the note says where it was kept, and the page is as in its file.
+    void journalOfUnknownRegionIsKeptAside()
+    {
+        folder = dir.filePath("unknown");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::copy(QFINDTESTDATA("../../samples/page-1.png"), path("page-1.png")));
+        const QString xml = path("page-1_attributes.xml");
+        QVERIFY(QFile::copy(QFINDTESTDATA("../../samples/page-1_attributes.xml"), xml));
+        QFile in(xml);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        const QByteArray digest = QCryptographicHash::hash(in.readAll(), QCryptographicHash::Sha1).toHex();
+        in.close();
+
+        CHECKED(openWindow());
+        const QStringList asRead = describe(*gt());
+        const int at = indexOf("other");
+        const NxGtRegion other = gt()->regions[size_t(at)];
+        cleanup();
+
+        QJsonArray regions;
+        for (int k = 0; k < asRead.size(); ++k)
+            regions.append(QJsonArray{k + 1, k});
+        const QJsonObject header{{"journal", 2}, {"gt", xml}, {"image", path("page-1.png")},
+                                 {"base", QString::fromLatin1(digest)}, {"regions", regions}};
+        QJsonArray pts;
+        for (const NxVector &v : other.polygon)
+            pts << double(v.x) << double(v.y);
+        const QJsonObject region{{"kind", other.kind}, {"type", 1}, {"table", -1}, {"text", "and"},
+                                 {"attr", 1}, {"area", 0}, {"uid", 999}, {"pts", pts}};
+        const QJsonObject step{{"step", "replaceRegion"}, {"index", at}, {"region", 999},
+                               {"before", region}, {"after", region}};
+        const QString journal = NxPageJournal::pathFor(xml);
+        QVERIFY(QDir().mkpath(QFileInfo(journal).absolutePath()));
+        QFile out(journal);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(QJsonDocument(header).toJson(QJsonDocument::Compact) + "\n");
+        out.write(QJsonDocument(QJsonObject{{"edit", "Manuscript"}, {"steps", QJsonArray{step}}})
+                      .toJson(QJsonDocument::Compact)
+                  + "\n");
+        out.close();
+
+        CHECKED(openWindow());
+        QCOMPARE(describe(*gt()), asRead);
+        QVERIFY(!win->isWindowModified());
+        QString note;
+        for (NxInfoLabel *label : view()->findChildren<NxInfoLabel *>()) {
+            if (label->shownText().contains("kept in"))
+                note = label->shownText();
+        }
+        QVERIFY2(note.startsWith("Unsaved edits of an earlier session could not be matched to this page's regions"),
+                 qPrintable(note));
+        const QString kept = note.section("kept in ", 1);
+        QVERIFY2(QFile::exists(kept), qPrintable(kept));
+        QVERIFY(!QFile::exists(journal));
+        QFile::remove(kept);
     }
 };
 
