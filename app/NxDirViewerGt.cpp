@@ -8,6 +8,7 @@
 #include "view/NxViewPortGt.h"
 
 #include "document/NxPageDocument.h"
+#include "session/NxPageSession.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -52,8 +53,9 @@ NxDirViewerGt::NxDirViewerGt(QWidget *parent, Qt::WindowFlags flags)
     connect(loader, &NxImageLoader::updateTitleSignal, this,
             qOverload<QString, QString>(&NxDirViewer::setWindowTitle));
     connect(view, &NxViewPortGt::enableRotationSignal, this, &NxDirViewerGt::enableRotation);
-    connect(view, &NxViewPortGt::documentChangedSignal, this, &NxDirViewerGt::documentChanged);
-    connect(view, &NxViewPortGt::pageSavedSignal, this, &NxDirViewerGt::pageSaved);
+    NxPageSession *session = view->session();
+    connect(session, &NxPageSession::documentChangedSignal, this, &NxDirViewerGt::documentChanged);
+    connect(session, &NxPageSession::pageSavedSignal, this, &NxDirViewerGt::pageSaved);
     connect(view, &NxViewPortGt::toolChangedSignal, this, &NxDirViewerGt::toolChanged);
 
     // The keys belong to the page from the start.
@@ -193,8 +195,8 @@ void NxDirViewerGt::connectView()
     connect(toolsActions[tools_polygon], &QAction::triggered, view, &NxViewPortGt::togglePolygon);
     connect(checkWords, &QAction::triggered, view, &NxViewPortGt::checkWords);
     connect(fileActions[file_print], &QAction::triggered, view, &NxViewPort::printImage);
-    connect(saveGt, &QAction::triggered, view, &NxViewPortGt::saveGroundTruth);
-    connect(makeEditable, &QAction::triggered, view, &NxViewPortGt::makeEditable);
+    connect(saveGt, &QAction::triggered, view->session(), &NxPageSession::saveNow);
+    connect(makeEditable, &QAction::triggered, view->session(), &NxPageSession::makeEditable);
     // Undo goes through the view, which first ends a drag or a shape half drawn.
     disconnect(undo, &QAction::triggered, nullptr, nullptr);
     disconnect(redo, &QAction::triggered, nullptr, nullptr);
@@ -325,14 +327,14 @@ void NxDirViewerGt::showReadOnly(bool readOnly)
 void NxDirViewerGt::closeEvent(QCloseEvent *event)
 {
     if (!closeApproved) {
-        view->saveAllPages();
-        if (view->pendingSaves() > 0) {
+        view->session()->saveAll();
+        if (view->session()->pendingSaves() > 0) {
             // The window stays until the saves have ended; pageSaved() goes on.
             closing = true;
             event->ignore();
             return;
         }
-        if (view->hasUnsavedPages() && !resolveUnsaved()) {
+        if (view->session()->hasUnsavedPages() && !resolveUnsaved()) {
             event->ignore();
             return;
         }
@@ -349,14 +351,13 @@ void NxDirViewerGt::closeEvent(QCloseEvent *event)
     }
 }
 
-void NxDirViewerGt::pageSaved(QString xmlPath, bool written, QString error)
+void NxDirViewerGt::pageSaved(const NxSaveReport &report)
 {
-    Q_UNUSED(error);
-    if (!copyTarget.isEmpty() && xmlPath == QFileInfo(copyTarget).absoluteFilePath()) {
+    if (!copyTarget.isEmpty() && report.xmlPath == QFileInfo(copyTarget).absoluteFilePath()) {
         copyTarget.clear();
-        if (written) {
+        if (report.written) {
             // The changes are safe in the copy; the page's own file stays as it was.
-            view->discardAllChanges();
+            view->session()->discardAll();
             closeApproved = true;
             close();
         } else if (resolveUnsaved()) {
@@ -365,10 +366,10 @@ void NxDirViewerGt::pageSaved(QString xmlPath, bool written, QString error)
         }
         return;
     }
-    if (!closing || view->pendingSaves() > 0)
+    if (!closing || view->session()->pendingSaves() > 0)
         return;
     closing = false;
-    if (!view->hasUnsavedPages() || resolveUnsaved()) {
+    if (!view->session()->hasUnsavedPages() || resolveUnsaved()) {
         closeApproved = true;
         close();
     }
@@ -387,9 +388,9 @@ bool NxDirViewerGt::resolveUnsaved()
     box.exec();
 
     if (box.clickedButton() == retry) {
-        view->saveAllPages();
-        closing = view->pendingSaves() > 0;
-        return !closing && !view->hasUnsavedPages();
+        view->session()->saveAll();
+        closing = view->session()->pendingSaves() > 0;
+        return !closing && !view->session()->hasUnsavedPages();
     }
     if (box.clickedButton() == copy) {
         const QString target = QFileDialog::getSaveFileName(this, tr("Save a Copy of the Ground Truth"),
@@ -397,11 +398,11 @@ bool NxDirViewerGt::resolveUnsaved()
         if (target.isEmpty())
             return false;
         copyTarget = target;
-        view->savePageCopy(target);
+        view->session()->saveCopy(target);
         return false;
     }
     if (box.clickedButton() == discard) {
-        view->discardAllChanges();
+        view->session()->discardAll();
         return true;
     }
     return false;

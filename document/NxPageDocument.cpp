@@ -155,6 +155,7 @@ bool NxPageDocument::push(NxPageCommand *command)
         return false;
     if (readOnly) {
         delete command;
+        emit commandRefused();
         return false;
     }
     // Pushing below the saved state throws that state off the stack.
@@ -379,7 +380,7 @@ void NxPageDocument::saveStarted()
     tickets.push_back(std::move(t));
 }
 
-void NxPageDocument::saveFinished(const NxSaveOutcome &outcome)
+void NxPageDocument::saveFinished(const NxSaveReport &outcome)
 {
     if (tickets.empty())
         return;

@@ -2,6 +2,7 @@
 
 #include "document/NxPageJournal.h"
 #include "gttool/NxGT.h"
+#include "gttool/NxSaveReport.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -24,21 +25,6 @@ namespace mrk {
 class NxPageCommand;
 class NxPageLock;
 struct NxPageStep;
-
-// What a finished save reports back to the page it came from.
-struct NxSaveOutcome
-{
-    bool written = false;
-    // Hex SHA-1 of the file as written; empty when unknown.
-    std::string digest;
-    // The region tree now in the file and, for each region of the saved page
-    // in order, the index of its word in that tree; null/empty when unknown.
-    std::shared_ptr<const NxFontAttr> source;
-    std::vector<int> sourceWords;
-    // For a page of another tool's PAGE file: for each region of the saved
-    // page in order, the id of its element in the file as written.
-    std::vector<std::string> regionIds;
-};
 
 // The ground truth of one page while it is open: the page, its undo stack,
 // the picked region, the modified state and the crash journal. The view, the
@@ -104,7 +90,7 @@ public:
     std::unique_ptr<NxGT> snapshotForSave() const;
     // Called when that copy is handed to the writer; saves end in order.
     void saveStarted();
-    void saveFinished(const NxSaveOutcome &outcome);
+    void saveFinished(const NxSaveReport &outcome);
     // Saves handed out and not yet finished.
     int pendingSaves() const { return int(tickets.size()); }
     // Drops the unsaved changes: the page counts as saved as it is and its
@@ -143,6 +129,8 @@ signals:
     void newRegionTypeChanged(int contentType);
     void modifiedChanged(bool modified);
     void readOnlyChanged(bool readOnly);
+    // A command was pushed while the page is read-only and was dropped.
+    void commandRefused();
     // Any change of the page: a repaint is due.
     void changed();
 

@@ -445,7 +445,6 @@ void NxLoader::saveXmlIntern(const QFileInfo& target, std::shared_ptr<const NxGT
         report.digest = fileDigest(report.xmlPath);
         report.source = writer.writtenSource();
         report.sourceWords = writer.writtenSourceWords();
-        emit gtStoredSignal(QString::fromStdString(page->filename), report.source, report.sourceWords);
     } else {
         report.error = writer.errorText();
     }
@@ -460,10 +459,7 @@ void NxLoader::saveXmlIntern(const QFileInfo& target, std::shared_ptr<const NxGT
         qCDebug(lcLoader).noquote() << message;
         emit newErrorDialog(message, "Error");
     }
-    // The page learns first, so that whoever waits for xmlSavedSignal finds
-    // it up to date.
     emit saveReportSignal(report);
-    emit xmlSavedSignal(target.absoluteFilePath(), written);
 }
 
 void NxLoader::savePageXmlIntern(const QFileInfo& target, const NxGT& page)
@@ -486,7 +482,6 @@ void NxLoader::savePageXmlIntern(const QFileInfo& target, const NxGT& page)
                             "Error");
     }
     emit saveReportSignal(report);
-    emit xmlSavedSignal(report.xmlPath, report.written);
 }
 
 } // namespace mrk

@@ -23,7 +23,12 @@
 
 namespace mrk {
 
-NxViewPort::NxViewPort(QWidget *parent, Qt::WindowFlags /*flags*/)
+NxViewPort::NxViewPort(QWidget *parent, Qt::WindowFlags flags)
+    : NxViewPort(std::make_unique<NxImageLoader>(QFileInfo()), parent, flags)
+{
+}
+
+NxViewPort::NxViewPort(std::unique_ptr<NxImageLoader> pageLoader, QWidget *parent, Qt::WindowFlags /*flags*/)
     : QGraphicsView()
     , doubleClickTarget(parent)
 {
@@ -47,7 +52,7 @@ NxViewPort::NxViewPort(QWidget *parent, Qt::WindowFlags /*flags*/)
 
     readSettings();
 
-    setLoader(new NxImageLoader(QFileInfo()));
+    setLoader(pageLoader.release());
 }
 
 NxViewPort::~NxViewPort()

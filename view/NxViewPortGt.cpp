@@ -5,21 +5,18 @@
 #include "view/NxRectangleTool.h"
 #include "view/NxRegionEditTool.h"
 #include "view/NxScaledPage.h"
+#include "session/NxPageSession.h"
 #include "document/NxPageCommand.h"
 #include "document/NxPageDocument.h"
-#include "document/NxPageHistory.h"
-#include "document/NxPageLock.h"
 #include "panels/NxGtWidget.h"
 #include "gttool/NxContentType.h"
 #include "gttool/NxTrainData.h"
 #include "loader/NxLoader.h"
-#include "loader/NxSaveReport.h"
 #include "nxcore/NxLine.h"
 #include "nxcore/NxVector.h"
 #include "widgets/NxEditableRect.h"
 #include "widgets/NxInfoLabel.h"
 
-#include <QDateTime>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -42,9 +39,9 @@ QPolygonF toPolygon(const std::vector<NxVector> &points)
 } // namespace
 
 NxViewPortGt::NxViewPortGt(NxGtWidget *gtWidget, QWidget *parent, Qt::WindowFlags flags)
-    : NxViewPort(parent, flags),
+    : NxViewPort(std::make_unique<NxLoader>(QFileInfo()), parent, flags),
       gtWidget(gtWidget),
-      history(new NxPageHistory(20, this)),
+      pageSession(new NxPageSession(gtLoader(), this)),
       doc(nullptr)
 {
     if (!this->gtWidget)
@@ -65,30 +62,23 @@ NxViewPortGt::NxViewPortGt(NxGtWidget *gtWidget, QWidget *parent, Qt::WindowFlag
     tools[Tool::Rectangle] = std::make_unique<NxRectangleTool>(*this);
     tools[Tool::Polygon] = std::make_unique<NxPolygonTool>(*this);
 
-    NxLoader *gtLoader = new NxLoader(QFileInfo());
-    // Replaces the base's plain image loader; the image and info notes are connected there.
-    setLoader(gtLoader);
-    connect(gtLoader, &NxLoader::updateImageXmlSignal, this,
-            qOverload<QImage, NxGT *>(&NxViewPortGt::setImage));
-    connect(gtLoader, &NxLoader::saveReportSignal, this, &NxViewPortGt::pageSaved);
-    // A page's lock file is made while the page loads, beside its decode:
-    // making it waits for the disk, which the interface thread must not.
-    gtLoader->setRequestHook([](const QFileInfo &image) {
-        NxPageLock::prepare(NxLoader::xmlFileOf(image).absoluteFilePath());
-    });
+    connect(gtLoader(), &NxLoader::updateImageXmlSignal, this, qOverload<QImage, NxGT *>(&NxViewPortGt::setImage));
+    connect(pageSession, &NxPageSession::documentChangedSignal, this, &NxViewPortGt::setDocument);
+    connect(pageSession, &NxPageSession::noteSignal, this, [this](const QString &text, int ms) { setInfo(text, ms); });
+    connect(pageSession, &NxPageSession::aboutToSaveSignal, this, [this] { endGestures(NxTool::GestureEnd::ForSave); });
     connect(editRect, &NxEditableRect::editFinishedSignal, this, [this] { editTool->commit(); });
 }
 
 NxViewPortGt::~NxViewPortGt()
 {
-    // The panels follow the current document; unbind them before the history
+    // The panels follow the current document; unbind them before the session
     // and its documents go.
     gtWidget->localAttrWidget->setDocument(nullptr);
     gtWidget->globalAttrWidget->setDocument(nullptr);
     doc = nullptr;
     // The overlay outlives the tools as a child widget; its last signals find none.
     disconnect(editableRect(), nullptr, this, nullptr);
-    NxPageLock::dropPrepared();
+    disconnect(pageSession, nullptr, this, nullptr);
 }
 
 NxEditableRect *NxViewPortGt::editableRect() const
@@ -191,36 +181,7 @@ void NxViewPortGt::updateRotationEnabled()
 
 bool NxViewPortGt::pushEdit(NxPageCommand *command)
 {
-    if (!doc) {
-        delete command;
-        return false;
-    }
-    if (doc->isReadOnly() && !makeEditable()) {
-        delete command;
-        return false;
-    }
-    return doc->push(command);
-}
-
-bool NxViewPortGt::makeEditable()
-{
-    if (!doc)
-        return false;
-    if (!doc->isReadOnly())
-        return true;
-    QString holder;
-    if (!doc->lockPage(&holder)) {
-        setInfo(tr("%1 still has this page open: it stays read-only here").arg(holder), 4000);
-        return false;
-    }
-    // The other annotator may have saved meanwhile: edits must start from
-    // what the file holds now.
-    if (doc->baseDigest() != fileDigest(doc->xmlPath())) {
-        setInfo(tr("The page was changed by its last editor; it is read again"), 4000);
-        NxViewPort::reloadFile();
-        return false;
-    }
-    return true;
+    return pageSession->push(command);
 }
 
 NxGtRegion *NxViewPortGt::selectRegion(int index)
@@ -381,78 +342,10 @@ void NxViewPortGt::abandonDrawing()
     currentTool()->endGesture(NxTool::GestureEnd::PageChanges);
 }
 
-void NxViewPortGt::resetGtForImage(const QImage &image, NxGT *given)
-{
-    std::unique_ptr<NxGT> page(given);
-    QString imagePath;
-    QString xmlPath;
-    if (gtLoader() && gtLoader()->hasFile()) {
-        const QFileInfo file = gtLoader()->getFile();
-        imagePath = file.absoluteFilePath();
-        xmlPath = NxLoader::xmlFileOf(file).absoluteFilePath();
-    }
-    if (!page) {
-        page = std::make_unique<NxGT>(gtLoader() ? gtLoader()->getFileName().toStdString() : std::string());
-        page->imageWidth = image.width();
-        page->imageHeight = image.height();
-    }
-    // A page read from another tool's PAGE file is saved back there.
-    if (!page->pageFile.empty())
-        xmlPath = QString::fromStdString(page->pageFile);
-    bool reused = false;
-    NxPageDocument *next = history->open(std::move(page), imagePath, xmlPath, &reused);
-    QString holder;
-    const bool editable = next->lockPage(&holder);
-    // Pages asked for and passed over leave their locks to others.
-    NxPageLock::dropPrepared();
-    setDocument(next);
-    if (!editable) {
-        setInfo(tr("%1 has this page open: it is read-only here until they leave it "
-                   "(File > Make Page Editable)")
-                    .arg(holder),
-                8000);
-        return;
-    }
-    if (reused)
-        return;
-
-    QDateTime when;
-    QString kept;
-    int refused = 0;
-    const int restored = next->restoreJournal(&when, &kept, &refused);
-    if (refused > 0 && restored > 0) {
-        setInfo(tr("Restored %1 unsaved edits from %2; %3 more could not be matched to this page's regions and "
-                   "were not applied; the journal was kept in %4")
-                    .arg(restored)
-                    .arg(QLocale().toString(when, QLocale::ShortFormat))
-                    .arg(refused)
-                    .arg(kept),
-                10000);
-    } else if (refused > 0) {
-        setInfo(tr("Unsaved edits of an earlier session could not be matched to this page's regions and were "
-                   "not applied; they were kept in %1")
-                    .arg(kept),
-                10000);
-    } else if (restored > 0) {
-        setInfo(tr("Restored %1 unsaved edits from %2")
-                    .arg(restored)
-                    .arg(QLocale().toString(when, QLocale::ShortFormat)),
-                6000);
-    } else if (restored < 0) {
-        setInfo(tr("Unsaved edits of an earlier session do not fit this page's file, which has changed "
-                   "since; they were kept in %1")
-                    .arg(kept),
-                10000);
-    }
-}
-
 void NxViewPortGt::setDocument(NxPageDocument *next)
 {
-    if (doc && doc != next) {
+    if (doc && doc != next)
         disconnect(doc, nullptr, this, nullptr);
-        // The page left behind is free for others once its save is written.
-        doc->unlockWhenSaved();
-    }
     doc = next;
     regionPainter.regionsChanged();
     if (doc) {
@@ -473,7 +366,6 @@ void NxViewPortGt::setDocument(NxPageDocument *next)
     }
     gtWidget->localAttrWidget->setDocument(doc);
     gtWidget->globalAttrWidget->setDocument(doc);
-    emit documentChangedSignal(doc);
     syncOverlay();
     updateRotationEnabled();
 }
@@ -483,7 +375,7 @@ void NxViewPortGt::setImage(QImage newImg)
     regionPainter.pageChanged();
     abandonDrawing();
     NxViewPort::setImage(newImg);
-    resetGtForImage(newImg, nullptr);
+    pageSession->open(newImg, nullptr);
 }
 
 void NxViewPortGt::setImage(QImage newImg, NxGT *globalAttr)
@@ -491,115 +383,14 @@ void NxViewPortGt::setImage(QImage newImg, NxGT *globalAttr)
     regionPainter.pageChanged();
     abandonDrawing();
     NxViewPort::setImage(newImg);
-    resetGtForImage(newImg, globalAttr);
+    pageSession->open(newImg, std::unique_ptr<NxGT>(globalAttr));
 }
 
 // ---------------------------------------------------------------- saving
 
-void NxViewPortGt::requestSave(NxPageDocument *d)
-{
-    if (!d || !gtLoader() || d->xmlPath().isEmpty() || !d->isModified())
-        return;
-    // An empty page is worth a file only when it replaces one: there is
-    // nothing to keep, and the missing file already says so.
-    const NxGT &page = d->page();
-    if (page.isEmpty() && page.textLines.empty() && d->baseDigest().empty() && d->pendingSaves() == 0
-        && !QFileInfo::exists(d->xmlPath())) {
-        d->discardJournal();
-        return;
-    }
-    std::shared_ptr<const NxGT> snapshot(d->snapshotForSave().release());
-    d->saveStarted();
-    gtLoader()->saveXmlTo(d->xmlPath(), snapshot);
-}
-
 void NxViewPortGt::saveXML()
 {
-    if (!doc)
-        return;
-    endGestures(NxTool::GestureEnd::ForSave);
-    // A page that was only looked at keeps its file as it is.
-    requestSave(doc);
-}
-
-void NxViewPortGt::saveGroundTruth()
-{
-    if (!doc)
-        return;
-    endGestures(NxTool::GestureEnd::ForSave);
-    if (doc->xmlPath().isEmpty()) {
-        setInfo(tr("This picture has no file to keep its ground truth beside."), 3000);
-        return;
-    }
-    if (!doc->isModified()) {
-        setInfo(tr("Saved %1").arg(QFileInfo(doc->xmlPath()).fileName()), 1500);
-        return;
-    }
-    requestSave(doc);
-}
-
-void NxViewPortGt::pageSaved(const NxSaveReport &report)
-{
-    if (NxPageDocument *d = history->pendingSaveOf(report.xmlPath)) {
-        NxSaveOutcome outcome;
-        outcome.written = report.written;
-        outcome.digest = report.digest;
-        outcome.source = report.source;
-        outcome.sourceWords = report.sourceWords;
-        outcome.regionIds = report.regionIds;
-        d->saveFinished(outcome);
-    }
-    const QString name = QFileInfo(report.xmlPath).fileName();
-    if (report.written)
-        setInfo(tr("Saved %1").arg(name), 1500);
-    else
-        setInfo(tr("Could not save %1: %2").arg(name, report.error.isEmpty() ? tr("unknown cause") : report.error), 5000);
-    emit pageSavedSignal(report.xmlPath, report.written, report.error);
-}
-
-int NxViewPortGt::pendingSaves() const
-{
-    int n = 0;
-    for (NxPageDocument *d : history->all())
-        n += d->pendingSaves();
-    return n;
-}
-
-bool NxViewPortGt::hasUnsavedPages() const
-{
-    for (NxPageDocument *d : history->all()) {
-        if (d->isModified() && !d->xmlPath().isEmpty())
-            return true;
-    }
-    return false;
-}
-
-void NxViewPortGt::saveAllPages()
-{
-    endGestures(NxTool::GestureEnd::ForSave);
-    for (NxPageDocument *d : history->all()) {
-        if (d->pendingSaves() == 0)
-            requestSave(d);
-    }
-}
-
-void NxViewPortGt::savePageCopy(const QString &xmlPath)
-{
-    if (!doc || !gtLoader())
-        return;
-    endGestures(NxTool::GestureEnd::ForSave);
-    std::shared_ptr<NxGT> page(doc->snapshotForSave().release());
-    // A copy is a new file: nothing in it to patch.
-    page->source.reset();
-    for (NxGtRegion &r : page->regions)
-        r.sourceWord = -1;
-    gtLoader()->saveXmlTo(xmlPath, page);
-}
-
-void NxViewPortGt::discardAllChanges()
-{
-    for (NxPageDocument *d : history->all())
-        d->discardJournal();
+    pageSession->save();
 }
 
 void NxViewPortGt::reloadFile()
@@ -612,12 +403,8 @@ void NxViewPortGt::reloadFile()
         const int answer = box.exec();
         if (answer == QMessageBox::Cancel)
             return;
-        if (answer == QMessageBox::Discard) {
-            NxPageDocument *gone = doc;
-            gone->discardJournal();
-            setDocument(nullptr);
-            history->remove(gone);
-        }
+        if (answer == QMessageBox::Discard)
+            pageSession->discardCurrent();
     }
     NxViewPort::reloadFile();
 }
@@ -628,7 +415,7 @@ void NxViewPortGt::undo()
         return;
     // A shape half drawn is given up rather than kept over a changed page.
     endGestures(NxTool::GestureEnd::PageChanges);
-    doc->undo();
+    pageSession->undo();
 }
 
 void NxViewPortGt::redo()
@@ -637,7 +424,7 @@ void NxViewPortGt::redo()
         return;
     // A shape half drawn is given up rather than kept over a changed page.
     endGestures(NxTool::GestureEnd::PageChanges);
-    doc->redo();
+    pageSession->redo();
 }
 
 // ---------------------------------------------------------------- mouse

@@ -31,15 +31,15 @@ class NxGtWidget;
 class NxLoader;
 class NxPageCommand;
 class NxPageDocument;
-class NxPageHistory;
+class NxPageSession;
 class NxRegionEditTool;
-struct NxSaveReport;
 
 // The annotation view: the page image with its ground truth, the tools that
-// draw new regions, the editing of one region at a time, the word check
-// against the reference text, and saving the page through the loader. The
-// view keeps the transforms, picking and painting; mouse and key events go to
-// the region editing tool first, then to the current tool.
+// draw new regions, the editing of one region at a time and the word check
+// against the reference text. The view keeps the transforms, picking and
+// painting; mouse and key events go to the region editing tool first, then to
+// the current tool. The page session below it owns the pages, their commands
+// and saves; the view shows what it opens.
 class NxViewPortGt : public NxViewPort
 {
     Q_OBJECT
@@ -55,22 +55,11 @@ public:
 
     // The page ground truth on screen, or null before the first image.
     const NxGT *groundTruth() const;
-    // The document of the page on screen (owned by the view's page history),
-    // or null before the first image.
+    // The document of the page on screen (owned by the session), or null
+    // before the first image.
     NxPageDocument *document() const { return doc; }
-    NxPageHistory *pageHistory() const { return history; }
-    // Pages whose saves have been asked for and not yet ended.
-    int pendingSaves() const;
-    // Whether any page visited in this session has changes not on disk.
-    bool hasUnsavedPages() const;
-    // Asks for a save of every page with unsaved changes.
-    void saveAllPages();
-    // Writes the page on screen to another file (a copy); the page stays
-    // tied to its own file.
-    void savePageCopy(const QString &xmlPath);
-    // Drops the unsaved changes of every page (they stay on screen until the
-    // page is read again).
-    void discardAllChanges();
+    // The pages worked on: their commands, locks and saves.
+    NxPageSession *session() const { return pageSession; }
     NxGtWidget *attributeWidget() const { return gtWidget; }
     NxEditableRect *editableRect() const;
     Tool toolKind() const { return tool; }
@@ -88,8 +77,8 @@ public:
 
     NxGtRegion *selectRegion(int index);
     void finishEditing();
-    // Pushes an edit of the page on screen; false (and the command deleted)
-    // when there is no page or it stays read-only.
+    // Pushes an edit of the page on screen through the session; false (and
+    // the command deleted) when there is no page or it is read-only.
     bool pushEdit(NxPageCommand *command);
     // A tool has drawn region index: it is picked, and a word region is
     // asked for its word.
@@ -114,10 +103,6 @@ public:
 signals:
     // Whether the image may be rotated: only while the page has no regions.
     void enableRotationSignal(bool enable = true);
-    // A new page is on screen (null: none).
-    void documentChangedSignal(mrk::NxPageDocument *document);
-    // A save of a page's ground truth ended; error is empty when it was written.
-    void pageSavedSignal(QString xmlPath, bool written, QString error);
     void toolChangedSignal(mrk::NxViewPortGt::Tool tool);
 
 public slots:
@@ -127,14 +112,9 @@ public slots:
     void setImage(QImage newImg) override;
     void setImage(QImage newImg, NxGT *globalAttr);
     void saveXML() override;
-    // Saves the page on screen now if it has unsaved changes, with a note.
-    void saveGroundTruth();
     void reloadFile() override;
     void undo();
     void redo();
-    // Takes over a page that was read-only because another instance had it
-    // open; true when it can be edited now.
-    bool makeEditable();
 
     void hyphenateWord();
     void joinWord();
@@ -175,16 +155,12 @@ protected:
 private:
     NxLoader *gtLoader() const;
     void setDocument(NxPageDocument *document);
-    void pageSaved(const NxSaveReport &report);
-    // Hands a page to the loader for writing.
-    void requestSave(NxPageDocument *document);
     // Ends what the tools have half done, before a save or a change of the page.
     void endGestures(NxTool::GestureEnd why);
     NxToolMouse toolMouse(const QMouseEvent *e) const;
     void setTool(Tool next);
     // Names the content type of the region under pos (widget pixels).
     void showHoverNote(QPointF pos);
-    void resetGtForImage(const QImage &image, NxGT *given);
     void abandonDrawing();
     Tool tool = Tool::Panning;
     std::map<Tool, std::unique_ptr<NxTool>> tools;
@@ -193,8 +169,8 @@ private:
     // The tool that took the last press, for its release; null = none.
     NxTool *pressedBy = nullptr;
     NxGtWidget *gtWidget;
-    // The documents of the pages visited; owns every document.
-    NxPageHistory *history;
+    // The pages visited, their commands and saves; owns every document.
+    NxPageSession *pageSession;
     // Document of the image shown.
     NxPageDocument *doc;
     NxRegionPainter regionPainter;

@@ -173,7 +173,7 @@ Steps stepTimes(const QString &folder, int runs, bool pause, const QString &firs
     // The page left behind is saved after the next one is shown; a reader
     // looks at a page longer than that takes.
     int saves = 0;
-    QObject::connect(static_cast<NxLoader *>(view->getLoader()), &NxLoader::xmlSavedSignal, [&saves]() { ++saves; });
+    QObject::connect(static_cast<NxLoader *>(view->getLoader()), &NxLoader::saveReportSignal, [&saves]() { ++saves; });
     auto savesDone = [&]() {
         QElapsedTimer waited;
         waited.start();
