@@ -6,11 +6,13 @@
 #include "document/NxPageDocument.h"
 #include "gttool/NxContentType.h"
 #include "gttool/NxTrainData.h"
+#include "nxcore/NxLine.h"
 #include "widgets/NxEditableRect.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace mrk {
@@ -193,6 +195,50 @@ void NxRegionEditTool::endGesture(GestureEnd)
     if (wasDragging)
         current = State::Idle;
     commit();
+}
+
+bool NxRegionEditTool::deletePicked()
+{
+    NxPageDocument *doc = view.document();
+    if (!doc)
+        return false;
+    const int index = doc->selectedIndex();
+    if (index < 0) {
+        if (doc->selectedLine() >= 0)
+            view.pushEdit(NxPageCommand::deleteLine(doc, doc->selectedLine()));
+        return false;
+    }
+    commit();
+    view.pushEdit(NxPageCommand::deleteRegion(doc, index));
+    return true;
+}
+
+bool NxRegionEditTool::turnPickedIntoLine()
+{
+    NxPageDocument *doc = view.document();
+    const int index = doc ? doc->selectedIndex() : -1;
+    if (index < 0)
+        return false;
+    // Written back first, so that the line follows the outline the user sees
+    // and not the one the region had before it was moved.
+    commit();
+
+    const std::vector<NxVector> &polygon = doc->region(index).polygon;
+    if (polygon.empty()) {
+        view.pushEdit(NxPageCommand::deleteRegion(doc, index));
+        return true;
+    }
+    // Vertices 0 and 2 are opposite corners of a box, so the larger y is its lower edge.
+    float y = polygon[0].y;
+    if (polygon.size() > 2) {
+        if (polygon[2].y >= y)
+            y = polygon[2].y;
+    } else {
+        for (const NxVector &v : polygon)
+            y = std::max(y, v.y);
+    }
+    view.pushEdit(NxPageCommand::regionToLine(doc, index, NxLine(0.0f, y, float(doc->page().imageWidth), y)));
+    return true;
 }
 
 } // namespace mrk

@@ -41,6 +41,12 @@ public:
     // Follows the mouse without a button (widget pixels): whether a press
     // there would move the picked polygon.
     void hover(QPointF widgetPos);
+    // Deletes the picked region, or else the picked text line, as one edit;
+    // true when a region went.
+    bool deletePicked();
+    // Replaces the picked region by a text line across the page at its
+    // lower edge, as one edit; true when there was one.
+    bool turnPickedIntoLine();
 
     bool mousePressed(const NxToolMouse &mouse) override;
     bool mouseMoved(const NxToolMouse &mouse) override;

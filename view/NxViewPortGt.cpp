@@ -9,13 +9,11 @@
 #include "document/NxPageCommand.h"
 #include "document/NxPageDocument.h"
 #include "panels/NxGtWidget.h"
-#include "gttool/NxContentType.h"
 #include "gttool/NxTrainData.h"
 #include "loader/NxLoader.h"
 #include "nxcore/NxLine.h"
 #include "nxcore/NxVector.h"
 #include "widgets/NxEditableRect.h"
-#include "widgets/NxInfoLabel.h"
 
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -290,48 +288,18 @@ NxGtRegion *NxViewPortGt::regionAt(QPoint pos) const
 
 void NxViewPortGt::deleteRegion()
 {
-    if (!doc)
-        return;
-    const int index = selectedIndex();
-    if (index < 0) {
-        if (doc->selectedLine() >= 0)
-            pushEdit(NxPageCommand::deleteLine(doc, doc->selectedLine()));
-        return;
+    if (editTool->deletePicked()) {
+        syncOverlay();
+        updateRotationEnabled();
     }
-    commitOutline();
-    pushEdit(NxPageCommand::deleteRegion(doc, index));
-    syncOverlay();
-    updateRotationEnabled();
 }
 
 void NxViewPortGt::regionToLine()
 {
-    if (!doc)
-        return;
-    const int index = selectedIndex();
-    if (index < 0)
-        return;
-    // Written back first, so that the line follows the outline the user sees
-    // and not the one the region had before it was moved.
-    commitOutline();
-
-    const std::vector<NxVector> &polygon = doc->region(index).polygon;
-    if (polygon.empty()) {
-        pushEdit(NxPageCommand::deleteRegion(doc, index));
-    } else {
-        // Vertices 0 and 2 are opposite corners of a box, so the larger y is its lower edge.
-        float y = polygon[0].y;
-        if (polygon.size() > 2) {
-            if (polygon[2].y >= y)
-                y = polygon[2].y;
-        } else {
-            for (const NxVector &v : polygon)
-                y = std::max(y, v.y);
-        }
-        pushEdit(NxPageCommand::regionToLine(doc, index, NxLine(0.0f, y, float(doc->page().imageWidth), y)));
+    if (editTool->turnPickedIntoLine()) {
+        syncOverlay();
+        updateRotationEnabled();
     }
-    syncOverlay();
-    updateRotationEnabled();
 }
 
 // ---------------------------------------------------------------- images
@@ -453,43 +421,11 @@ void NxViewPortGt::mouseMoveEvent(QMouseEvent *e)
         return;
     if (!mouse.leftDrag())
         updateEditCursor(mouse.widgetPos);
+    // Only a change of the region under the mouse is worth a repaint; the note sees to that.
     if (editTool->state() == NxRegionEditTool::State::Idle)
-        showHoverNote(mouse.widgetPos);
+        hoverNote.follow(regionAt(mouse.widgetPos.toPoint()));
     NxTool *taker = mouse.leftDrag() && mouse.exactlyAlt() ? tools.at(Tool::Panning).get() : currentTool();
     taker->mouseMoved(mouse);
-}
-
-void NxViewPortGt::showHoverNote(QPointF pos)
-{
-    // Only a change of the region under the mouse is worth a repaint.
-    const NxGtRegion *r = regionAt(pos.toPoint());
-    const QString text = r ? (r->tableFlag > 0 ? QStringLiteral("Table: ") : QString()) + NxContentType::of(r->contentType).name
-                           : QString();
-    if (r && (text != hoverText || titleLabel->isHidden())) {
-        const QRect before = titleLabel->isHidden() ? QRect() : titleLabel->drawnArea();
-        titleLabel->setText(text, -1);
-        repaintHoverNote(before, text);
-    } else if (!r && !titleLabel->isHidden()) {
-        const QRect before = titleLabel->drawnArea();
-        titleLabel->stop();
-        repaintHoverNote(before, QString());
-    }
-    hoverText = text;
-}
-
-void NxViewPortGt::repaintHoverNote(const QRect &before, const QString &text)
-{
-    // The note sits in the bottom right corner; a text of the same length
-    // may keep the old text's place, so everything from either box to the
-    // corner is repainted, with a pixel of slack for rounding. The regions
-    // under it come from the region layer, so this is a copy of a strip.
-    QRect area = before;
-    if (!text.isEmpty())
-        area |= titleLabel->areaFor(text);
-    if (area.isEmpty())
-        return;
-    area.setBottomRight(QPoint(width() - 1, height() - 1));
-    viewport()->update(area.adjusted(-2, -2, 0, 0));
 }
 
 void NxViewPortGt::mouseReleaseEvent(QMouseEvent *e)

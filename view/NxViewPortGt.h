@@ -1,5 +1,6 @@
 #pragma once
 
+#include "view/NxHoverNote.h"
 #include "view/NxRegionPainter.h"
 #include "view/NxTool.h"
 #include "view/NxViewPort.h"
@@ -159,8 +160,6 @@ private:
     void endGestures(NxTool::GestureEnd why);
     NxToolMouse toolMouse(const QMouseEvent *e) const;
     void setTool(Tool next);
-    // Names the content type of the region under pos (widget pixels).
-    void showHoverNote(QPointF pos);
     void abandonDrawing();
     Tool tool = Tool::Panning;
     std::map<Tool, std::unique_ptr<NxTool>> tools;
@@ -175,11 +174,8 @@ private:
     NxPageDocument *doc;
     NxRegionPainter regionPainter;
     NxWordCheck wordCheck{*this};
-    // Repaints the hover note where it was and where its text goes: the
-    // owner's pixels from the note's corner to the view's bottom right.
-    void repaintHoverNote(const QRect &before, const QString &text);
-    // What the hover note says now; empty off the regions.
-    QString hoverText;
+    // Names the content type of the region under the mouse.
+    NxHoverNote hoverNote{titleLabel, this, viewport()};
 };
 
 } // namespace mrk
