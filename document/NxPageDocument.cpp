@@ -680,4 +680,13 @@ int NxPageDocument::restoreJournal(QDateTime *written, QString *stalePath, int *
     return applied;
 }
 
+int NxPageDocument::regionIndexAt(const QPointF &p) const
+{
+    for (int i = regionCount() - 1; i >= 0; --i) {
+        if (region(i).contains(p))
+            return i;
+    }
+    return -1;
+}
+
 } // namespace mrk

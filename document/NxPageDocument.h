@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 
@@ -44,6 +45,9 @@ public:
     const NxGT &page() const { return *gt; }
     int regionCount() const { return int(gt->regions.size()); }
     const NxGtRegion &region(int index) const { return gt->regions[size_t(index)]; }
+    // The region whose outline holds imagePoint, the later one where regions
+    // overlap (it is drawn on top); -1 = none.
+    int regionIndexAt(const QPointF &imagePoint) const;
     QString imagePath() const { return image; }
     QString xmlPath() const { return xml; }
     QUndoStack *undoStack() const { return stack; }

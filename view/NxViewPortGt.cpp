@@ -6,13 +6,11 @@
 #include "view/NxRegionEditTool.h"
 #include "view/NxScaledPage.h"
 #include "session/NxPageSession.h"
-#include "document/NxPageCommand.h"
 #include "document/NxPageDocument.h"
 #include "panels/NxGtWidget.h"
 #include "gttool/NxTrainData.h"
 #include "loader/NxLoader.h"
 #include "nxcore/NxLine.h"
-#include "nxcore/NxVector.h"
 #include "widgets/NxEditableRect.h"
 
 #include <QFileInfo>
@@ -22,19 +20,6 @@
 #include <QPainter>
 
 namespace mrk {
-
-namespace {
-
-QPolygonF toPolygon(const std::vector<NxVector> &points)
-{
-    QPolygonF polygon;
-    polygon.reserve(int(points.size()));
-    for (const NxVector &v : points)
-        polygon.append(QPointF(v.x, v.y));
-    return polygon;
-}
-
-} // namespace
 
 NxViewPortGt::NxViewPortGt(NxGtWidget *gtWidget, QWidget *parent, Qt::WindowFlags flags)
     : NxViewPort(std::make_unique<NxLoader>(QFileInfo()), parent, flags),
@@ -251,7 +236,7 @@ QRectF NxViewPortGt::regionBox(int index) const
 {
     if (!doc || index < 0 || index >= doc->regionCount())
         return QRectF();
-    return toPolygon(doc->region(index).polygon).boundingRect();
+    return doc->region(index).outline().boundingRect();
 }
 
 int NxViewPortGt::selectedIndex() const
@@ -261,29 +246,8 @@ int NxViewPortGt::selectedIndex() const
 
 NxGtRegion *NxViewPortGt::regionAt(QPoint pos) const
 {
-    if (!doc || doc->regionCount() == 0)
-        return nullptr;
-    const QPointF p = toImage(QPointF(pos));
-    for (int i = doc->regionCount() - 1; i >= 0; --i) {
-        const std::vector<NxVector> &outline = doc->region(i).polygon;
-        // A box test first: most regions are far from the mouse.
-        float x0 = 0, y0 = 0, x1 = -1, y1 = -1;
-        for (size_t k = 0; k < outline.size(); ++k) {
-            if (k == 0) {
-                x0 = x1 = outline[k].x;
-                y0 = y1 = outline[k].y;
-            }
-            x0 = std::min(x0, outline[k].x);
-            x1 = std::max(x1, outline[k].x);
-            y0 = std::min(y0, outline[k].y);
-            y1 = std::max(y1, outline[k].y);
-        }
-        if (p.x() < x0 || p.x() > x1 || p.y() < y0 || p.y() > y1)
-            continue;
-        if (toPolygon(outline).containsPoint(p, Qt::OddEvenFill))
-            return const_cast<NxGtRegion *>(&doc->region(i));
-    }
-    return nullptr;
+    const int index = doc ? doc->regionIndexAt(toImage(QPointF(pos))) : -1;
+    return index >= 0 ? const_cast<NxGtRegion *>(&doc->region(index)) : nullptr;
 }
 
 void NxViewPortGt::deleteRegion()
@@ -340,10 +304,7 @@ void NxViewPortGt::setDocument(NxPageDocument *next)
 
 void NxViewPortGt::setImage(QImage newImg)
 {
-    regionPainter.pageChanged();
-    abandonDrawing();
-    NxViewPort::setImage(newImg);
-    pageSession->open(newImg, nullptr);
+    setImage(newImg, nullptr);
 }
 
 void NxViewPortGt::setImage(QImage newImg, NxGT *globalAttr)
