@@ -1,7 +1,6 @@
 #include "loader/NxLoader.h"
 
 #include "loader/NxLoaderLogging.h"
-#include "gttool/NxElementTree.h"
 #include "gttool/NxReferenceTexts.h"
 #include "gttool/NxTrainData.h"
 #include "gttool/NxXMLParser.h"
@@ -9,8 +8,8 @@
 #include "loader/NxGtWriter.h"
 #include "loader/NxImageRead.h"
 #include "pagexml/NxPagePatcher.h"
+#include "pagexml/NxPageSource.h"
 #include "pagexml/NxPageXml.h"
-#include "nxcore/NxDisposal.h"
 #include "nxcore/NxException.h"
 #include "nxcore/NxRawFile.h"
 #include "nxcore/NxRawName.h"
@@ -21,18 +20,11 @@
 #include <QMutexLocker>
 #include <QThread>
 
-#include <tinyxml.h>
-
 #include <utility>
 
 namespace mrk {
 
 namespace {
-
-std::string localPath(const QString& path)
-{
-    return NxRawName::encode(path).toStdString();
-}
 
 // Longest a save waits for a load to end, in milliseconds.
 constexpr int kWriteDeferMs = 2000;
@@ -62,7 +54,7 @@ NxLoader::~NxLoader()
 
 QFileInfo NxLoader::xmlFileOf(const QFileInfo& imageFile)
 {
-    return QFileInfo(imageFile.absoluteDir(), imageFile.baseName() + "_attributes.xml");
+    return NxPageSource::ownFileOf(imageFile);
 }
 
 bool NxLoader::loadIntern(QFileInfo target)
@@ -153,29 +145,13 @@ std::shared_ptr<NxLoader::PageRead> NxLoader::readPage(const QFileInfo& imageFil
 
     const QString name = xml.fileName();
     try {
-        const std::string folder = localPath(xml.absolutePath());
-        const std::string fileName = localPath(name);
-
-        // One parse for both record kinds. A file that cannot be used still
-        // gives a page (without regions), named after the image, so that the
-        // user's work on it can be saved.
-        auto doc = std::make_unique<TiXmlDocument>();
+        // A file that cannot be used still gives a page (without regions),
+        // named after the image, so that the user's work on it can be saved.
         NxFontAttr root;
         NxLineXml lineRecord;
         std::string problem;
         std::string digest;
-        NxElementTree tree;
-        if (NxXmlFile::loadForReading(localPath(xmlPath), fileName, tree, *doc, &problem, &digest)) {
-            NxBaseXMLParser<NxFontAttr> regionParser(folder, fileName);
-            NxBaseXMLParser<NxLineXml> lineParser(folder, fileName);
-            if (!tree.empty()) {
-                root = regionParser.readFirst(tree, "Page");
-                lineRecord = lineParser.readFirst(tree, "Page");
-            } else {
-                root = regionParser.readFirst(*doc, "Page");
-                lineRecord = lineParser.readFirst(*doc, "Page");
-            }
-        } else {
+        if (!NxPageSource::readOwnFile(xmlPath, &root, &lineRecord, &problem, &digest)) {
             const QString why = problem.empty() ? QString("it could not be read") : QString::fromStdString(problem);
             read->errors << unreadableMessage(xml, "The ground truth file " + name + " could not be read: " + why + ".");
         }
@@ -185,12 +161,6 @@ std::shared_ptr<NxLoader::PageRead> NxLoader::readPage(const QFileInfo& imageFil
         read->gt->textLines = std::move(lineRecord.lines);
         // The bytes read are hashed already unless the file could not be read whole.
         read->gt->fileDigest = digest.empty() ? fileDigest(xmlPath) : std::move(digest);
-
-        // The parsed document is no longer needed; a page of many words
-        // takes a while to free, which another thread can do. Only now:
-        // freeing it takes the allocator's lock over and over, which would
-        // hold up building the page meanwhile.
-        NxDisposal::later(std::move(doc));
     } catch (const NxException& e) {
         read->gt.reset();
         read->errors << unreadableMessage(xml, QString::fromStdString(e.what()));
@@ -309,7 +279,7 @@ void NxLoader::collectRefusedValues(const QString& name, const NxFontAttr& root,
 void NxLoader::readPageXml(const QFileInfo& imageFile, const NxSaveTracker* saves, PageRead* read)
 {
     // Another tool's PAGE file stands in for a ground truth of our own.
-    const QFileInfo pageFile = NxPageXml::pageFileOf(imageFile);
+    const QFileInfo pageFile = NxPageSource::pageFileOf(imageFile);
     if (pageFile.filePath().isEmpty())
         return;
     read->pagePath = pageFile.absoluteFilePath();
@@ -363,7 +333,7 @@ bool NxLoader::extraUsable(const QFileInfo& image, const NxPageExtra& extra) con
     if (read.xmlStamp.exists())
         return true;
     // Read from another tool's file: still the same file, unchanged.
-    const QFileInfo pageFile = NxPageXml::pageFileOf(image);
+    const QFileInfo pageFile = NxPageSource::pageFileOf(image);
     const QString pagePath = pageFile.filePath().isEmpty() ? QString() : pageFile.absoluteFilePath();
     if (pagePath != read.pagePath)
         return false;
@@ -378,7 +348,7 @@ bool NxLoader::extraBlocked(const QFileInfo& image) const
 {
     if (saves.state(xmlFileOf(image).absoluteFilePath()).pending > 0)
         return true;
-    const QFileInfo pageFile = NxPageXml::pageFileOf(image);
+    const QFileInfo pageFile = NxPageSource::pageFileOf(image);
     return !pageFile.filePath().isEmpty() && saves.state(pageFile.absoluteFilePath()).pending > 0;
 }
 
