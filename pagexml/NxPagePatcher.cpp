@@ -1,6 +1,7 @@
 #include "pagexml/NxPagePatcher.h"
 
 #include "pagexml/NxLibXml.h"
+#include "pagexml/NxPageOrder.h"
 #include "pagexml/NxPageLayout.h"
 #include "pagexml/NxPageTree.h"
 #include "pagexml/NxPageXmlLog.h"
@@ -114,6 +115,35 @@ QString pointsText(const std::vector<QPoint>& points)
     return pairs.join(' ');
 }
 
+// Texts compared as OCR-D's consistency check compares a line with its words:
+// runs of white space count as one, and spaces before closing punctuation or
+// after opening punctuation do not count.
+QString comparable(const QString& text)
+{
+    static const QRegularExpression beforeClosing("\\s+([.,;:!?%)\\]}\u00BB\u201D\u2019])");
+    static const QRegularExpression afterOpening("([(\\[{\u00AB\u201E\u201C\u2018])\\s+");
+    QString t = text.simplified();
+    t.replace(beforeClosing, "\\1");
+    t.replace(afterOpening, "\\1");
+    return t;
+}
+
+bool inStep(const QString& a, const QString& b)
+{
+    return comparable(a) == comparable(b);
+}
+
+QRect boxOf(const std::vector<NxVector>& polygon)
+{
+    return NxPageLayout::boundingBox(rounded(polygon));
+}
+
+std::vector<NxVector> cornersOf(const QRect& box)
+{
+    return {NxVector(box.left(), box.top()), NxVector(box.right(), box.top()), NxVector(box.right(), box.bottom()),
+            NxVector(box.left(), box.bottom())};
+}
+
 // Sets or removes one key of a group in a custom attribute value
 // ("readingOrder {index:2;} structure {type:signature;}").
 QString withCustomValue(const QString& custom, const QString& group, const QString& key, const QString& value)
@@ -182,6 +212,16 @@ private:
     void writeContentType(xmlNode* element, int contentType);
     xmlNode* makeTextEquiv(const QString& text, const QString& indent);
 
+    // Grows the outline of a line (and of its region) to hold box.
+    void growToHold(xmlNode* element, const QRect& box);
+    // Glyphs that no longer spell their word's new text go.
+    void dropStaleGlyphs(xmlNode* word, const QString& text);
+    // The text line with words that a new word's box lies on; null for none.
+    xmlNode* lineUnder(const QRect& box) const;
+    void addWordToLine(int region, xmlNode* line);
+    void applyOrder();
+    void writePageAttributes();
+
     void detach(xmlNode* element);
     bool isAttached(const xmlNode* node) const;
     void removeReferences();
@@ -208,6 +248,7 @@ private:
     std::set<QString> ids;          // every id of the document
     std::set<std::string> removedIds;
     std::vector<xmlNode*> detached; // freed when the patch ends
+    std::vector<xmlNode*> regionElement; // per region of the page: its element once known
     NxPatchResult result;
 };
 
@@ -442,6 +483,8 @@ bool Patch::applyChanges(const Source& source, const NxGtRegion& region)
                                    .arg(NxLibXml::attribute(source.element, "id"));
         } else {
             writeCoords(source.element, region.polygon);
+            if (source.kind == SourceKind::Word)
+                growToHold(source.element->parent, boxOf(region.polygon));
             changed = true;
         }
     }
@@ -454,6 +497,8 @@ bool Patch::applyChanges(const Source& source, const NxGtRegion& region)
     }
     if (region.text != source.region.text) {
         writeText(source.element, QString::fromStdString(region.text));
+        if (source.kind == SourceKind::Word)
+            dropStaleGlyphs(source.element, QString::fromStdString(region.text));
         changed = true;
     }
     if (region.contentType != source.region.contentType) {
@@ -466,6 +511,264 @@ bool Patch::applyChanges(const Source& source, const NxGtRegion& region)
                                 + NxLibXml::attribute(source.element, "custom");
     }
     return changed;
+}
+
+void Patch::growToHold(xmlNode* element, const QRect& box)
+{
+    for (xmlNode* e = element; e && (tree.is(e, "TextLine") || tree.is(e, "TextRegion")); e = e->parent) {
+        const std::vector<NxVector> outline = tree.coordsOf(e);
+        if (outline.empty() || !tree.child(e, "Coords"))
+            return;
+        const QRect own = boxOf(outline);
+        if (own.contains(box))
+            return;
+        // A rectangle stays a rectangle; any other outline becomes the box of both.
+        writeCoords(e, cornersOf(own | box));
+    }
+}
+
+void Patch::dropStaleGlyphs(xmlNode* word, const QString& text)
+{
+    const std::vector<xmlNode*> glyphs = tree.children(word, "Glyph");
+    if (glyphs.empty())
+        return;
+    QString spelled;
+    for (const xmlNode* glyph : glyphs)
+        spelled += tree.textOf(glyph);
+    if (spelled == text)
+        return;
+    for (xmlNode* glyph : glyphs) {
+        const QString id = NxLibXml::attribute(glyph, "id");
+        if (!id.isEmpty())
+            removedIds.insert(id.toStdString());
+        detach(glyph);
+    }
+}
+
+xmlNode* Patch::lineUnder(const QRect& box) const
+{
+    xmlNode* best = nullptr;
+    long long bestOverlap = 0;
+    const QPoint center = box.center();
+    std::vector<xmlNode*> pending{tree.pageElement()};
+    while (!pending.empty()) {
+        xmlNode* node = pending.back();
+        pending.pop_back();
+        for (xmlNode* child : NxLibXml::childElements(node)) {
+            if (tree.is(child, "TextLine")) {
+                // Lines without words are regions of their own on the page.
+                if (!tree.child(child, "Word"))
+                    continue;
+                const QRect line = boxOf(tree.coordsOf(child));
+                if (center.y() < line.top() || center.y() > line.bottom())
+                    continue;
+                const QRect overlap = line.intersected(box);
+                const long long area = overlap.isEmpty() ? 0 : 1LL * overlap.width() * overlap.height();
+                if (area > bestOverlap) {
+                    best = child;
+                    bestOverlap = area;
+                }
+            } else if (tree.is(child, "TextRegion") || NxLibXml::toQString(child->name).endsWith("Region")) {
+                pending.push_back(child);
+            }
+        }
+    }
+    return best;
+}
+
+void Patch::addWordToLine(int index, xmlNode* line)
+{
+    const NxGtRegion& region = page.regions[size_t(index)];
+    const QRect box = boxOf(region.polygon);
+    // Among the line's words by where it starts; the line's own text and
+    // style come after its words.
+    xmlNode* before = nullptr;
+    xmlNode* afterWords = nullptr;
+    for (xmlNode* child : NxLibXml::childElements(line)) {
+        if (tree.is(child, "Word")) {
+            afterWords = nullptr;
+            if (!before && boxOf(tree.coordsOf(child)).center().x() > box.center().x())
+                before = child;
+        } else if (!afterWords && !tree.is(child, "Coords") && !tree.is(child, "Baseline")
+                   && !tree.is(child, "AlternativeImage")) {
+            afterWords = child;
+        }
+    }
+    if (!before)
+        before = afterWords;
+    const QString wordIndent = childIndent(line);
+    const QString partIndent = wordIndent.isEmpty() || step.isEmpty() ? QString() : wordIndent + step;
+    xmlNode* word = element("Word");
+    const QString wordId = freshId("gm_w");
+    NxLibXml::setAttribute(word, "id", wordId);
+    appendIndented(word, makeCoords(NxPageLayout::integerOutline(region.polygon, size), partIndent), wordIndent);
+    const QString content = QString::fromStdString(region.text);
+    if (!content.isEmpty())
+        appendIndented(word, makeTextEquiv(content, partIndent), wordIndent);
+    closeIndented(word, wordIndent);
+    if (region.contentType >= 1 && region.contentType <= 6)
+        writeContentType(word, region.contentType);
+    insertAmong(line, word, before);
+    growToHold(line, box);
+    result.regionIds[size_t(index)] = wordId.toStdString();
+    regionElement[size_t(index)] = word;
+    ++result.added;
+}
+
+void Patch::applyOrder()
+{
+    // The regions, and the lines within each, in the page's order.
+    xmlNode* pageElement = tree.pageElement();
+    std::vector<xmlNode*> regions;
+    std::vector<std::pair<xmlNode*, std::vector<xmlNode*>>> lines;
+    for (xmlNode* e : regionElement) {
+        if (!e || !isAttached(e))
+            continue;
+        xmlNode* top = e;
+        while (top->parent && top->parent != pageElement)
+            top = top->parent;
+        if (top->parent != pageElement)
+            continue;
+        if (std::find(regions.begin(), regions.end(), top) == regions.end())
+            regions.push_back(top);
+        xmlNode* line = tree.is(e, "TextLine") ? e : tree.is(e->parent, "TextLine") ? e->parent : nullptr;
+        if (!line)
+            continue;
+        auto found = std::find_if(lines.begin(), lines.end(), [line](const auto& l) { return l.first == line->parent; });
+        if (found == lines.end()) {
+            lines.push_back({line->parent, {}});
+            found = lines.end() - 1;
+        }
+        if (std::find(found->second.begin(), found->second.end(), line) == found->second.end())
+            found->second.push_back(line);
+    }
+    // Only an order the user changed is written: a file whose own order
+    // differs from its reading order keeps both as they were.
+    std::vector<std::string> read;
+    std::set<std::string> present;
+    for (const NxGtRegion& region : page.regions)
+        present.insert(region.sourceId);
+    for (const Source& source : tree.sources()) {
+        if (present.count(source.region.sourceId))
+            read.push_back(source.region.sourceId);
+    }
+    std::vector<std::string> now;
+    std::set<std::string> listed;
+    for (const NxGtRegion& region : page.regions) {
+        if (!region.sourceId.empty() && std::find(read.begin(), read.end(), region.sourceId) != read.end()
+            && listed.insert(region.sourceId).second)
+            now.push_back(region.sourceId);
+    }
+    if (now == read)
+        return;
+
+    bool changed = NxPageOrder::reorderChildren(pageElement, regions);
+    for (const auto& [region, inRegion] : lines)
+        changed = NxPageOrder::reorderChildren(region, inRegion) || changed;
+
+    std::vector<std::string> ids;
+    for (xmlNode* region : regions) {
+        QString id = NxLibXml::attribute(region, "id");
+        if (id.isEmpty()) {
+            id = freshId("gm_r");
+            NxLibXml::setAttribute(region, "id", id);
+        }
+        ids.push_back(id.toStdString());
+    }
+    if (xmlNode* readingOrder = tree.child(pageElement, "ReadingOrder")) {
+        changed = NxPageOrder::orderReferences(tree, readingOrder, ids) || changed;
+    } else if (ids.size() >= 2) {
+        // Where the schemas have it: after the image variants, the border and the print space.
+        xmlNode* before = nullptr;
+        for (xmlNode* child : NxLibXml::childElements(pageElement)) {
+            if (!tree.is(child, "AlternativeImage") && !tree.is(child, "Border") && !tree.is(child, "PrintSpace")) {
+                before = child;
+                break;
+            }
+        }
+        const QString indent = childIndent(pageElement);
+        const QString inner = indent.isEmpty() || step.isEmpty() ? QString() : indent + step;
+        const QString refIndent = inner.isEmpty() ? QString() : inner + step;
+        xmlNode* readingOrder = element("ReadingOrder");
+        xmlNode* group = element("OrderedGroup");
+        NxLibXml::setAttribute(group, "id", freshId("gm_ro"));
+        for (size_t k = 0; k < ids.size(); ++k) {
+            xmlNode* ref = element("RegionRefIndexed");
+            NxLibXml::setAttribute(ref, "index", QString::number(k));
+            NxLibXml::setAttribute(ref, "regionRef", QString::fromStdString(ids[k]));
+            appendIndented(group, ref, inner);
+        }
+        closeIndented(group, inner);
+        appendIndented(readingOrder, group, indent);
+        closeIndented(readingOrder, indent);
+        insertAmong(pageElement, readingOrder, before);
+        changed = true;
+    }
+    if (changed)
+        ++result.changed;
+}
+
+void Patch::writePageAttributes()
+{
+    if (page.paperType == tree.paperType() && page.formType == tree.formType())
+        return;
+    if (tree.version() < "2017-07-15" && !tree.version().isEmpty()) {
+        result.warnings << QString("The paper and form type cannot be stored in a PAGE %1 file").arg(tree.version());
+        return;
+    }
+    static const char* const paperNames[] = {"void", "lined", "checked"};
+    xmlNode* pageElement = tree.pageElement();
+    xmlNode* userDefined = tree.child(pageElement, "UserDefined");
+    const QString indent = childIndent(pageElement);
+    const QString inner = indent.isEmpty() || step.isEmpty() ? QString() : indent + step;
+    if (!userDefined) {
+        // After the page's order, layers, relations and style; before its labels and regions.
+        xmlNode* before = nullptr;
+        for (xmlNode* child : NxLibXml::childElements(pageElement)) {
+            const QString name = NxLibXml::toQString(child->name);
+            if (name == "Labels" || name.endsWith("Region")) {
+                before = child;
+                break;
+            }
+        }
+        userDefined = element("UserDefined");
+        insertAmong(pageElement, userDefined, before);
+    }
+    const auto set = [&](const char* name, int value, int was) {
+        if (value == was)
+            return;
+        xmlNode* attribute = nullptr;
+        for (xmlNode* a : tree.children(userDefined, "UserAttribute")) {
+            if (NxLibXml::attribute(a, "name") == name)
+                attribute = a;
+        }
+        if (value < 0) {
+            if (attribute)
+                detach(attribute);
+            return;
+        }
+        if (!attribute) {
+            attribute = element("UserAttribute");
+            NxLibXml::setAttribute(attribute, "name", name);
+            if (!userDefined->children && !inner.isEmpty()) {
+                appendIndented(userDefined, attribute, indent);
+                closeIndented(userDefined, indent);
+            } else {
+                insertAmong(userDefined, attribute, nullptr);
+            }
+        }
+        if (QByteArray(name) == "paperType" && value <= 2)
+            NxLibXml::setAttribute(attribute, "description", paperNames[value]);
+        else
+            NxLibXml::removeAttribute(attribute, "description");
+        NxLibXml::setAttribute(attribute, "type", "xsd:integer");
+        NxLibXml::setAttribute(attribute, "value", QString::number(value));
+    };
+    set("paperType", page.paperType, tree.paperType());
+    set("formType", page.formType, tree.formType());
+    if (!firstElementChild(userDefined))
+        detach(userDefined);
+    ++result.changed;
 }
 
 void Patch::detach(xmlNode* node)
@@ -586,6 +889,7 @@ void Patch::addRegions(const std::vector<int>& regions)
                     const QString wordId = freshId("gm_w");
                     NxLibXml::setAttribute(word, "id", wordId);
                     result.regionIds[size_t(w.region)] = wordId.toStdString();
+                    regionElement[size_t(w.region)] = word;
                     appendIndented(word, makeCoords(w.outline, partIndent), wordIndent);
                     const QString content = QString::fromStdString(region.text);
                     if (!content.isEmpty()) {
@@ -618,6 +922,7 @@ void Patch::addRegions(const std::vector<int>& regions)
         const QString id = freshId("gm_i");
         NxLibXml::setAttribute(imageRegion, "id", id);
         result.regionIds[size_t(index)] = id.toStdString();
+        regionElement[size_t(index)] = imageRegion;
         newRegionIds.push_back(id);
         appendIndented(imageRegion, makeCoords(NxPageLayout::integerOutline(region.polygon, size), inner), indent);
         closeIndented(imageRegion, indent);
@@ -676,6 +981,7 @@ NxPatchResult Patch::run(const std::vector<std::string>* sourceIds)
 
     // Which elements stay, and which regions are new.
     result.regionIds.assign(page.regions.size(), std::string());
+    regionElement.assign(page.regions.size(), nullptr);
     std::set<std::string> kept;
     std::vector<std::pair<const Source*, const NxGtRegion*>> matched;
     std::vector<int> fresh;
@@ -688,6 +994,7 @@ NxPatchResult Patch::run(const std::vector<std::string>* sourceIds)
         }
         matched.emplace_back(found->second, &region);
         result.regionIds[i] = region.sourceId;
+        regionElement[i] = found->second->element;
     }
     std::vector<const Source*> gone;
     for (const Source& source : tree.sources()) {
@@ -724,9 +1031,9 @@ NxPatchResult Patch::run(const std::vector<std::string>* sourceIds)
                           : source->kind == SourceKind::Line ? source->element->parent
                                                              : nullptr;
         if (line && tree.is(line, "TextLine") && seen.insert(line).second && tree.textEquiv(line))
-            joined.push_back({line, tree.textOf(line) == wordsJoined(line)});
+            joined.push_back({line, inStep(tree.textOf(line), wordsJoined(line))});
         if (region && tree.is(region, "TextRegion") && seen.insert(region).second && tree.textEquiv(region))
-            joined.push_back({region, tree.textOf(region) == linesJoined(region)});
+            joined.push_back({region, inStep(tree.textOf(region), linesJoined(region))});
     };
     for (const auto& [source, region] : matched) {
         if (region->text != source->region.text)
@@ -734,6 +1041,21 @@ NxPatchResult Patch::run(const std::vector<std::string>* sourceIds)
     }
     for (const Source* source : gone)
         remember(source);
+    // New words go into the text line they lie on.
+    std::vector<std::pair<int, xmlNode*>> intoLines;
+    for (int index : fresh) {
+        const NxGtRegion& region = page.regions[size_t(index)];
+        if (region.contentType == 4 || region.polygon.empty())
+            continue;
+        if (xmlNode* line = lineUnder(boxOf(region.polygon))) {
+            intoLines.emplace_back(index, line);
+            Source asWord{nullptr, SourceKind::Word, region};
+            if (xmlNode* word = tree.child(line, "Word")) {
+                asWord.element = word;
+                remember(&asWord);
+            }
+        }
+    }
 
     for (const auto& [source, region] : matched) {
         if (applyChanges(*source, *region))
@@ -769,19 +1091,37 @@ NxPatchResult Patch::run(const std::vector<std::string>* sourceIds)
     }
     removedIds.erase(std::string());
 
+    std::vector<int> rest;
+    for (int index : fresh) {
+        const auto into = std::find_if(intoLines.begin(), intoLines.end(), [index](const auto& p) { return p.first == index; });
+        if (into != intoLines.end() && isAttached(into->second))
+            addWordToLine(index, into->second);
+        else
+            rest.push_back(index);
+    }
+
     // Lines first: a region's text is made of its lines' texts.
     for (const bool lines : {true, false}) {
         for (const Joined& j : joined) {
-            if (!j.consistent || tree.is(j.element, "TextLine") != lines || !isAttached(j.element))
+            if (tree.is(j.element, "TextLine") != lines || !isAttached(j.element))
                 continue;
             const QString now = lines ? wordsJoined(j.element) : linesJoined(j.element);
+            if (!j.consistent) {
+                if (!inStep(now, tree.textOf(j.element))) {
+                    result.warnings << QString("%1: its text was not its %2' texts before, so it is left as it was")
+                                           .arg(NxLibXml::attribute(j.element, "id"), lines ? "words" : "lines");
+                }
+                continue;
+            }
             if (now != tree.textOf(j.element))
                 writeText(j.element, now);
         }
     }
 
     removeReferences();
-    addRegions(fresh);
+    addRegions(rest);
+    applyOrder();
+    writePageAttributes();
 
     if (result.changed + result.removed + result.added > 0)
         setLastChange();
