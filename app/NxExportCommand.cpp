@@ -63,7 +63,7 @@ Outcome exportOne(const Job& job, NxExport::Format format)
     QString error;
     if (!NxPageSource::read(job.image, ownFile, &page, &origin, &error))
         return {false, error};
-    error = NxExport::write(page, format, size, job.image.fileName(), job.target);
+    error = NxExport::write(page, format, size, NxExport::imageReference(job.image, job.target), job.target);
     if (!error.isEmpty())
         return {false, "cannot write " + job.target + " (" + error + ")"};
     return {true, QString()};

@@ -1,10 +1,12 @@
 #include "pagexml/NxExport.h"
 
 #include "pagexml/NxLibXml.h"
+#include "pagexml/NxPageExport.h"
 #include "pagexml/NxPageLayout.h"
 #include "pagexml/NxXmlWriter.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
@@ -89,6 +91,11 @@ QString NxExport::fileNameFor(const QString& imageFileName)
     return QFileInfo(imageFileName).completeBaseName() + ".xml";
 }
 
+QString NxExport::imageReference(const QFileInfo& image, const QString& exportPath)
+{
+    return QDir(QFileInfo(exportPath).absolutePath()).relativeFilePath(image.absoluteFilePath());
+}
+
 QByteArray NxExport::toBytes(const NxGT& page, Format format, QSize imageSize, const QString& imageFileName,
                              QString* error)
 {
@@ -107,6 +114,11 @@ QByteArray NxExport::toBytes(const NxGT& page, Format format, QSize imageSize, c
         }
     }
     const QString name = imageFileName.isEmpty() ? QString::fromStdString(page.filename) : imageFileName;
+    // A page read from another tool's file keeps what was read.
+    if (!page.pageFile.empty()) {
+        return format == Format::Page2019 ? NxPageExport::toPage2019(page, name, error)
+                                          : NxPageExport::toAlto44(page, name, error);
+    }
     return format == Format::Page2019 ? toPageXml(page, size, name) : toAlto(page, size, name);
 }
 
