@@ -1320,12 +1320,18 @@ void NxViewPortGt::editTranscription()
         prefill = NxWordWalk::expectedAt(referenceWords(t), doc->page().regions, index);
     }
 
+    // A text line of another tool's page (or a region with its text only)
+    // holds a whole line of words; its file keeps them with their spaces.
+    const int level = doc->region(index).attrType;
+    const bool wholeLine = level == 2 || level == 3;
     QInputDialog dialog(this);
     dialog.setWindowTitle("Transcription");
-    dialog.setLabelText("Word text");
+    dialog.setLabelText(level == 2 ? "Line text" : level == 3 ? "Region text" : "Word text");
     dialog.setInputMode(QInputDialog::TextInput);
+    if (level == 3)
+        dialog.setOption(QInputDialog::UsePlainTextEditForTextInput);
     dialog.setTextValue(prefill);
-    if (QLineEdit *edit = dialog.findChild<QLineEdit *>()) {
+    if (QLineEdit *edit = wholeLine ? nullptr : dialog.findChild<QLineEdit *>()) {
         // One word: the file keeps nothing after a space.
         edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\S*")), edit));
         edit->selectAll();
@@ -1346,7 +1352,7 @@ void NxViewPortGt::editTranscription()
         return;
     const QString answer = dialog.textValue();
     // The file keeps only the first word of a text, so a second one would be lost silently.
-    if (answer.contains(QRegularExpression(QStringLiteral("\\s")))) {
+    if (!wholeLine && answer.contains(QRegularExpression(QStringLiteral("\\s")))) {
         warnMismatch("A word must not contain spaces.");
         return;
     }

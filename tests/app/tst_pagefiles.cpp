@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -39,6 +40,22 @@ const char *const otherToolsPage =
     "    </pc:TextRegion>\n"
     "  </pc:Page>\n"
     "</pc:PcGts>\n";
+
+// A line-level page as Transkribus writes it: lines with their texts, no words.
+const char *const lineLevelPage =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<PcGts xmlns=\"http://schema.primaresearch.org/PAGE/gts/pagecontent/2019-07-15\">\n"
+    "  <Metadata><Creator>Transkribus</Creator><Created>2024-01-02T03:04:05</Created><LastChange>2024-01-02T03:04:05</LastChange></Metadata>\n"
+    "  <Page imageFilename=\"lines-1.png\" imageWidth=\"600\" imageHeight=\"400\">\n"
+    "    <TextRegion id=\"r1\"><Coords points=\"90,90 510,90 510,260 90,260\"/>\n"
+    "      <TextLine id=\"l1\"><Coords points=\"100,100 500,100 500,150 100,150\"/><Baseline points=\"100,145 500,145\"/>\n"
+    "        <TextEquiv><Unicode>Hello world</Unicode></TextEquiv></TextLine>\n"
+    "      <TextLine id=\"l2\"><Coords points=\"100,200 500,200 500,250 100,250\"/><Baseline points=\"100,245 500,245\"/>\n"
+    "        <TextEquiv><Unicode>second line</Unicode></TextEquiv></TextLine>\n"
+    "      <TextEquiv><Unicode>Hello world\nsecond line</Unicode></TextEquiv>\n"
+    "    </TextRegion>\n"
+    "  </Page>\n"
+    "</PcGts>\n";
 
 } // namespace
 
@@ -163,6 +180,48 @@ private slots:
         CHECKED(open("other-1.png"));
         QCOMPARE(int(gt()->regions.size()), 2);
         QCOMPARE(gt()->regions[0].contentType, 1);
+        win->close();
+        QTRY_VERIFY(!win->isVisible());
+        delete win;
+    }
+
+    // A text line is typed as a whole, spaces and all, and its region's text follows.
+    void lineTextsWithSpaces()
+    {
+        QImage img(pageSize, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QVERIFY(img.save(path("lines-1.png")));
+        QFile f(path("lines-1.xml"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(lineLevelPage);
+        f.close();
+
+        CHECKED(open("lines-1.png"));
+        QCOMPARE(int(gt()->regions.size()), 2);
+        doubleClick(canvas(), toWidget(QPointF(300, 125)));
+        QCOMPARE(view()->document()->selectedIndex(), 0);
+        QString label;
+        QTimer typeLine;
+        connect(&typeLine, &QTimer::timeout, [&label] {
+            if (auto *d = qobject_cast<QInputDialog *>(QApplication::activeModalWidget())) {
+                label = d->labelText();
+                QLineEdit *edit = d->findChild<QLineEdit *>();
+                edit->selectAll();
+                QTest::keyClicks(edit, "Hello world, edited");
+                QTest::keyClick(edit, Qt::Key_Return);
+            }
+        });
+        typeLine.start(5);
+        key(Qt::Key_Return);
+        QTRY_COMPARE(gt()->regions[0].text, std::string("Hello world, edited"));
+        typeLine.stop();
+        QCOMPARE(label, QString("Line text"));
+        CHECKED(saveNow());
+        QFile saved(path("lines-1.xml"));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray bytes = saved.readAll();
+        QVERIFY2(bytes.contains("<Unicode>Hello world, edited</Unicode>"), bytes.constData());
+        QVERIFY(bytes.contains("<Unicode>Hello world, edited\nsecond line</Unicode>"));
         win->close();
         QTRY_VERIFY(!win->isVisible());
         delete win;
