@@ -57,6 +57,18 @@ const char *const lineLevelPage =
     "  </Page>\n"
     "</PcGts>\n";
 
+// A heading with its text on the region only.
+const char *const regionLevelPage =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<PcGts xmlns=\"http://schema.primaresearch.org/PAGE/gts/pagecontent/2019-07-15\">\n"
+    "  <Metadata><Creator>OCR-D</Creator><Created>2024-01-02T03:04:05</Created><LastChange>2024-01-02T03:04:05</LastChange></Metadata>\n"
+    "  <Page imageFilename=\"heading-1.png\" imageWidth=\"600\" imageHeight=\"400\">\n"
+    "    <TextRegion id=\"h1\" type=\"heading\"><Coords points=\"100,100 500,100 500,300 100,300\"/>\n"
+    "      <TextEquiv><Unicode>CHAPTER ONE\nIN WHICH A HEADING IS SHOWN</Unicode></TextEquiv>\n"
+    "    </TextRegion>\n"
+    "  </Page>\n"
+    "</PcGts>\n";
+
 } // namespace
 
 // Pages of other tools' PAGE files open, are edited and are saved back into
@@ -180,6 +192,38 @@ private slots:
         CHECKED(open("other-1.png"));
         QCOMPARE(int(gt()->regions.size()), 2);
         QCOMPARE(gt()->regions[0].contentType, 1);
+        win->close();
+        QTRY_VERIFY(!win->isVisible());
+        delete win;
+    }
+
+    // The text of a region without lines or words shows inside it, each of its lines.
+    void regionLevelTextShown()
+    {
+        QImage img(pageSize, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QVERIFY(img.save(path("heading-1.png")));
+        QFile f(path("heading-1.xml"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(regionLevelPage);
+        f.close();
+        CHECKED(open("heading-1.png"));
+        QCOMPARE(int(gt()->regions.size()), 1);
+        // Dark pixels of the text in the region's first and second text line.
+        const auto darkRows = [this](int top, int bottom) {
+            const QImage shot = canvas()->grab().toImage();
+            int dark = 0;
+            for (int y = top; y < bottom; ++y) {
+                for (int x = 102; x < 498; ++x) {
+                    const QPointF at = toWidget(QPointF(x, y));
+                    dark += qGray(shot.pixel(int(at.x()), int(at.y()))) < 100 ? 1 : 0;
+                }
+            }
+            return dark;
+        };
+        QTRY_VERIFY(darkRows(102, 120) > 20);
+        QVERIFY(darkRows(122, 145) > 20);
+        QCOMPARE(darkRows(200, 298), 0);
         win->close();
         QTRY_VERIFY(!win->isVisible());
         delete win;
