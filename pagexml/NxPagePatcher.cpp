@@ -220,6 +220,9 @@ private:
     xmlNode* lineUnder(const QRect& box) const;
     void addWordToLine(int region, xmlNode* line);
     void applyOrder();
+    // A region the user turned into a text line (L): its element becomes one.
+    void makeTextLine(const Source& source, const NxGtRegion& region, int index);
+    xmlNode* newTextLine(const NxGtRegion& region, const QString& indent);
     void writePageAttributes();
 
     void detach(xmlNode* element);
@@ -613,6 +616,73 @@ void Patch::addWordToLine(int index, xmlNode* line)
     result.regionIds[size_t(index)] = wordId.toStdString();
     regionElement[size_t(index)] = word;
     ++result.added;
+}
+
+xmlNode* Patch::newTextLine(const NxGtRegion& region, const QString& indent)
+{
+    const QString inner = indent.isEmpty() || step.isEmpty() ? QString() : indent + step;
+    xmlNode* line = element("TextLine");
+    NxLibXml::setAttribute(line, "id", freshId("gm_l"));
+    appendIndented(line, makeCoords(NxPageLayout::integerOutline(region.polygon, size), inner), indent);
+    // Along the lower edge, from its left to its right end.
+    const QRect box = boxOf(region.polygon);
+    if (tree.usesPointsAttribute()) {
+        xmlNode* baseline = element("Baseline");
+        NxLibXml::setAttribute(baseline, "points", pointsText({QPoint(box.left(), box.bottom()), QPoint(box.right(), box.bottom())}));
+        appendIndented(line, baseline, indent);
+    }
+    const QString content = QString::fromStdString(region.text);
+    if (!content.isEmpty())
+        appendIndented(line, makeTextEquiv(content, inner), indent);
+    closeIndented(line, indent);
+    return line;
+}
+
+void Patch::makeTextLine(const Source& source, const NxGtRegion& region, int index)
+{
+    xmlNode* line = nullptr;
+    switch (source.kind) {
+    case SourceKind::Image:
+        result.warnings << QString("%1: an image region cannot become a text line")
+                               .arg(NxLibXml::attribute(source.element, "id"));
+        return;
+    case SourceKind::Line:
+        return;
+    case SourceKind::TextRegion: {
+        // The region keeps its text and gets the line, holding the same text.
+        xmlNode* before = nullptr;
+        for (xmlNode* child : NxLibXml::childElements(source.element)) {
+            if (tree.is(child, "TextEquiv") || tree.is(child, "TextStyle") || tree.is(child, "UserDefined")
+                || tree.is(child, "Labels") || NxLibXml::toQString(child->name).endsWith("Region")) {
+                before = child;
+                break;
+            }
+        }
+        line = newTextLine(region, childIndent(source.element));
+        insertAmong(source.element, line, before);
+        break;
+    }
+    case SourceKind::Word: {
+        // The word leaves its line for a line of its own, after it.
+        xmlNode* oldLine = source.element->parent;
+        xmlNode* textRegion = oldLine ? oldLine->parent : nullptr;
+        if (!textRegion)
+            return;
+        line = newTextLine(region, indentBefore(oldLine));
+        xmlNode* next = oldLine->next;
+        while (next && next->type != XML_ELEMENT_NODE)
+            next = next->next;
+        insertAmong(textRegion, line, next);
+        removedIds.insert(NxLibXml::attribute(source.element, "id").toStdString());
+        detach(source.element);
+        break;
+    }
+    }
+    if (!line)
+        return;
+    result.regionIds[size_t(index)] = NxLibXml::attribute(line, "id").toStdString();
+    regionElement[size_t(index)] = line;
+    ++result.changed;
 }
 
 void Patch::applyOrder()
@@ -1036,7 +1106,8 @@ NxPatchResult Patch::run(const std::vector<std::string>* sourceIds)
             joined.push_back({region, inStep(tree.textOf(region), linesJoined(region))});
     };
     for (const auto& [source, region] : matched) {
-        if (region->text != source->region.text)
+        const bool leavesLine = region->attrType == 2 && source->region.attrType != 2;
+        if (region->text != source->region.text || leavesLine)
             remember(source);
     }
     for (const Source* source : gone)
@@ -1058,6 +1129,11 @@ NxPatchResult Patch::run(const std::vector<std::string>* sourceIds)
     }
 
     for (const auto& [source, region] : matched) {
+        const int index = int(region - page.regions.data());
+        if (region->attrType == 2 && source->region.attrType != 2) {
+            makeTextLine(*source, *region, index);
+            continue;
+        }
         if (applyChanges(*source, *region))
             ++result.changed;
     }

@@ -492,7 +492,25 @@ void NxViewPortGt::regionToLine()
     commitOutline();
 
     const std::vector<NxVector> &polygon = doc->region(index).polygon;
-    if (polygon.empty()) {
+    if (!doc->page().pageFile.empty()) {
+        // Another tool's page keeps the region, as a text line along its lower edge.
+        const NxGtRegion &region = doc->region(index);
+        if (region.contentType == 4 || polygon.empty()) {
+            setInfo(tr("An image region cannot become a text line"), 3000);
+            return;
+        }
+        if (region.attrType == 2) {
+            setInfo(tr("This region is a text line already"), 3000);
+            return;
+        }
+        float left = polygon[0].x, right = polygon[0].x, bottom = polygon[0].y;
+        for (const NxVector &v : polygon) {
+            left = std::min(left, v.x);
+            right = std::max(right, v.x);
+            bottom = std::max(bottom, v.y);
+        }
+        pushEdit(NxPageCommand::regionToTextLine(doc, index, NxLine(left, bottom, right, bottom)));
+    } else if (polygon.empty()) {
         pushEdit(NxPageCommand::deleteRegion(doc, index));
     } else {
         // Vertices 0 and 2 are opposite corners of a box, so the larger y is its lower edge.

@@ -224,6 +224,20 @@ private slots:
         QTRY_VERIFY(darkRows(102, 120) > 20);
         QVERIFY(darkRows(122, 145) > 20);
         QCOMPARE(darkRows(200, 298), 0);
+
+        // L keeps the region, now a text line along its lower edge, in the file too.
+        doubleClick(canvas(), toWidget(QPointF(300, 250)));
+        QCOMPARE(view()->document()->selectedIndex(), 0);
+        key(Qt::Key_L);
+        QTRY_COMPARE(gt()->regions[0].attrType, 2);
+        QCOMPARE(int(gt()->regions.size()), 1);
+        QCOMPARE(int(gt()->textLines.size()), 1);
+        CHECKED(saveNow());
+        QFile saved(path("heading-1.xml"));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray bytes = saved.readAll();
+        QVERIFY2(bytes.contains("<Baseline points=\"100,300 500,300\"/>"), bytes.constData());
+        QVERIFY(bytes.contains("<TextLine id=\"gm_l1\">"));
         win->close();
         QTRY_VERIFY(!win->isVisible());
         delete win;

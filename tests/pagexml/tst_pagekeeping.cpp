@@ -370,6 +370,40 @@ private slots:
         checkValidPage(bytes);
     }
 
+    // L: the region becomes a text line with a baseline in its text region;
+    // nothing else goes.
+    void regionBecomesTextLine()
+    {
+        QString path;
+        NxGT page = open(regionLevel, &path);
+        page.regions[0].attrType = 2;
+        const NxPatchResult result = save(path, page);
+        QVERIFY2(result.ok() && result.written, qPrintable(result.error));
+        const QByteArray bytes = pagefixture::readAll(path);
+        QVERIFY2(bytes.contains("<Baseline points=\"100,90 900,90\"/>"), bytes.constData());
+        QCOMPARE(bytes.count("<Unicode>Chapter One</Unicode>"), 2); // the line's and, still, the region's
+        checkValidPage(bytes);
+        const NxGT back = reread(path);
+        QCOMPARE(int(back.regions.size()), 1);
+        QCOMPARE(back.regions[0].attrType, 2);
+        QCOMPARE(back.regions[0].text, std::string("Chapter One"));
+        QCOMPARE(int(back.textLines.size()), 1);
+
+        NxGT words = open(glyphLevel, &path);
+        regionOf(words, "w3")->attrType = 2;
+        QVERIFY(save(path, words).written);
+        const QByteArray wordBytes = pagefixture::readAll(path);
+        QVERIFY(!wordBytes.contains("id=\"w3\""));
+        QVERIFY2(wordBytes.contains("<Unicode>Hi ,</Unicode>"), wordBytes.constData()); // its old line's text follows
+        QVERIFY(wordBytes.indexOf("id=\"l1\"") < wordBytes.indexOf("id=\"gm_l1\""));
+        QVERIFY(wordBytes.indexOf("id=\"gm_l1\"") < wordBytes.indexOf("id=\"l2\""));
+        checkValidPage(wordBytes);
+        const NxGT wordBack = reread(path);
+        QCOMPARE(wordBack.regions.size(), words.regions.size());
+        QCOMPARE(wordBack.regions[2].text, std::string("there"));
+        QCOMPARE(wordBack.regions[2].attrType, 2);
+    }
+
     // Exports keep regions, types, lines, baselines, reading order and
     // texts; read back and exported again they give the same file.
     void exportsKeepWhatWasRead_data()
