@@ -54,7 +54,10 @@ Outcome exportOne(const Job& job, NxExport::Format format)
 
     const QFileInfo ownFile = NxLoader::xmlFileOf(job.image);
     const QFileInfo source = NxPageSource::fileOf(job.image, ownFile);
-    const QString target = QFileInfo(job.target).canonicalFilePath();
+    // Only a file of the same name can be the same file; resolving every
+    // path costs a look at each of its folders.
+    const bool sameName = source.fileName() == QFileInfo(job.target).fileName();
+    const QString target = sameName ? QFileInfo(job.target).canonicalFilePath() : QString();
     if (!target.isEmpty() && target == source.canonicalFilePath())
         return {false, "the export would overwrite the page's own ground truth " + source.filePath()};
 

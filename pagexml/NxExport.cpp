@@ -8,12 +8,17 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <QStringList>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace mrk {
 
@@ -129,9 +134,29 @@ QString NxExport::write(const NxGT& page, Format format, QSize imageSize, const 
     const QByteArray bytes = toBytes(page, format, imageSize, imageFileName, &error);
     if (bytes.isEmpty())
         return error;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    // Replaced in one step for its readers, but not synced to disk first as
+    // the ground truth is: an export is made again from the ground truth in
+    // a moment, and a sync per page took ten times the rest of its export.
+    QTemporaryFile file(QFileInfo(path).absolutePath() + "/.glyphmark-export-XXXXXX");
+    file.setAutoRemove(false);
+    if (!file.open())
         return file.errorString();
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    const QString why = file.errorString();
+    file.close();
+    const QByteArray from = QFile::encodeName(file.fileName());
+    if (!written || ::rename(from.constData(), QFile::encodeName(path).constData()) != 0) {
+        const QString cause = written ? QString::fromLocal8Bit(std::strerror(errno)) : why;
+        QFile::remove(file.fileName());
+        return cause;
+    }
+    // A new file gets the permissions a file made by the user would get.
+    static const mode_t mask = [] {
+        const mode_t m = ::umask(0);
+        ::umask(m);
+        return m;
+    }();
+    ::chmod(QFile::encodeName(path).constData(), 0666 & ~mask);
     return QString();
 }
 

@@ -63,8 +63,10 @@ bool NxPageSource::readOwnFile(const QString& path, NxFontAttr* root, NxLineXml*
         *root = regionParser.readFirst(*doc, "Page");
         *lines = lineParser.readFirst(*doc, "Page");
     }
-    // A page of many words takes a while to free, which another thread can do.
-    NxDisposal::later(std::move(doc));
+    // A page of many words takes a while to free, which another thread can
+    // do; the tree libxml2 read frees at once.
+    if (tree.empty())
+        NxDisposal::later(std::move(doc));
     return true;
 }
 
