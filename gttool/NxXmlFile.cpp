@@ -327,7 +327,15 @@ TiXmlElement* textElement(const char* name, const std::string& text)
 // nothing to expand or refuse.
 bool expandEntities(const std::string& text, std::string* expanded, std::string* problem)
 {
-    if (text.find('&') == std::string::npos)
+    // Only a reference other than a character or a predefined entity needs
+    // libxml2's look: the files the program writes hold no other.
+    bool own = false;
+    for (size_t at = text.find('&'); at != std::string::npos && !own; at = text.find('&', at + 1)) {
+        own = !(startsWith(text, at + 1, "#") || startsWith(text, at + 1, "amp;") || startsWith(text, at + 1, "lt;")
+                || startsWith(text, at + 1, "gt;") || startsWith(text, at + 1, "quot;")
+                || startsWith(text, at + 1, "apos;"));
+    }
+    if (!own)
         return false;
     NxSaxHandler::initLibxml2();
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
