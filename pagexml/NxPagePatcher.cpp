@@ -224,6 +224,8 @@ private:
     void makeTextLine(const Source& source, const NxGtRegion& region, int index);
     xmlNode* newTextLine(const NxGtRegion& region, const QString& indent);
     void writePageAttributes();
+    // Baselines the user deleted go from their lines.
+    void removeBaselines();
 
     void detach(xmlNode* element);
     bool isAttached(const xmlNode* node) const;
@@ -778,6 +780,27 @@ void Patch::applyOrder()
         ++result.changed;
 }
 
+void Patch::removeBaselines()
+{
+    const auto near = [](const NxVector& a, const NxVector& b) {
+        return std::abs(a.x - b.x) < 0.5f && std::abs(a.y - b.y) < 0.5f;
+    };
+    const auto same = [&near](const NxLine& a, const NxLine& b) {
+        return (near(a.getStart(), b.getStart()) && near(a.getEnd(), b.getEnd()))
+               || (near(a.getStart(), b.getEnd()) && near(a.getEnd(), b.getStart()));
+    };
+    const std::vector<NxLine>& read = tree.baselines();
+    for (size_t k = 0; k < read.size(); ++k) {
+        const bool kept = std::any_of(page.textLines.begin(), page.textLines.end(),
+                                      [&](const NxLine& line) { return same(line, read[k]); });
+        xmlNode* element = tree.baselineElements()[k];
+        if (kept || !isAttached(element))
+            continue;
+        detach(element);
+        ++result.removed;
+    }
+}
+
 void Patch::writePageAttributes()
 {
     if (page.paperType == tree.paperType() && page.formType == tree.formType())
@@ -1198,6 +1221,7 @@ NxPatchResult Patch::run(const std::vector<std::string>* sourceIds)
     addRegions(rest);
     applyOrder();
     writePageAttributes();
+    removeBaselines();
 
     if (result.changed + result.removed + result.added > 0)
         setLastChange();

@@ -211,8 +211,10 @@ void NxPageTree::walkRegion(xmlNode* region, bool inTable)
                     bool ok = false;
                     const std::vector<NxVector> points
                         = parsePoints(NxLibXml::attribute(baseline, "points"), &ok);
-                    if (ok && points.size() >= 2)
+                    if (ok && points.size() >= 2) {
                         lines.emplace_back(points.front(), points.back());
+                        lineElements.push_back(baseline);
+                    }
                 }
             } else if (isPageRegion(node)) {
                 hasContent = true;

@@ -404,6 +404,21 @@ private slots:
         QCOMPARE(wordBack.regions[2].attrType, 2);
     }
 
+    // A deleted baseline leaves its line; the others stay.
+    void deletedBaselineIsSaved()
+    {
+        QString path;
+        NxGT page = open(lineLevel, &path);
+        QCOMPARE(int(page.textLines.size()), 2);
+        page.textLines.erase(page.textLines.begin());
+        QVERIFY(save(path, page).written);
+        const QByteArray bytes = pagefixture::readAll(path);
+        QVERIFY(!bytes.contains("100,170 900,170"));
+        QVERIFY(bytes.contains("<Baseline points=\"100,270 900,270\"/>"));
+        QCOMPARE(int(reread(path).textLines.size()), 1);
+        QCOMPARE(int(reread(path).regions.size()), 2);
+    }
+
     // Exports keep regions, types, lines, baselines, reading order and
     // texts; read back and exported again they give the same file.
     void exportsKeepWhatWasRead_data()
