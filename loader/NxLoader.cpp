@@ -296,6 +296,7 @@ void NxLoader::readPageXml(const QFileInfo& imageFile, const NxSaveTracker* save
     read->gt->filename = imageFile.fileName().toStdString();
     read->gt->pageFile = import.path.toStdString();
     read->gt->pageSourceIds = import.sourceIds;
+    read->gt->pageVersion = import.version.toStdString();
     read->gt->fileDigest = fileDigest(import.path);
 }
 

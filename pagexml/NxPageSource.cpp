@@ -110,6 +110,7 @@ bool NxPageSource::read(const QFileInfo& image, const QFileInfo& ownFile, NxGT* 
     page->filename = image.fileName().toStdString();
     page->pageFile = imported.path.toStdString();
     page->pageSourceIds = imported.sourceIds;
+    page->pageVersion = imported.version.toStdString();
     return true;
 }
 

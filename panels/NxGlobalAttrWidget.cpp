@@ -149,6 +149,17 @@ void NxGlobalAttrWidget::showPage()
         return;
     }
     setEnabled(!doc->isReadOnly());
+    // A PAGE file of a version before 2017 has no place for them: the choice
+    // would be lost on saving.
+    const NxGT& page = doc->page();
+    const bool held = page.pageFile.empty() || page.pageVersion.empty() || page.pageVersion >= "2017-07-15";
+    const QString why = held ? QString() : tr("A PAGE %1 file cannot hold a paper or form type")
+                                               .arg(QString::fromStdString(page.pageVersion));
+    paperGroup->setEnabled(held);
+    formGroup->setEnabled(held);
+    paperGroup->setToolTip(why);
+    formGroup->setToolTip(why);
+    paperGroup->setTitle(held ? tr("Paper Type") : tr("Paper Type (not in PAGE %1)").arg(QString::fromStdString(page.pageVersion)));
     showStoredChoices();
 }
 

@@ -126,6 +126,8 @@ private slots:
     void paperTypeClick_data();
     void paperTypeClick();
     void formTypeChooseAndForget();
+    void pageTypesOffWhereThePageFileHasNoPlace_data();
+    void pageTypesOffWhereThePageFileHasNoPlace();
     void formTypeByKeyboard();
     void switchingPagesCarriesNothingOver();
     void nullPageKeepsLastRowShown();
@@ -426,6 +428,39 @@ void TestPanels::paperTypeClick()
     page->undo();
     QCOMPARE(page->page().paperType, paperType == 0 ? 1 : 0);
     QVERIFY(!page->isModified());
+}
+
+void TestPanels::pageTypesOffWhereThePageFileHasNoPlace_data()
+{
+    QTest::addColumn<QString>("pageFile");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("held");
+    QTest::newRow("own file") << "" << "" << true;
+    QTest::newRow("PAGE 2019") << "/pages/page.xml" << "2019-07-15" << true;
+    QTest::newRow("PAGE 2017") << "/pages/page.xml" << "2017-07-15" << true;
+    QTest::newRow("PAGE 2013") << "/pages/page.xml" << "2013-07-15" << false;
+    QTest::newRow("PAGE 2010") << "/pages/page.xml" << "2010-03-19" << false;
+}
+
+void TestPanels::pageTypesOffWhereThePageFileHasNoPlace()
+{
+    QFETCH(QString, pageFile);
+    QFETCH(QString, version);
+    QFETCH(bool, held);
+    auto gt = std::make_unique<NxGT>("page.png");
+    gt->pageFile = pageFile.toStdString();
+    gt->pageVersion = version.toStdString();
+    NxPageDocument page(std::move(gt), "/pages/page.png", "/pages/page_attributes.xml");
+    global()->setDocument(&page);
+    QAbstractButton* lined = radio(global(), "&Lined");
+    QVERIFY(lined);
+    QCOMPARE(lined->isEnabled(), held);
+    QCOMPARE(formList()->isEnabled(), held);
+    auto* group = global()->findChild<QGroupBox*>("paperGroup");
+    QVERIFY(group);
+    QCOMPARE(group->toolTip().contains("cannot hold a paper or form type"), !held);
+    QCOMPARE(group->title().contains("not in PAGE " + version), !held);
+    global()->setDocument(nullptr);
 }
 
 void TestPanels::formTypeChooseAndForget()
