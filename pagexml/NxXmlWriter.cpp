@@ -15,8 +15,9 @@ const xmlChar* chars(const char* text)
     return reinterpret_cast<const xmlChar*>(text);
 }
 
-// libxml2 leaves quotation marks in texts as they are; the files have always
-// had them escaped, as in attribute values, and keep their bytes.
+// libxml2 leaves quotation marks in texts as they are and writes a carriage
+// return as a reference; the files have always had the one escaped and the
+// other as it is, and keep their bytes.
 QByteArray escapedText(const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
@@ -28,7 +29,6 @@ QByteArray escapedText(const QString& text)
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
         case '"': out += "&quot;"; break;
-        case '\r': out += "&#13;"; break;
         default: out += c;
         }
     }

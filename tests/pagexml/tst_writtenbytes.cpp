@@ -192,6 +192,27 @@ private slots:
         }
     }
 
+    // Texts of every kind an annotator may type, escaped as they always were.
+    void exportedTexts()
+    {
+        NxGT page("texts-1.png");
+        page.imageWidth = 400;
+        page.imageHeight = 300;
+        const char* const texts[] = {"Gr\xC3\xBC\xC3\x9F" "e \xE6\xBC\xA2\xE5\xAD\x97", "tab\there", "quote\"s & <x>",
+                                     "line\nbreak", "apos'", "cr\rhere", "]]>"};
+        int k = 0;
+        for (const char* text : texts) {
+            page.regions.push_back(drawn(20 + 50 * (k % 6), 20 + 60 * (k / 6), k % 7, text));
+            ++k;
+        }
+        for (const auto format : {NxExport::Format::Page2019, NxExport::Format::Alto44}) {
+            QString error;
+            const QByteArray bytes = NxExport::toBytes(page, format, QSize(), "sub dir/texts \xC3\xA9.png", &error);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            compare(format == NxExport::Format::Page2019 ? "texts_page.xml" : "texts_alto.xml", bytes);
+        }
+    }
+
     // Another tool's PAGE file with the edits saved into it.
     void patchedPageFiles_data()
     {
