@@ -340,7 +340,7 @@ private slots:
     {
         QString path;
         NxGT page = open(glyphLevel, &path);
-        // Between "," and "there", reaching beyond the line's right end... no: below it by a little.
+        // Between "," and "there", reaching a little below the line.
         page.regions.push_back(box(240, 110, 40, 55, "you"));
         const NxPatchResult result = save(path, page);
         QVERIFY(result.ok());
