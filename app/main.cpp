@@ -2,6 +2,7 @@
 #include "app/NxAppLogging.h"
 #include "app/NxDirViewerGt.h"
 #include "app/NxExportCommand.h"
+#include "app/NxFirstPaintTrace.h"
 #include "nxcore/NxAllocator.h"
 #include "view/NxViewPortGt.h"
 
@@ -29,6 +30,7 @@ int main(int argc, char **argv)
 
     // The window shows itself once it is completely built.
     mrk::NxDirViewerGt window(nullptr, Qt::WindowFlags());
+    mrk::NxFirstPaintTrace::watch(window.gtView());
 
     // Only the first file is opened; the image arrives from the loader
     // thread after the window is visible.
