@@ -2,6 +2,8 @@
 
 #include "loader/NxImageRead.h"
 #include "loader/NxLoaderLogging.h"
+#include "loader/NxNameFilter.h"
+#include "loader/NxNumberedName.h"
 #include "nxcore/NxAtomicFile.h"
 #include "nxcore/NxRawFile.h"
 #include "nxcore/NxRawName.h"
@@ -12,7 +14,6 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QMutexLocker>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QThread>
 #include <QTimer>
@@ -77,6 +78,39 @@ constexpr int kRefreshDelayMs = 300;
 bool existsNow(const QFileInfo& info)
 {
     return NxRawFile::exists(info.absoluteFilePath());
+}
+
+// The neighbour of start in its folder's name order, found from the names
+// alone while the folder is not listed yet: the next (step 1) or previous
+// (step -1) page of a numbered series, when it is a file and no name that
+// could sort between the two is there (a longer number of a series that is
+// not zero-padded, the same page in another image type). Otherwise empty:
+// only the listing can tell.
+QFileInfo guessedNeighbour(const QFileInfo& start, int step)
+{
+    if (step != 1 && step != -1)
+        return QFileInfo();
+    static const NxNameFilter images(NxImageLoader::fileFilters, false);
+    const QString name = start.fileName();
+    const QString guess = NxNumberedName::neighbour(name, step);
+    if (guess.isEmpty() || guess.startsWith(QLatin1Char('.')) || !images.matches(guess))
+        return QFileInfo();
+    const QDir folder = start.absoluteDir();
+    const NxRawFile::Info target = NxRawFile::info(folder.absoluteFilePath(guess));
+    if (!target.exists || !target.file || !NxRawFile::exists(start.absoluteFilePath()))
+        return QFileInfo();
+    auto present = [&folder](const QString& entry) { return NxRawFile::exists(folder.absoluteFilePath(entry)); };
+    if (present(NxNumberedName::extended(step > 0 ? name : guess)))
+        return QFileInfo();
+    for (const QString& page : {name, guess}) {
+        const QString base = page.left(page.lastIndexOf(QLatin1Char('.')));
+        for (const QString& pattern : NxImageLoader::fileFilters) {
+            const QString other = base + pattern.mid(1);
+            if (other != page && present(other))
+                return QFileInfo();
+        }
+    }
+    return QFileInfo(folder.absoluteFilePath(guess));
 }
 
 QMutex& hookLock()
@@ -175,17 +209,8 @@ bool NxImageLoader::isValid(QFileInfo candidate)
 {
     if (!existsNow(candidate))
         return false;
-
-    qCDebug(lcLoader, "accepting file...");
-    // Regular expressions match nothing in a name that is not UTF-8.
-    const QString name = NxRawName::valid(candidate.fileName());
-    for (const QString& pattern : fileFilters) {
-        const QRegularExpression re = QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive);
-        if (re.match(name).hasMatch())
-            return true;
-    }
-    qCDebug(lcLoader, "I did not accept... honestly...");
-    return false;
+    static const NxNameFilter images(fileFilters, false);
+    return images.matches(candidate.fileName());
 }
 
 QDir NxImageLoader::listedDir(const QDir& folder)
@@ -283,6 +308,15 @@ void NxImageLoader::runCommand(const Command& command, bool afterScan)
         const QString folder = start.absolutePath();
         setDir(start.absoluteDir());
         if (!listing.isOf(folder)) {
+            // A step never waits for the listing of a large folder where the
+            // names tell the way; the listing follows in the background.
+            const QFileInfo guessed = command.number == 0 && existsNow(start) ? start
+                                                                               : guessedNeighbour(start, command.number);
+            if (!guessed.filePath().isEmpty()) {
+                refreshListing(folder);
+                want(guessed, true);
+                break;
+            }
             park(command, folder);
             return;
         }
@@ -437,6 +471,7 @@ void NxImageLoader::refreshListing(const QString& folder)
     const NxFolderListing previous = listing;
     workers.start(
         [this, toList, previous]() {
+            runWorkHook("list", toList.absolutePath());
             const NxFolderListing made = NxFolderListing::scan(toList, previous);
             QMetaObject::invokeMethod(this, [this, made]() { listingDone(made); }, Qt::QueuedConnection);
         },
@@ -812,16 +847,21 @@ void NxImageLoader::schedulePrefetch()
     const QFileInfo shown(shownPath);
     const QString folder = shown.absolutePath();
     if (!listing.isOf(folder)) {
-        cache.trim(shownPath, neighbours);
-        // The neighbours are known once the folder is listed; this comes back then.
+        // The neighbours are known once the folder is listed and this comes
+        // back then; the names of a numbered series may tell them before.
         refreshListing(folder);
-        return;
-    }
-    const int index = listing.indexOf(shown.fileName());
-    if (index >= 0) {
-        for (int i : {index + 1, index - 1}) {
-            if (i >= 0 && i < listing.size())
-                neighbours << QDir(folder).absoluteFilePath(listing.at(i));
+        for (int step : {1, -1}) {
+            const QFileInfo guessed = guessedNeighbour(shown, step);
+            if (!guessed.filePath().isEmpty())
+                neighbours << guessed.absoluteFilePath();
+        }
+    } else {
+        const int index = listing.indexOf(shown.fileName());
+        if (index >= 0) {
+            for (int i : {index + 1, index - 1}) {
+                if (i >= 0 && i < listing.size())
+                    neighbours << QDir(folder).absoluteFilePath(listing.at(i));
+            }
         }
     }
     cache.trim(shownPath, neighbours);

@@ -118,7 +118,7 @@ public:
 
     // For tests: reports work to the hook in the worker thread just before it
     // starts, with the file's absolute path: "decode" an image, "read" a
-    // ground-truth file, "write" one. The hook may block to make the work
+    // ground-truth file, "write" one, "list" a folder. The hook may block to make the work
     // slow. An empty hook removes it.
     using WorkHook = std::function<void(const QString& work, const QString& path)>;
     static void setWorkHook(WorkHook hook);
