@@ -586,8 +586,9 @@ void NxImageLoader::startPage(const QFileInfo& target)
             requestExtra();
         }
     }
-    if (!active.haveImage || (active.wantsExtra && !active.haveExtra))
-        startRequestHook(target);
+    // Also for a page prepared ahead: the interface thread must not wait
+    // for the disk when it takes the page over.
+    startRequestHook(target);
     tryFinish();
     settleState();
 }
@@ -608,13 +609,20 @@ void NxImageLoader::startRequestHook(const QFileInfo& target)
     if (!hook)
         return;
     ++jobsInFlight;
+    // The page is shown once the hook is done (tryFinish).
+    const quint64 token = ++hookTokens;
+    active.hookToken = token;
     workers.start(
-        [this, hook, target]() {
+        [this, hook, target, token]() {
             hook(target);
             QMetaObject::invokeMethod(
                 this,
-                [this]() {
+                [this, token]() {
                     --jobsInFlight;
+                    if (active.running && active.hookToken == token) {
+                        active.hookToken = 0;
+                        tryFinish();
+                    }
                     settleState();
                 },
                 Qt::QueuedConnection);
@@ -774,7 +782,7 @@ void NxImageLoader::extraUnblocked()
 
 void NxImageLoader::tryFinish()
 {
-    if (!active.running || !active.haveImage || (active.wantsExtra && !active.haveExtra))
+    if (!active.running || !active.haveImage || (active.wantsExtra && !active.haveExtra) || active.hookToken)
         return;
     // A newer request is queued: it decides what to show.
     if (active.serial != newestRequest.load())

@@ -123,9 +123,10 @@ public:
     using WorkHook = std::function<void(const QString& work, const QString& path)>;
     static void setWorkHook(WorkHook hook);
 
-    // Work for a page asked for that is not ready to show, done in a worker
-    // thread beside its decode, before the page is shown (never for pages
-    // prepared ahead): the annotation view takes the page's lock there.
+    // Work for every page asked for, done in a worker thread beside its
+    // decode and before the page is shown (never for pages prepared ahead
+    // until they are asked for): the annotation view takes the page's lock
+    // there, so that the interface thread never waits for the disk.
     using PageHook = std::function<void(const QFileInfo& image)>;
     void setRequestHook(PageHook hook);
 
@@ -247,6 +248,7 @@ private:
         bool haveExtra = false;
         std::shared_ptr<NxPageExtra> extra;
         int extraTries = 0;
+        quint64 hookToken = 0;  // of the request hook still running for it; 0 for none
     };
     struct Decoded {
         QImage image;
@@ -339,6 +341,7 @@ private:
     QSet<QString> extraJobs;             // images whose extra part is being read
     int jobsInFlight = 0;
     PageHook requestHook;          // guarded by the hook lock
+    quint64 hookTokens = 0;        // numbers the request hooks started
 
     QThreadPool workers;
 

@@ -9,6 +9,7 @@
 #include <QCollator>
 #include <QDir>
 #include <QFile>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QScopeGuard>
@@ -96,6 +97,8 @@ private slots:
     void folderChangesSeenByNavigation();
     void stepBeforeTheListing_data();
     void stepBeforeTheListing();
+    void requestHookEndsBeforeEveryPageShown_data();
+    void requestHookEndsBeforeEveryPageShown();
 
     void savingDoesNotDelayTheNextPage();
     void revisitedPageWaitsForItsSave();
@@ -436,6 +439,42 @@ void TestBackgroundLoading::stepBeforeTheListing()
         QTRY_COMPARE(rec.titles.size(), 3);
         QCOMPARE(rec.titles.last(), sorted.at(next) + sizeText(pageSize(int(names.indexOf(sorted.at(next))))));
     }
+}
+
+void TestBackgroundLoading::requestHookEndsBeforeEveryPageShown_data()
+{
+    QTest::addColumn<int>("cacheMb");
+    QTest::newRow("decoded when asked for") << 0;
+    QTest::newRow("prepared ahead") << 64;
+}
+
+void TestBackgroundLoading::requestHookEndsBeforeEveryPageShown()
+{
+    QFETCH(int, cacheMb);
+    QSettings().setValue("NxImageLoader/cacheMB", cacheMb);
+    NxImageLoader loader;
+    LoaderRecorder rec(&loader);
+    // What the hook did, and what had been shown when it ended.
+    QMutex lock;
+    QStringList ended;
+    loader.setRequestHook([&](const QFileInfo& image) {
+        QTest::qSleep(20);
+        QMutexLocker locker(&lock);
+        ended << image.fileName();
+    });
+    QStringList endedWhenShown;
+    // Direct: taken in the loader thread as the page is handed over.
+    connect(&loader, &NxImageLoader::updateTitleSignal, [&]() {
+        QMutexLocker locker(&lock);
+        endedWhenShown = ended;
+    });
+    CHECKED(loadAndWait(loader, rec, page(0)));
+    settle(loader);
+    loader.nextFile();
+    QTRY_COMPARE(rec.titles.size(), 2);
+    QCOMPARE(rec.titles.last(), "p1.png" + sizeText(pageSize(1)));
+    QMutexLocker locker(&lock);
+    QCOMPARE(endedWhenShown, QStringList({"p0.png", "p1.png"}));
 }
 
 // ---------------------------------------------------------------- ground truth
