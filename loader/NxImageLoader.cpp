@@ -724,8 +724,18 @@ void NxImageLoader::imageDone(const QString& path, const Decoded& decoded)
     --jobsInFlight;
 
     const bool steady = decoded.before.exists() && decoded.before == decoded.after;
-    if (!decoded.image.isNull() && steady)
+    if (!decoded.image.isNull() && steady) {
         cache.putImage(path, decoded.image, decoded.after);
+        // A page prepared ahead takes the place of pages further away now:
+        // the next trim comes with the next step, and until then the cache
+        // would hold a page more than its budget.
+        if (path != active.path) {
+            QStringList keep = neighbours;
+            if (active.running)
+                keep << active.path;
+            cache.trim(shownPath, keep);
+        }
+    }
 
     if (active.running && active.path == path && !active.haveImage) {
         if (!decoded.skipped && !steady && ++active.imageTries < kMaxTries) {

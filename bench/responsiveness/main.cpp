@@ -483,9 +483,15 @@ int memoryChild(const QString &folder, int pages, int cacheMb, int reportFd)
         if (window.step(Qt::Key_Right) < 0)
             return 1;
         window.loader()->waitForIdle();
-        if (i == 1)
+        // The page left behind is handed back in a thread of its own a
+        // moment after the next one is shown; measured before that ends, it
+        // looks like a page more (or not) by chance.
+        if (i == 1) {
+            settle();
             second = residentBytes();
+        }
     }
+    settle();
     const qint64 last = residentBytes();
     const QByteArray out = QString("%1 %2 %3 %4 %5\n").arg(base).arg(peakOne).arg(second).arg(last).arg(decoded).toLatin1();
     return ::write(reportFd, out.constData(), size_t(out.size())) == out.size() ? 0 : 1;

@@ -99,6 +99,7 @@ private slots:
     void stepBeforeTheListing();
     void requestHookEndsBeforeEveryPageShown_data();
     void requestHookEndsBeforeEveryPageShown();
+    void readAheadKeepsToItsBudget();
 
     void savingDoesNotDelayTheNextPage();
     void revisitedPageWaitsForItsSave();
@@ -475,6 +476,31 @@ void TestBackgroundLoading::requestHookEndsBeforeEveryPageShown()
     QCOMPARE(rec.titles.last(), "p1.png" + sizeText(pageSize(1)));
     QMutexLocker locker(&lock);
     QCOMPARE(endedWhenShown, QStringList({"p0.png", "p1.png"}));
+}
+
+void TestBackgroundLoading::readAheadKeepsToItsBudget()
+{
+    // Pages of 400 kB decoded, 2 of them in a budget of 1 MB.
+    for (int i = 0; i < 5; ++i)
+        CHECKED(writePicture(page(i), QSize(320, 320), QColor(40 * i, 200, 100)));
+    QSettings().setValue("NxImageLoader/cacheMB", 1);
+    WorkGate gate;
+    NxImageLoader loader;
+    LoaderRecorder rec(&loader);
+    CHECKED(loadAndWait(loader, rec, page(0)));
+    for (int i = 1; i <= 3; ++i) {
+        settle(loader);
+        loader.nextFile();
+        QTRY_COMPARE(rec.titles.size(), i + 1);
+    }
+    // On p3 with p4 prepared ahead and p2 kept, p1 has made room for them.
+    settle(loader);
+    QCOMPARE(gate.count("decode", page(4)), 1);
+    gate.clearLog();
+    CHECKED(loadAndWait(loader, rec, page(2)));
+    QCOMPARE(gate.count("decode", page(2)), 0);
+    CHECKED(loadAndWait(loader, rec, page(1)));
+    QCOMPARE(gate.count("decode", page(1)), 1);
 }
 
 // ---------------------------------------------------------------- ground truth
