@@ -1,5 +1,6 @@
 #include "app/NxExportCommand.h"
 
+#include "app/NxBatch.h"
 #include "loader/NxImageLoader.h"
 #include "loader/NxLoader.h"
 #include "pagexml/NxExport.h"
@@ -12,19 +13,17 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QList>
-#include <QSet>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <cstdio>
 #include <map>
 
-#include <unistd.h>
 
 namespace mrk {
 
 namespace {
 
-const char usage[] = "usage: glyphmark --export page|alto [--out DIR] IMAGE_OR_FOLDER...\n";
+const char usage[] = "usage: glyphmark --export page|alto [--out DIR] [--shard K/N] IMAGE_OR_FOLDER...\n";
 
 struct Job {
     QFileInfo image;
@@ -70,54 +69,6 @@ Outcome exportOne(const Job& job, NxExport::Format format)
     return {true, QString()};
 }
 
-class Terminal
-{
-public:
-    Terminal()
-        : progress(isatty(fileno(stdout)) == 1)
-    {
-    }
-
-    void show(int done, int total)
-    {
-        if (!progress)
-            return;
-        std::fprintf(stdout, "\rExporting %d/%d", done, total);
-        std::fflush(stdout);
-    }
-
-    void fail(const QString& path, const QString& message)
-    {
-        clear();
-        const QByteArray line = ("glyphmark: " + path + ": " + message + "\n").toLocal8Bit();
-        std::fputs(line.constData(), stderr);
-        std::fflush(stderr);
-    }
-
-    void finish(int exported, int failed)
-    {
-        if (!progress)
-            return;
-        clear();
-        std::fprintf(stdout, "Exported %d page%s", exported, exported == 1 ? "" : "s");
-        if (failed > 0)
-            std::fprintf(stdout, ", %d failed", failed);
-        std::fprintf(stdout, "\n");
-        std::fflush(stdout);
-    }
-
-private:
-    void clear()
-    {
-        if (!progress)
-            return;
-        std::fputs("\r\033[K", stdout);
-        std::fflush(stdout);
-    }
-
-    bool progress;
-};
-
 } // namespace
 
 QString NxExportCommand::defaultFolderName(bool alto)
@@ -148,6 +99,8 @@ int NxExportCommand::run(const QStringList& arguments)
     }
     QString out;
     QStringList inputs;
+    NxShard shard;
+    QString shardError;
     bool options = true;
     for (int i = 2; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
@@ -161,6 +114,12 @@ int NxExportCommand::run(const QStringList& arguments)
             out = arguments[i];
         } else if (options && argument.startsWith("--out=")) {
             out = argument.mid(6);
+        } else if (options && NxBatch::takeShardOption(arguments, &i, &shard, &shardError)) {
+            if (!shardError.isEmpty()) {
+                std::fputs(("glyphmark: " + shardError + "\n").toLocal8Bit().constData(), stderr);
+                std::fputs(usage, stderr);
+                return 2;
+            }
         } else if (options && argument.startsWith("--")) {
             std::fputs(("glyphmark: unknown option " + argument + "\n").toLocal8Bit().constData(), stderr);
             std::fputs(usage, stderr);
@@ -174,35 +133,9 @@ int NxExportCommand::run(const QStringList& arguments)
         return 2;
     }
 
-    Terminal terminal;
+    NxBatchTerminal terminal;
     int failed = 0;
-
-    // Images in the order given, folders expanded by name.
-    QList<QFileInfo> images;
-    QSet<QString> seen;
-    for (const QString& input : inputs) {
-        const QFileInfo info(input);
-        QList<QFileInfo> found;
-        if (info.isDir()) {
-            found = QDir(info.absoluteFilePath())
-                        .entryInfoList(NxImageLoader::fileFilters, QDir::Files, QDir::Name | QDir::LocaleAware);
-            if (found.isEmpty()) {
-                terminal.fail(input, "no images in this folder");
-                ++failed;
-            }
-        } else if (info.exists()) {
-            found << info;
-        } else {
-            terminal.fail(input, "no such file or folder");
-            ++failed;
-        }
-        for (const QFileInfo& image : found) {
-            if (!seen.contains(image.absoluteFilePath())) {
-                seen.insert(image.absoluteFilePath());
-                images << image;
-            }
-        }
-    }
+    const QList<QFileInfo> images = NxBatch::collectImages(inputs, shard, terminal, &failed);
 
     const bool alto = format == NxExport::Format::Alto44;
     QList<Job> jobs;
@@ -229,7 +162,7 @@ int NxExportCommand::run(const QStringList& arguments)
     QFuture<Outcome> future
         = QtConcurrent::mapped(jobs, [format](const Job& job) { return exportOne(job, format); });
     int exported = 0;
-    terminal.show(0, int(jobs.size()));
+    terminal.show("Exporting", 0, int(jobs.size()));
     for (int i = 0; i < jobs.size(); ++i) {
         const Outcome outcome = future.resultAt(i);
         if (outcome.ok) {
@@ -238,9 +171,14 @@ int NxExportCommand::run(const QStringList& arguments)
             ++failed;
             terminal.fail(jobs[i].image.filePath(), outcome.message);
         }
-        terminal.show(i + 1, int(jobs.size()));
+        terminal.show("Exporting", i + 1, int(jobs.size()));
     }
-    terminal.finish(exported, failed);
+    if (terminal.isTerminal()) {
+        QString summary = QString("Exported %1 page%2").arg(exported).arg(exported == 1 ? "" : "s");
+        if (failed > 0)
+            summary += QString(", %1 failed").arg(failed);
+        terminal.print(summary);
+    }
     return failed > 0 ? 1 : 0;
 }
 

@@ -6,7 +6,7 @@
 namespace mrk {
 
 // Exports pages without a window:
-//   glyphmark --export page|alto [--out DIR] IMAGE_OR_FOLDER...
+//   glyphmark --export page|alto [--out DIR] [--shard K/N] IMAGE_OR_FOLDER...
 // Every image given, and every image of every folder given, is written as a
 // PAGE XML 2019 or ALTO 4.4 file named after the image, into DIR or else into
 // a folder "page-2019" or "alto" beside the image. Pages are exported in

@@ -135,6 +135,28 @@ private slots:
         QCOMPARE(QDir(folder("single")).entryList(QDir::Files, QDir::Name), QStringList({"page-3.xml", "scan-2.xml"}));
     }
 
+    // Shards split the pages by their position in name order: together they
+    // export every page once, and no page twice.
+    void shards()
+    {
+        QStringList all;
+        for (int k = 0; k < 3; ++k) {
+            const QString out = folder(QString("shard-%1").arg(k));
+            const Run result = run({"--export", "page", "--shard", QString("%1/3").arg(k), "--out", out,
+                                    folder("pages")});
+            QVERIFY2(result.status == 0 || result.status == 1, qPrintable(result.errors.join("\n")));
+            const QStringList files = QDir(out).entryList(QDir::Files, QDir::Name);
+            for (const QString& file : files)
+                QVERIFY2(!all.contains(file), qPrintable(file));
+            all << files;
+        }
+        all.sort();
+        // bad-4 fails in whichever shard has it.
+        QCOMPARE(all, QStringList({"blank-7.xml", "page-1.xml", "page-3.xml", "scan-2.xml"}));
+        // Names in order: bad-4, blank-7, page-1, page-3, scan-2; shard 1 of 3 has blank-7 and scan-2.
+        QCOMPARE(QDir(folder("shard-1")).entryList(QDir::Files, QDir::Name), QStringList({"blank-7.xml", "scan-2.xml"}));
+    }
+
     // An export never writes over the ground truth it reads.
     void keepsTheSource()
     {
@@ -157,6 +179,9 @@ private slots:
         QTest::newRow("out without folder") << QStringList{"--export", "alto", "x.png", "--out"} << 2 << "usage:";
         QTest::newRow("unknown option") << QStringList{"--export", "alto", "--fast", "x.png"} << 2 << "--fast";
         QTest::newRow("missing input") << QStringList{"--export", "alto", "no-such.png"} << 1 << "no-such.png";
+        QTest::newRow("shard without value") << QStringList{"--export", "alto", "x.png", "--shard"} << 2 << "--shard";
+        QTest::newRow("shard out of range") << QStringList{"--export", "alto", "--shard", "3/3", "x.png"} << 2 << "--shard";
+        QTest::newRow("shard not a fraction") << QStringList{"--export", "alto", "--shard=1", "x.png"} << 2 << "--shard";
     }
 
     void usage()

@@ -1,0 +1,123 @@
+#include "app/NxBatch.h"
+
+#include "loader/NxImageLoader.h"
+
+#include <QDir>
+#include <QSet>
+
+#include <cstdio>
+
+#include <unistd.h>
+
+namespace mrk {
+
+bool NxShard::parse(const QString& text, NxShard* shard, QString* error)
+{
+    const QStringList parts = text.split('/');
+    bool kOk = false;
+    bool nOk = false;
+    const int k = parts.size() == 2 ? parts[0].toInt(&kOk) : -1;
+    const int n = parts.size() == 2 ? parts[1].toInt(&nOk) : -1;
+    if (!kOk || !nOk || n < 1 || k < 0 || k >= n) {
+        *error = "--shard takes K/N with 0 <= K < N, not \"" + text + "\"";
+        return false;
+    }
+    shard->index = k;
+    shard->count = n;
+    return true;
+}
+
+NxBatchTerminal::NxBatchTerminal()
+    : progress(isatty(fileno(stdout)) == 1)
+{
+}
+
+void NxBatchTerminal::show(const char* verb, int done, int total)
+{
+    if (!progress)
+        return;
+    std::fprintf(stdout, "\r%s %d/%d", verb, done, total);
+    std::fflush(stdout);
+}
+
+void NxBatchTerminal::fail(const QString& path, const QString& message)
+{
+    clear();
+    const QByteArray line = ("glyphmark: " + path + ": " + message + "\n").toLocal8Bit();
+    std::fputs(line.constData(), stderr);
+    std::fflush(stderr);
+}
+
+void NxBatchTerminal::print(const QString& line)
+{
+    clear();
+    std::fputs((line + "\n").toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+void NxBatchTerminal::clear()
+{
+    if (!progress)
+        return;
+    std::fputs("\r\033[K", stdout);
+    std::fflush(stdout);
+}
+
+QList<QFileInfo> NxBatch::collectImages(const QStringList& inputs, const NxShard& shard,
+                                        NxBatchTerminal& terminal, int* failed)
+{
+    QList<QFileInfo> images;
+    QSet<QString> seen;
+    for (const QString& input : inputs) {
+        const QFileInfo info(input);
+        QList<QFileInfo> found;
+        if (info.isDir()) {
+            found = QDir(info.absoluteFilePath())
+                        .entryInfoList(NxImageLoader::fileFilters, QDir::Files, QDir::Name | QDir::LocaleAware);
+            if (found.isEmpty()) {
+                terminal.fail(input, "no images in this folder");
+                ++*failed;
+            }
+        } else if (info.exists()) {
+            found << info;
+        } else {
+            terminal.fail(input, "no such file or folder");
+            ++*failed;
+        }
+        for (const QFileInfo& image : found) {
+            if (!seen.contains(image.absoluteFilePath())) {
+                seen.insert(image.absoluteFilePath());
+                images << image;
+            }
+        }
+    }
+    if (shard.count == 1)
+        return images;
+    QList<QFileInfo> share;
+    for (int i = 0; i < images.size(); ++i) {
+        if (shard.takes(i))
+            share << images[i];
+    }
+    return share;
+}
+
+bool NxBatch::takeShardOption(const QStringList& arguments, int* i, NxShard* shard, QString* error)
+{
+    const QString& argument = arguments[*i];
+    QString value;
+    if (argument == "--shard") {
+        if (*i + 1 >= arguments.size()) {
+            *error = "--shard needs a value K/N";
+            return true;
+        }
+        value = arguments[++*i];
+    } else if (argument.startsWith("--shard=")) {
+        value = argument.mid(8);
+    } else {
+        return false;
+    }
+    NxShard::parse(value, shard, error);
+    return true;
+}
+
+} // namespace mrk
