@@ -1,10 +1,11 @@
 #include "loader/NxImageLoader.h"
 
+#include "loader/NxImageDecode.h"
 #include "loader/NxImageRead.h"
 #include "loader/NxLoaderLogging.h"
 #include "loader/NxNameFilter.h"
-#include "loader/NxNumberedName.h"
-#include "nxcore/NxAtomicFile.h"
+#include "loader/NxNeighbourGuess.h"
+#include "loader/NxWorkHook.h"
 #include "nxcore/NxRawFile.h"
 #include "nxcore/NxRawName.h"
 
@@ -12,7 +13,6 @@
 #include <QDebug>
 #include <QFileSystemWatcher>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QMutexLocker>
 #include <QSettings>
 #include <QThread>
@@ -80,72 +80,6 @@ constexpr int kRefreshDelayMs = 300;
 bool existsNow(const QFileInfo& info)
 {
     return NxRawFile::exists(info.absoluteFilePath());
-}
-
-// The neighbour of start in its folder's name order, found from the names
-// alone while the folder is not listed yet: the next (step 1) or previous
-// (step -1) page of a numbered series, when it is a file and no name that
-// could sort between the two is there (a longer number of a series that is
-// not zero-padded, the same page in another image type). Otherwise empty:
-// only the listing can tell.
-QFileInfo guessedNeighbour(const QFileInfo& start, int step)
-{
-    if (step != 1 && step != -1)
-        return QFileInfo();
-    static const NxNameFilter images(NxImageLoader::fileFilters, false);
-    const QString name = start.fileName();
-    const QString guess = NxNumberedName::neighbour(name, step);
-    if (guess.isEmpty() || guess.startsWith(QLatin1Char('.')) || !images.matches(guess))
-        return QFileInfo();
-    const QDir folder = start.absoluteDir();
-    const NxRawFile::Info target = NxRawFile::info(folder.absoluteFilePath(guess));
-    if (!target.exists || !target.file || !NxRawFile::exists(start.absoluteFilePath()))
-        return QFileInfo();
-    auto present = [&folder](const QString& entry) { return NxRawFile::exists(folder.absoluteFilePath(entry)); };
-    if (present(NxNumberedName::extended(step > 0 ? name : guess)))
-        return QFileInfo();
-    for (const QString& page : {name, guess}) {
-        const QString base = page.left(page.lastIndexOf(QLatin1Char('.')));
-        for (const QString& pattern : NxImageLoader::fileFilters) {
-            const QString other = base + pattern.mid(1);
-            if (other != page && present(other))
-                return QFileInfo();
-        }
-    }
-    return QFileInfo(folder.absoluteFilePath(guess));
-}
-
-QMutex& hookLock()
-{
-    static QMutex lock;
-    return lock;
-}
-
-NxImageLoader::WorkHook& hookStorage()
-{
-    static NxImageLoader::WorkHook hook;
-    return hook;
-}
-
-qint64 bytesPerPixel(QImage::Format format)
-{
-    switch (format) {
-    case QImage::Format_Mono:
-    case QImage::Format_MonoLSB:
-    case QImage::Format_Indexed8:
-    case QImage::Format_Grayscale8:
-    case QImage::Format_Alpha8:
-        return 1;
-    case QImage::Format_Grayscale16:
-    case QImage::Format_RGB16:
-        return 2;
-    case QImage::Format_RGBX64:
-    case QImage::Format_RGBA64:
-    case QImage::Format_RGBA64_Premultiplied:
-        return 8;
-    default:
-        return 4;
-    }
 }
 
 } // namespace
@@ -313,7 +247,7 @@ void NxImageLoader::runCommand(const Command& command, bool afterScan)
             // A step never waits for the listing of a large folder where the
             // names tell the way; the listing follows in the background.
             const QFileInfo guessed = command.number == 0 && existsNow(start) ? start
-                                                                               : guessedNeighbour(start, command.number);
+                                                                               : NxNeighbourGuess::of(start, command.number);
             if (!guessed.filePath().isEmpty()) {
                 refreshListing(folder);
                 want(guessed, true);
@@ -565,12 +499,12 @@ void NxImageLoader::startPage(const QFileInfo& target)
     active.path = target.absoluteFilePath();
     active.moveFolder = updateFolder;
     active.wantsExtra = readsExtra();
-    prefetchQueue.clear();
+    readAhead.clearQueue();
 
     emit updateInfoSignal("loading...", -1, 0);
     loadingNoteOpen = true;
 
-    if (NxPageCache::Entry* entry = cache.find(active.path)) {
+    if (NxPageCache::Entry* entry = readAhead.cache().find(active.path)) {
         if (!entry->image.isNull()) {
             active.image = entry->image;
             active.haveImage = true;
@@ -580,7 +514,7 @@ void NxImageLoader::startPage(const QFileInfo& target)
         startImageJob(active.path);
 
     if (active.wantsExtra) {
-        std::shared_ptr<NxPageExtra> cached = cache.takeExtra(active.path);
+        std::shared_ptr<NxPageExtra> cached = readAhead.cache().takeExtra(active.path);
         if (cached && extraUsable(target, *cached)) {
             active.extra = cached;
             active.haveExtra = true;
@@ -597,7 +531,7 @@ void NxImageLoader::startPage(const QFileInfo& target)
 
 void NxImageLoader::setRequestHook(PageHook hook)
 {
-    QMutexLocker locker(&hookLock());
+    QMutexLocker locker(&requestHookMutex);
     requestHook = std::move(hook);
 }
 
@@ -605,7 +539,7 @@ void NxImageLoader::startRequestHook(const QFileInfo& target)
 {
     PageHook hook;
     {
-        QMutexLocker locker(&hookLock());
+        QMutexLocker locker(&requestHookMutex);
         hook = requestHook;
     }
     if (!hook)
@@ -643,52 +577,13 @@ void NxImageLoader::abandonActive()
     }
 }
 
-NxImageLoader::Decoded NxImageLoader::decode(const QString& path, qint64 maxBytes)
-{
-    Decoded decoded;
-    decoded.before = NxFileStamp::of(path);
-    runWorkHook("decode", path);
-    // Qt cannot open a name that is not UTF-8: the reader gets the file
-    // opened here, which outlives the reader.
-    std::unique_ptr<QFile> rawFile;
-    QImageReader reader;
-    if (NxRawName::hasRawBytes(path)) {
-        QString why;
-        rawFile = NxRawFile::openForReading(path, &why);
-        if (!rawFile) {
-            decoded.error = why;
-            decoded.after = NxFileStamp::of(path);
-            return decoded;
-        }
-        reader.setDevice(rawFile.get());
-    } else {
-        reader.setFileName(path);
-    }
-    if (maxBytes >= 0) {
-        const QSize size = reader.size();
-        const qint64 estimate = size.isValid()
-            ? qint64(size.width()) * size.height() * bytesPerPixel(reader.imageFormat())
-            : 0;
-        if (estimate > maxBytes) {
-            decoded.skipped = true;
-            return decoded;
-        }
-    }
-    QString refused;
-    decoded.image = NxImageRead::read(reader, &refused);
-    if (decoded.image.isNull())
-        decoded.error = refused.isEmpty() ? reader.errorString() : refused;
-    decoded.after = NxFileStamp::of(path);
-    return decoded;
-}
-
 void NxImageLoader::startImageJob(const QString& path)
 {
     imageJobs.insert(path);
     ++jobsInFlight;
     workers.start(
         [this, path]() {
-            const Decoded decoded = decode(path, -1);
+            const NxImageDecode::Result decoded = NxImageDecode::decode(path, -1);
             QMetaObject::invokeMethod(
                 this, [this, path, decoded]() { imageDone(path, decoded); }, Qt::QueuedConnection);
         },
@@ -720,23 +615,16 @@ void NxImageLoader::startExtraJob(const QFileInfo& image)
         kRequestPriority);
 }
 
-void NxImageLoader::imageDone(const QString& path, const Decoded& decoded)
+void NxImageLoader::imageDone(const QString& path, const NxImageDecode::Result& decoded)
 {
     imageJobs.remove(path);
     --jobsInFlight;
 
     const bool steady = decoded.before.exists() && decoded.before == decoded.after;
     if (!decoded.image.isNull() && steady) {
-        cache.putImage(path, decoded.image, decoded.after);
-        // A page prepared ahead takes the place of pages further away now:
-        // the next trim comes with the next step, and until then the cache
-        // would hold a page more than its budget.
-        if (path != active.path) {
-            QStringList keep = neighbours;
-            if (active.running)
-                keep << active.path;
-            cache.trim(shownPath, keep);
-        }
+        readAhead.cache().putImage(path, decoded.image, decoded.after);
+        if (path != active.path)
+            readAhead.keepBudget(active.running ? active.path : QString());
     }
 
     if (active.running && active.path == path && !active.haveImage) {
@@ -772,7 +660,7 @@ void NxImageLoader::extraDone(const QString& path, std::shared_ptr<NxPageExtra> 
             requestExtra();
         }
     } else if (usable) {
-        cache.putExtra(path, extra);
+        readAhead.cache().putExtra(path, extra);
     }
     tryFinish();
     continuePrefetch();
@@ -804,7 +692,7 @@ void NxImageLoader::tryFinish()
     active = Active();
     loadingNoteOpen = false;
     if (!done.image.isNull())
-        shownPath = done.path;
+        readAhead.setShown(done.path);
     presentPage(done.file, done.image, done.error, std::move(done.extra), done.moveFolder);
     schedulePrefetch();
 }
@@ -856,22 +744,21 @@ bool NxImageLoader::extraBlocked(const QFileInfo& /*image*/) const
 
 void NxImageLoader::schedulePrefetch()
 {
-    prefetchQueue.clear();
-    neighbours.clear();
-    cache.setBudget(cacheBudget.load());
-    if (active.running || shownPath.isEmpty()) {
-        cache.trim(shownPath, neighbours);
+    readAhead.setBudget(cacheBudget.load());
+    if (active.running || readAhead.shown().isEmpty()) {
+        readAhead.forget();
         return;
     }
 
-    const QFileInfo shown(shownPath);
+    const QFileInfo shown(readAhead.shown());
     const QString folder = shown.absolutePath();
+    QStringList neighbours;
     if (!listing.isOf(folder)) {
         // The neighbours are known once the folder is listed and this comes
         // back then; the names of a numbered series may tell them before.
         refreshListing(folder);
         for (int step : {1, -1}) {
-            const QFileInfo guessed = guessedNeighbour(shown, step);
+            const QFileInfo guessed = NxNeighbourGuess::of(shown, step);
             if (!guessed.filePath().isEmpty())
                 neighbours << guessed.absoluteFilePath();
         }
@@ -884,85 +771,66 @@ void NxImageLoader::schedulePrefetch()
             }
         }
     }
-    cache.trim(shownPath, neighbours);
-    if (cache.getBudget() <= 0)
-        return;
-    for (const QString& path : neighbours) {
-        if (needsPrefetch(path))
-            prefetchQueue << path;
-    }
+    readAhead.plan(neighbours, extraCheck());
     continuePrefetch();
 }
 
-bool NxImageLoader::needsPrefetch(const QString& path)
+NxReadAhead::ExtraCheck NxImageLoader::extraCheck() const
 {
-    NxPageCache::Entry* entry = cache.find(path);
-    const bool haveImage = entry && !entry->image.isNull();
-    const bool haveExtra = !readsExtra()
-        || (entry && entry->extra && extraUsable(QFileInfo(path), *entry->extra));
-    return !(haveImage && haveExtra);
+    return [this](const QString& path, const NxPageCache::Entry* entry) {
+        return readsExtra() && !(entry && entry->extra && extraUsable(QFileInfo(path), *entry->extra));
+    };
 }
 
 void NxImageLoader::continuePrefetch()
 {
     // The page asked for goes first.
-    if (prefetchRunning || active.running)
+    if (readAhead.running || active.running)
         return;
 
-    while (!prefetchQueue.isEmpty()) {
-        const QString path = prefetchQueue.takeFirst();
-        if (imageJobs.contains(path) || extraJobs.contains(path) || !needsPrefetch(path))
-            continue;
-
-        NxPageCache::Entry* entry = cache.find(path);
-        const bool wantImage = !(entry && !entry->image.isNull());
-        const QFileInfo image(path);
-        const bool wantExtra = readsExtra() && !(entry && entry->extra && extraUsable(image, *entry->extra))
-            && !extraBlocked(image);
-        // Room for this page beside the one shown and the neighbours before it.
-        QStringList before = neighbours.mid(0, neighbours.indexOf(path));
-        const qint64 allowance = cache.room(shownPath, before);
-        const bool decodeImage = wantImage && allowance > 0;
-        if (!decodeImage && !wantExtra)
-            continue;
-
-        prefetchRunning = true;
-        ++jobsInFlight;
-        if (decodeImage)
-            imageJobs.insert(path);
-        if (wantExtra)
-            extraJobs.insert(path);
-        std::function<std::shared_ptr<NxPageExtra>()> read;
-        if (wantExtra)
-            read = extraReader(image);
-        workers.start(
-            [this, path, wantImage = decodeImage, allowance, read]() {
-                Decoded decoded;
-                if (wantImage)
-                    decoded = decode(path, allowance);
-                std::shared_ptr<NxPageExtra> extra = read ? read() : nullptr;
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, path, wantImage, decoded, extra, hasRead = bool(read)]() {
-                        prefetchRunning = false;
-                        --jobsInFlight;
-                        // Counted once for the whole job; the parts below undo their own count.
-                        if (wantImage) {
-                            ++jobsInFlight;
-                            imageDone(path, decoded);
-                        }
-                        if (hasRead) {
-                            ++jobsInFlight;
-                            extraDone(path, extra);
-                        }
-                        continuePrefetch();
-                        settleState();
-                    },
-                    Qt::QueuedConnection);
-            },
-            kPrefetchPriority);
+    NxReadAhead::Job job;
+    const bool found = readAhead.takeNext(
+        [this](const QString& path) { return imageJobs.contains(path) || extraJobs.contains(path); }, extraCheck(),
+        [this](const QString& path) { return !extraBlocked(QFileInfo(path)); }, &job);
+    if (!found)
         return;
-    }
+
+    readAhead.running = true;
+    ++jobsInFlight;
+    const QString path = job.path;
+    if (job.decodeImage)
+        imageJobs.insert(path);
+    if (job.readExtra)
+        extraJobs.insert(path);
+    std::function<std::shared_ptr<NxPageExtra>()> read;
+    if (job.readExtra)
+        read = extraReader(QFileInfo(path));
+    workers.start(
+        [this, path, wantImage = job.decodeImage, allowance = job.allowance, read]() {
+            NxImageDecode::Result decoded;
+            if (wantImage)
+                decoded = NxImageDecode::decode(path, allowance);
+            std::shared_ptr<NxPageExtra> extra = read ? read() : nullptr;
+            QMetaObject::invokeMethod(
+                this,
+                [this, path, wantImage, decoded, extra, hasRead = bool(read)]() {
+                    readAhead.running = false;
+                    --jobsInFlight;
+                    // Counted once for the whole job; the parts below undo their own count.
+                    if (wantImage) {
+                        ++jobsInFlight;
+                        imageDone(path, decoded);
+                    }
+                    if (hasRead) {
+                        ++jobsInFlight;
+                        extraDone(path, extra);
+                    }
+                    continuePrefetch();
+                    settleState();
+                },
+                Qt::QueuedConnection);
+        },
+        kPrefetchPriority);
 }
 
 // ---------------------------------------------------------------- state
@@ -974,8 +842,8 @@ void NxImageLoader::settleState()
         busy = nowBusy;
         emit busySignal(busy);
     }
-    const bool nowIdle = !nowBusy && jobsInFlight == 0 && !scanRunning && !prefetchRunning
-        && prefetchQueue.isEmpty() && !(refreshTimer && refreshTimer->isActive());
+    const bool nowIdle = !nowBusy && jobsInFlight == 0 && !scanRunning && !readAhead.running
+        && !readAhead.pending() && !(refreshTimer && refreshTimer->isActive());
     // Waiting for a save is not loading: that save must be let through.
     const bool nowLoading = !parked.empty()
         || (active.running && (imageJobs.contains(active.path) || extraJobs.contains(active.path)));
@@ -1011,19 +879,12 @@ void NxImageLoader::waitForIdle()
 
 void NxImageLoader::setWorkHook(WorkHook hook)
 {
-    QMutexLocker locker(&hookLock());
-    hookStorage() = std::move(hook);
+    NxWorkHook::set(std::move(hook));
 }
 
 void NxImageLoader::runWorkHook(const QString& work, const QString& path)
 {
-    WorkHook hook;
-    {
-        QMutexLocker locker(&hookLock());
-        hook = hookStorage();
-    }
-    if (hook)
-        hook(work, path);
+    NxWorkHook::run(work, path);
 }
 
 // ---------------------------------------------------------------- folder and state
@@ -1124,13 +985,7 @@ void NxImageLoader::fileChanged(QString path)
     // Our own write (a rotation) changed the file: reloading it could put an
     // older orientation over a newer one whose write is still queued. A
     // replacing write also ends the watch on the old inode, so renew it.
-    const QFileInfo onDisk(path);
-    bool own = false;
-    {
-        QMutexLocker state(&stateMutex);
-        own = path == ownWritePath && onDisk.exists() && onDisk.lastModified() == ownWriteTime
-            && onDisk.size() == ownWriteSize;
-    }
+    const bool own = saver.isOwnWrite(path);
     if (own) {
         moveWatch(path, path);
         return;
@@ -1166,22 +1021,7 @@ void NxImageLoader::saveFile(QFileInfo target, QString selectedFilter)
         return;
     }
 
-    QString path = target.absoluteFilePath();
-    if (target.suffix().isEmpty()) {
-        const int dot = selectedFilter.indexOf('.');
-        if (dot >= 0) {
-            const QString rest = selectedFilter.mid(dot);
-            qCDebug(lcLoader, "new suffix: %s", qPrintable(rest));
-            const int bracket = rest.indexOf(')');
-            const int blank = rest.indexOf(' ');
-            int end = rest.size();
-            if (bracket >= 0)
-                end = bracket;
-            if (blank >= 0 && blank < end)
-                end = blank;
-            path += rest.left(end);
-        }
-    }
+    const QString path = NxImageSaver::withSuffix(target.absoluteFilePath(), selectedFilter);
 
     // The temporary file is renamed over the target, which a read-only target
     // would not stop: refuse it here, also when the suffix was appended.
@@ -1191,7 +1031,7 @@ void NxImageLoader::saveFile(QFileInfo target, QString selectedFilter)
         return;
     }
 
-    if (!writeImage(current, path)) {
+    if (!saver.write(current, path)) {
         emit newErrorDialog("Sorry, I can't write to the file: " + target.fileName(), "Error");
         return;
     }
@@ -1265,48 +1105,13 @@ void NxImageLoader::saveImageIntern(const QFileInfo& target, const QImage& image
     bool written = false;
     {
         QMutexLocker locker(&mutex);
-        written = writeImage(image, target.absoluteFilePath());
+        written = saver.write(image, target.absoluteFilePath());
     }
     emit updateInfoSignal("saving...", 1, 0);
     if (!written)
         emit updateInfoSignal("Sorry, I could not save: " + target.fileName(), 3000, 0);
     // The cached decode of the old picture must not come back.
-    cache.remove(target.absoluteFilePath());
-}
-
-bool NxImageLoader::writeImage(const QImage& image, const QString& path)
-{
-    if (image.isNull() || path.isEmpty())
-        return false;
-    const QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
-    if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format)) {
-        qCDebug(lcLoader).noquote() << "no image writer for" << path;
-        return false;
-    }
-
-    // A link is replaced by the rotated image; the file it points to stays as it is.
-    NxAtomicFile out(path);
-    if (!out.open()) {
-        qCDebug(lcLoader).noquote() << "could not open" << path << ":" << out.errorString();
-        return false;
-    }
-    QImageWriter writer(out.device(), format);
-    if (!writer.write(image)) {
-        qCDebug(lcLoader).noquote() << "could not write" << path << ":" << writer.errorString();
-        out.cancel();
-        return false;
-    }
-    if (!out.commit()) {
-        qCDebug(lcLoader).noquote() << "could not replace" << path << ":" << out.errorString();
-        return false;
-    }
-
-    const QFileInfo written(path);
-    QMutexLocker state(&stateMutex);
-    ownWritePath = written.absoluteFilePath();
-    ownWriteTime = written.lastModified();
-    ownWriteSize = written.size();
-    return true;
+    readAhead.cache().remove(target.absoluteFilePath());
 }
 
 void NxImageLoader::setCurrentFile(const QFileInfo& newFile)

@@ -2,7 +2,10 @@
 
 #include "loader/NxFileStamp.h"
 #include "loader/NxFolderListing.h"
+#include "loader/NxImageDecode.h"
+#include "loader/NxImageSaver.h"
 #include "loader/NxPageCache.h"
+#include "loader/NxReadAhead.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -250,14 +253,6 @@ private:
         int extraTries = 0;
         quint64 hookToken = 0;  // of the request hook still running for it; 0 for none
     };
-    struct Decoded {
-        QImage image;
-        QString error;
-        bool skipped = false;       // larger than allowed: not decoded
-        NxFileStamp before;
-        NxFileStamp after;
-    };
-
     void post(Command command);
     void runCommand(const Command& command, bool afterScan);
     void runParked(const QString& scannedFolder);
@@ -274,17 +269,17 @@ private:
     void startImageJob(const QString& path);
     void startExtraJob(const QFileInfo& image);
     void requestExtra();
-    void imageDone(const QString& path, const Decoded& decoded);
+    void imageDone(const QString& path, const NxImageDecode::Result& decoded);
     void extraDone(const QString& path, std::shared_ptr<NxPageExtra> extra);
     void abandonActive();
     void tryFinish();
     void schedulePrefetch();
     void continuePrefetch();
-    bool needsPrefetch(const QString& path);
+    // Whether a page still needs its extra part read, for the read-ahead.
+    NxReadAhead::ExtraCheck extraCheck() const;
     // After every step of the loader thread: busy state and waiters.
     void settleState();
 
-    static Decoded decode(const QString& path, qint64 maxBytes);
     static QDir listedDir(const QDir& folder);
     void moveFolderWatch(const QString& oldPath, const QString& newPath);
 
@@ -292,20 +287,12 @@ private:
     void reportFolderEnd(int index);
     // Writes image over target in the loader thread; a failure shows a note.
     void saveImageIntern(const QFileInfo& target, const QImage& image);
-    // Writes image to path through a temporary file in the same folder, so a
-    // failed write never leaves a truncated file.
-    bool writeImage(const QImage& image, const QString& path);
 
     // Guards the fields above and navFile against reads from other threads;
     // held only for a copy or an assignment, never while emitting.
     mutable QMutex stateMutex;
     // Whether saveDir names a folder the user saved to (an empty setting means none).
     bool saveDirKnown = false;
-    // Path, time and size of our own last write, so its change notice does not
-    // reload a file whose newer rotation is still queued.
-    QString ownWritePath;
-    QDateTime ownWriteTime;
-    qint64 ownWriteSize = -1;
     // The target of the newest request the loader thread has taken in:
     // relative navigation goes on from it.
     QFileInfo navFile;
@@ -332,18 +319,16 @@ private:
     Active active;
     bool loadingNoteOpen = false;        // "loading..." shown and not yet ended
     bool busy = false;
-    NxPageCache cache;
-    QString shownPath;                   // the page on screen, absolute
-    QStringList neighbours;              // of the page on screen: next, previous
-    QStringList prefetchQueue;
-    bool prefetchRunning = false;
+    NxReadAhead readAhead;
     QSet<QString> imageJobs;             // paths being decoded
     QSet<QString> extraJobs;             // images whose extra part is being read
     int jobsInFlight = 0;
-    PageHook requestHook;          // guarded by the hook lock
+    QMutex requestHookMutex;       // guards requestHook
+    PageHook requestHook;
     quint64 hookTokens = 0;        // numbers the request hooks started
 
     QThreadPool workers;
+    NxImageSaver saver;
 
     // waitForIdle's and waitWhileLoading's view of the loader thread.
     QMutex idleLock;
