@@ -1,5 +1,6 @@
 #include "loader/NxImageLoader.h"
 
+#include "loader/NxFolderStep.h"
 #include "loader/NxImageDecode.h"
 #include "loader/NxImageRead.h"
 #include "loader/NxLoaderLogging.h"
@@ -232,6 +233,8 @@ void NxImageLoader::runCommand(const Command& command, bool afterScan)
         return;
     }
 
+    NxFolderStep::Decision next;
+    QString folder;
     switch (command.kind) {
     case Command::Load:
         want(command.file, command.moveFolder);
@@ -241,56 +244,13 @@ void NxImageLoader::runCommand(const Command& command, bool afterScan)
         QFileInfo start;
         if (!stepStart(&start))
             break;
-        const QString folder = start.absolutePath();
+        folder = start.absolutePath();
         setDir(start.absoluteDir());
-        if (!listing.isOf(folder)) {
-            // A step never waits for the listing of a large folder where the
-            // names tell the way; the listing follows in the background.
-            const QFileInfo guessed = command.number == 0 && existsNow(start) ? start
-                                                                               : NxNeighbourGuess::of(start, command.number);
-            if (!guessed.filePath().isEmpty()) {
-                refreshListing(folder);
-                want(guessed, true);
-                break;
-            }
-            park(command, folder);
-            return;
-        }
-        const bool current = afterScan || listing.unchangedOnDisk();
-        // Where the start stands in a listing made before it was deleted says nothing.
-        if (!current && !existsNow(start)) {
-            park(command, folder);
-            return;
-        }
-        int index = listing.indexOf(start.fileName());
-        if (index < 0)
-            index = listing.size();
-        index += command.number;
-        if (index < 0 || index >= listing.size()) {
-            // Files may have come since the listing: look again before saying so.
-            if (!current) {
-                park(command, folder);
-                return;
-            }
-            reportFolderEnd(index);
-            break;
-        }
-        const QFileInfo target(QDir(folder).absoluteFilePath(listing.at(index)));
-        if (!current) {
-            // A file gone since the listing is not stepped onto.
-            if (!existsNow(target)) {
-                park(command, folder);
-                return;
-            }
-            refreshListingSoon(folder);
-        }
-        want(target, true);
-        qCDebug(lcLoader, "current file: %i %i", index, command.number);
+        next = NxFolderStep::relative(start, command.number, listing, afterScan);
         break;
     }
 
     case Command::At: {
-        QString folder;
         {
             QMutexLocker state(&stateMutex);
             // An image whose file has vanished (or that never had one) has no
@@ -304,39 +264,38 @@ void NxImageLoader::runCommand(const Command& command, bool afterScan)
                     dir = listedDir(from);
             }
             folder = dir.absolutePath();
-            qCDebug(lcLoader).noquote() << "virtual file: " << virtualFile.absoluteFilePath();
-            qCDebug(lcLoader).noquote() << "real file " << file.absoluteFilePath();
         }
-        if (!listing.isOf(folder) || (!afterScan && !listing.unchangedOnDisk())) {
-            park(command, folder);
-            return;
-        }
-        int index = command.number;
-        if (index == -1)
-            index = listing.size() - 1;
-        if (index < 0 || index >= listing.size()) {
-            reportFolderEnd(index);
-            break;
-        }
-        want(QFileInfo(QDir(folder).absoluteFilePath(listing.at(index))), true);
+        next = NxFolderStep::absolute(folder, command.number, listing, afterScan);
         break;
     }
 
-    case Command::Folder: {
-        const QString folder = command.folder.absolutePath();
-        // The user chose this folder now: list it now.
-        if (!afterScan || !listing.isOf(folder)) {
-            park(command, folder);
-            return;
-        }
-        if (listing.size() == 0) {
-            emit updateInfoSignal(folder + "\n does not contain any image", 4000, 0);
-            break;
-        }
-        setDir(command.folder);
-        want(QFileInfo(QDir(folder).absoluteFilePath(listing.at(0))), true);
+    case Command::Folder:
+        folder = command.folder.absolutePath();
+        next = NxFolderStep::firstOf(folder, listing, afterScan);
+        if (next.kind == NxFolderStep::Decision::Show)
+            setDir(command.folder);
         break;
     }
+
+    switch (next.kind) {
+    case NxFolderStep::Decision::Show:
+        if (next.listNow)
+            refreshListing(folder);
+        if (next.listSoon)
+            refreshListingSoon(folder);
+        want(next.target, true);
+        break;
+    case NxFolderStep::Decision::WaitForList:
+        park(command, folder);
+        return;
+    case NxFolderStep::Decision::PastTheEnd:
+        reportFolderEnd(next.index);
+        break;
+    case NxFolderStep::Decision::NoImages:
+        emit updateInfoSignal(folder + "\n does not contain any image", 4000, 0);
+        break;
+    case NxFolderStep::Decision::Nothing:
+        break;
     }
 
     if (command.serial == newestRequest.load()) {
