@@ -657,25 +657,35 @@ void NxImageLoader::tryFinish()
 }
 
 void NxImageLoader::presentPage(const QFileInfo& target, const QImage& loaded, const QString& decodeError,
-                                std::shared_ptr<NxPageExtra> /*extra*/, bool moveFolder)
+                                std::shared_ptr<NxPageExtra> extra, bool moveFolder)
 {
-    const QString path = target.absoluteFilePath();
-    const QString name = target.fileName();
+    pageArriving(extra.get());
     emit updateInfoSignal("loading...", 1, 0);
 
     setVirtualFile(target);
 
     if (loaded.isNull()) {
-        qCDebug(lcLoader).noquote() << "could not load" << path << ":" << decodeError;
+        qCDebug(lcLoader).noquote() << "could not load" << target.absoluteFilePath() << ":" << decodeError;
+        const QString name = target.fileName();
         emit updateInfoSignal(NxImageRead::failureNote(name, decodeError), NxImageRead::failureNoteTime(decodeError), 0);
         return;
     }
     setImg(loaded);
+    handOver(target, loaded, std::move(extra), moveFolder);
+}
 
+void NxImageLoader::pageArriving(const NxPageExtra* /*extra*/)
+{
+}
+
+void NxImageLoader::handOver(const QFileInfo& target, const QImage& loaded, std::shared_ptr<NxPageExtra> /*extra*/,
+                             bool moveFolder)
+{
+    const QString path = target.absoluteFilePath();
     moveWatch(existsNow(getFile()) ? getFile().absoluteFilePath() : QString(), moveFolder ? path : QString());
 
     emit updateImageSignal(loaded);
-    emit updateTitleSignal(name, getImageInfo());
+    emit updateTitleSignal(target.fileName(), getImageInfo());
 
     if (moveFolder) {
         emit updateDirSignal(target);

@@ -185,11 +185,20 @@ protected:
     // Any thread: a reason for extraBlocked may have gone.
     void extraUnblocked();
 
-    // Shows the newest request's page (loader thread): emits the signals.
-    // image is null when decoding failed (decodeError says why); extra is
-    // the page's extra part when readsExtra().
-    virtual void presentPage(const QFileInfo& file, const QImage& image, const QString& decodeError,
-                             std::shared_ptr<NxPageExtra> extra, bool moveFolder);
+    // Shows the newest request's page (loader thread): ends the loading
+    // note, makes the page the latest attempt and, when it decoded, the
+    // image on screen, then hands it over. image is null when decoding
+    // failed (decodeError says why); extra is the page's extra part when
+    // readsExtra().
+    void presentPage(const QFileInfo& file, const QImage& image, const QString& decodeError,
+                     std::shared_ptr<NxPageExtra> extra, bool moveFolder);
+    // Before anything of the page is shown, decoded or not: what the extra
+    // part has to say first (the ground-truth loader's read errors).
+    virtual void pageArriving(const NxPageExtra* extra);
+    // Emits a decoded page; here the image and its title, then, when
+    // moveFolder, the folder, which also makes the file current and watched.
+    virtual void handOver(const QFileInfo& file, const QImage& image, std::shared_ptr<NxPageExtra> extra,
+                          bool moveFolder);
 
     // Blocks the caller (a writer thread, never the loader thread) while the
     // page asked for last is being decoded or read, at most maxMs
