@@ -87,8 +87,7 @@ bool existsNow(const QFileInfo& info)
 
 NxImageLoader::NxImageLoader(QFileInfo startFile)
     : QObject(nullptr)
-    , dir(QString())
-    , saveDir(QString())
+    , place{QFileInfo(), QFileInfo(), QFileInfo(), QDir(QString()), QDir(QString()), false}
 {
     setObjectName("NxImageLoader");
     qRegisterMetaType<QFileInfo>("QFileInfo");
@@ -104,7 +103,7 @@ NxImageLoader::NxImageLoader(QFileInfo startFile)
 
     loadSettings();
     updateFolder = true;
-    file = virtualFile = startFile;
+    place.file = place.virtualFile = startFile;
 
     watcher = new QFileSystemWatcher();
     connect(watcher, &QFileSystemWatcher::fileChanged, this, &NxImageLoader::fileChanged);
@@ -205,20 +204,20 @@ void NxImageLoader::post(Command command)
 
 bool NxImageLoader::stepStart(QFileInfo* start) const
 {
-    QMutexLocker state(&stateMutex);
+    QMutexLocker state(&placeMutex);
     // Nothing was ever loaded or asked for: there is no place in a folder to move from.
-    if (navFile.filePath().isEmpty() && virtualFile.filePath().isEmpty() && file.filePath().isEmpty())
+    if (place.navFile.filePath().isEmpty() && place.virtualFile.filePath().isEmpty() && place.file.filePath().isEmpty())
         return false;
 
     // A current file deleted behind our back is still the place to move
     // from: it is missing from the listing, so next reports the end and
     // previous goes to the last entry.
-    if (existsNow(navFile))
-        *start = navFile;
-    else if (existsNow(virtualFile) || file.filePath().isEmpty())
-        *start = virtualFile;
+    if (existsNow(place.navFile))
+        *start = place.navFile;
+    else if (existsNow(place.virtualFile) || place.file.filePath().isEmpty())
+        *start = place.virtualFile;
     else
-        *start = file;
+        *start = place.file;
     return true;
 }
 
@@ -251,19 +250,24 @@ void NxImageLoader::runCommand(const Command& command, bool afterScan)
     }
 
     case Command::At: {
+        bool showsImage = false;
         {
-            QMutexLocker state(&stateMutex);
+            QMutexLocker image(&imageMutex);
+            showsImage = !img.isNull();
+        }
+        {
+            QMutexLocker state(&placeMutex);
             // An image whose file has vanished (or that never had one) has no
             // place in a folder; only an explicit folder choice moves on from it.
-            if (!img.isNull() && !existsNow(file))
+            if (showsImage && !existsNow(place.file))
                 break;
-            if (!dir.exists()) {
-                const QDir from = existsNow(virtualFile) ? virtualFile.absoluteDir()
-                                                         : QFileInfo(file.absoluteFilePath()).absoluteDir();
+            if (!place.dir.exists()) {
+                const QDir from = existsNow(place.virtualFile) ? place.virtualFile.absoluteDir()
+                                                         : QFileInfo(place.file.absoluteFilePath()).absoluteDir();
                 if (from.exists())
-                    dir = listedDir(from);
+                    place.dir = listedDir(from);
             }
-            folder = dir.absolutePath();
+            folder = place.dir.absolutePath();
         }
         next = NxFolderStep::absolute(folder, command.number, listing, afterScan);
         break;
@@ -320,8 +324,8 @@ void NxImageLoader::runCommand(const Command& command, bool afterScan)
 void NxImageLoader::want(const QFileInfo& target, bool moveFolder)
 {
     {
-        QMutexLocker state(&stateMutex);
-        navFile = target;
+        QMutexLocker state(&placeMutex);
+        place.navFile = target;
     }
     wantedFile = target;
     wantedMoveFolder = moveFolder;
@@ -816,7 +820,7 @@ void NxImageLoader::settleState()
     // Waiting for a save is not loading: that save must be let through.
     const bool nowLoading = !parked.empty()
         || (active.running && (imageJobs.contains(active.path) || extraJobs.contains(active.path)));
-    QMutexLocker locker(&idleLock);
+    QMutexLocker locker(&idleMutex);
     if (nowIdle != idle || nowLoading != loading) {
         idle = nowIdle;
         loading = nowLoading;
@@ -830,9 +834,9 @@ void NxImageLoader::waitWhileLoading(int maxMs)
     // Takes in what was asked for before this call first.
     if (!QMetaObject::invokeMethod(this, [this]() { settleState(); }, Qt::BlockingQueuedConnection))
         return;
-    QMutexLocker locker(&idleLock);
+    QMutexLocker locker(&idleMutex);
     while (loading) {
-        if (!idleChanged.wait(&idleLock, deadline))
+        if (!idleChanged.wait(&idleMutex, deadline))
             return;
     }
 }
@@ -841,9 +845,9 @@ void NxImageLoader::waitForIdle()
 {
     // Whatever was queued before this call has been taken in once this returns.
     QMetaObject::invokeMethod(this, [this]() { settleState(); }, Qt::BlockingQueuedConnection);
-    QMutexLocker locker(&idleLock);
+    QMutexLocker locker(&idleMutex);
     while (!idle)
-        idleChanged.wait(&idleLock);
+        idleChanged.wait(&idleMutex);
 }
 
 void NxImageLoader::setWorkHook(WorkHook hook)
@@ -860,28 +864,28 @@ void NxImageLoader::runWorkHook(const QString& work, const QString& path)
 
 void NxImageLoader::setDir(QDir newDir)
 {
-    QMutexLocker state(&stateMutex);
-    dir = listedDir(newDir.exists() ? newDir : dir);
+    QMutexLocker state(&placeMutex);
+    place.dir = listedDir(newDir.exists() ? newDir : place.dir);
 }
 
 QDir NxImageLoader::getDir() const
 {
-    QMutexLocker state(&stateMutex);
-    return dir;
+    QMutexLocker state(&placeMutex);
+    return place.dir;
 }
 
 QDir NxImageLoader::getSaveDir() const
 {
-    QMutexLocker state(&stateMutex);
-    if (saveDirKnown && saveDir.exists())
-        return saveDir;
-    return dir;
+    QMutexLocker state(&placeMutex);
+    if (place.saveDirKnown && place.saveDir.exists())
+        return place.saveDir;
+    return place.dir;
 }
 
 QFileInfo NxImageLoader::getFile() const
 {
-    QMutexLocker state(&stateMutex);
-    return file;
+    QMutexLocker state(&placeMutex);
+    return place.file;
 }
 
 bool NxImageLoader::hasFile() const
@@ -896,7 +900,7 @@ QString NxImageLoader::getFileName() const
 
 QString NxImageLoader::getImageInfo() const
 {
-    QMutexLocker state(&stateMutex);
+    QMutexLocker state(&imageMutex);
     return QString::asprintf(" - %i x %i", img.width(), img.height());
 }
 
@@ -920,10 +924,10 @@ void NxImageLoader::loadSettings()
     const qint64 cacheMb = settings.value("NxImageLoader/cacheMB", kDefaultCacheMb).toLongLong(&ok);
     cacheBudget = ok ? qMax<qint64>(cacheMb, 0) * 1024 * 1024 : qint64(kDefaultCacheMb) * 1024 * 1024;
 
-    QMutexLocker state(&stateMutex);
-    dir = listedDir(QDir(path));
-    saveDir = listedDir(QDir(savePath));
-    saveDirKnown = !savePath.isEmpty();
+    QMutexLocker state(&placeMutex);
+    place.dir = listedDir(QDir(path));
+    place.saveDir = listedDir(QDir(savePath));
+    place.saveDirKnown = !savePath.isEmpty();
 }
 
 void NxImageLoader::saveSettings() const
@@ -931,12 +935,12 @@ void NxImageLoader::saveSettings() const
     QString path;
     QString savePath;
     {
-        QMutexLocker state(&stateMutex);
-        path = dir.absolutePath();
+        QMutexLocker state(&placeMutex);
+        path = place.dir.absolutePath();
         // Without a save there is no save folder to remember; storing the
         // process's working folder would make it the next proposal.
-        if (saveDirKnown)
-            savePath = saveDir.absolutePath();
+        if (place.saveDirKnown)
+            savePath = place.saveDir.absolutePath();
     }
     QSettings settings;
     settings.setValue("NxImageLoader/path", path);
@@ -976,7 +980,7 @@ void NxImageLoader::saveFile(QFileInfo target, QString selectedFilter)
 {
     QImage current;
     {
-        QMutexLocker state(&stateMutex);
+        QMutexLocker state(&imageMutex);
         current = img;
     }
 
@@ -1008,11 +1012,11 @@ void NxImageLoader::saveFile(QFileInfo target, QString selectedFilter)
     const QFileInfo before = getFile();
     const QString oldWatched = existsNow(before) ? before.absoluteFilePath() : QString();
     {
-        QMutexLocker state(&stateMutex);
-        saveDir = listedDir(folder);
-        saveDirKnown = true;
+        QMutexLocker state(&placeMutex);
+        place.saveDir = listedDir(folder);
+        place.saveDirKnown = true;
         // Navigation goes on from the saved file.
-        navFile = QFileInfo();
+        place.navFile = QFileInfo();
     }
     setCurrentFile(QFileInfo(path));
     setVirtualFile(target);
@@ -1028,10 +1032,10 @@ void NxImageLoader::rotateImage(double angle)
     QImage original;
     QFileInfo current;
     {
-        QMutexLocker state(&stateMutex);
+        QMutexLocker image(&imageMutex);
         original = img;
-        current = file;
     }
+    current = getFile();
     if (original.isNull())
         return;
     // Outside the lock: turning a large scan takes a while.
@@ -1051,7 +1055,7 @@ void NxImageLoader::saveFile(QFileInfo target)
     // must not have its image written over this file.
     QImage snapshot;
     {
-        QMutexLocker state(&stateMutex);
+        QMutexLocker state(&imageMutex);
         snapshot = img;
     }
     QMetaObject::invokeMethod(
@@ -1062,7 +1066,7 @@ void NxImageLoader::saveFileIntern(QFileInfo target)
 {
     QImage current;
     {
-        QMutexLocker state(&stateMutex);
+        QMutexLocker state(&imageMutex);
         current = img;
     }
     saveImageIntern(target, current);
@@ -1073,7 +1077,7 @@ void NxImageLoader::saveImageIntern(const QFileInfo& target, const QImage& image
     emit updateInfoSignal("saving...", -1, 0);
     bool written = false;
     {
-        QMutexLocker locker(&mutex);
+        QMutexLocker locker(&writeMutex);
         written = saver.write(image, target.absoluteFilePath());
     }
     emit updateInfoSignal("saving...", 1, 0);
@@ -1085,19 +1089,19 @@ void NxImageLoader::saveImageIntern(const QFileInfo& target, const QImage& image
 
 void NxImageLoader::setCurrentFile(const QFileInfo& newFile)
 {
-    QMutexLocker state(&stateMutex);
-    file = newFile;
+    QMutexLocker state(&placeMutex);
+    place.file = newFile;
 }
 
 void NxImageLoader::setVirtualFile(const QFileInfo& newFile)
 {
-    QMutexLocker state(&stateMutex);
-    virtualFile = newFile;
+    QMutexLocker state(&placeMutex);
+    place.virtualFile = newFile;
 }
 
 void NxImageLoader::setImg(const QImage& image)
 {
-    QMutexLocker state(&stateMutex);
+    QMutexLocker state(&imageMutex);
     img = image;
 }
 

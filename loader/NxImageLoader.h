@@ -218,20 +218,14 @@ protected:
     // moves the folder and watches the file. Written by the caller's thread,
     // read by the loader thread.
     std::atomic<bool> updateFolder{true};
-    // The current file: the last one loaded and accepted as current.
-    QFileInfo file;
-    // The file of the latest load attempt; navigation starts from it when it exists.
-    QFileInfo virtualFile;
-    // The current folder, listed with fileFilters in locale-aware name order.
-    QDir dir;
-    // The folder of the latest successful save.
-    QDir saveDir;
     // Watches the current file and folder; lives in the thread that made the loader.
     QFileSystemWatcher* watcher = nullptr;
     // Held while a file is written by the loader's own writers; never taken
     // by the interface thread or by loading.
-    QMutex mutex;
+    QMutex writeMutex;
     QThread* loaderThread = nullptr;
+    // Guards img, the image on screen, against reads from other threads.
+    mutable QMutex imageMutex;
     QImage img;
 
 private:
@@ -297,14 +291,26 @@ private:
     // Writes image over target in the loader thread; a failure shows a note.
     void saveImageIntern(const QFileInfo& target, const QImage& image);
 
-    // Guards the fields above and navFile against reads from other threads;
-    // held only for a copy or an assignment, never while emitting.
-    mutable QMutex stateMutex;
-    // Whether saveDir names a folder the user saved to (an empty setting means none).
-    bool saveDirKnown = false;
-    // The target of the newest request the loader thread has taken in:
-    // relative navigation goes on from it.
-    QFileInfo navFile;
+    // Where the loader stands in the file system. Read by other threads
+    // through the accessors; placeMutex is held only for a copy or an
+    // assignment, never while emitting.
+    struct Place {
+        // The current file: the last one loaded and accepted as current.
+        QFileInfo file;
+        // The file of the latest load attempt; navigation starts from it when it exists.
+        QFileInfo virtualFile;
+        // The target of the newest request the loader thread has taken in:
+        // relative navigation goes on from it.
+        QFileInfo navFile;
+        // The current folder, listed with fileFilters in locale-aware name order.
+        QDir dir;
+        // The folder of the latest successful save, when saveDirKnown (an
+        // empty setting means none).
+        QDir saveDir;
+        bool saveDirKnown = false;
+    };
+    mutable QMutex placeMutex;   // guards place
+    Place place;
 
     // Numbers every request; the newest one is the only one shown.
     std::atomic<quint64> newestRequest{0};
@@ -340,7 +346,7 @@ private:
     NxImageSaver saver;
 
     // waitForIdle's and waitWhileLoading's view of the loader thread.
-    QMutex idleLock;
+    QMutex idleMutex;   // guards idle and loading
     QWaitCondition idleChanged;
     bool idle = true;
     bool loading = false;   // the newest request's page is being decoded, read or its folder listed

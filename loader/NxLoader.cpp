@@ -410,7 +410,7 @@ void NxLoader::saveXmlTo(const QString& xmlPath, std::shared_ptr<const NxGT> pag
 
 void NxLoader::saveXmlIntern(const QFileInfo& target, std::shared_ptr<const NxGT> page)
 {
-    QMutexLocker locker(&mutex);
+    QMutexLocker locker(&writeMutex);
 
     if (!page->pageFile.empty() && QFileInfo(QString::fromStdString(page->pageFile)) == target) {
         savePageXmlIntern(target, *page);
