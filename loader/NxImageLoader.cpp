@@ -71,11 +71,6 @@ constexpr int kPrefetchPriority = 0;
 // A page whose file changes while it is decoded is decoded again, this often at most.
 constexpr int kMaxTries = 3;
 
-// Changes to a folder come in bursts (a page's lock file comes and goes with
-// every visit, a scanner writes page after page): one listing after the last
-// of them, milliseconds later. Navigation that needs the listing current
-// does not wait for this; it lists at once.
-constexpr int kRefreshDelayMs = 300;
 
 // QFileInfo caches what it once saw; the file on disk may have gone since.
 bool existsNow(const QFileInfo& info)
@@ -88,6 +83,7 @@ bool existsNow(const QFileInfo& info)
 NxImageLoader::NxImageLoader(QFileInfo startFile)
     : QObject(nullptr)
     , place{QFileInfo(), QFileInfo(), QFileInfo(), QDir(QString()), QDir(QString()), false}
+    , lister(fileFilters, this, &workers, kListingPriority, [this]() { listingDone(); })
 {
     setObjectName("NxImageLoader");
     qRegisterMetaType<QFileInfo>("QFileInfo");
@@ -133,8 +129,7 @@ void NxImageLoader::stopWork()
     QMetaObject::invokeMethod(
         this,
         [this]() {
-            delete refreshTimer;
-            refreshTimer = nullptr;
+            lister.stop();
         },
         Qt::BlockingQueuedConnection);
     loaderThread->exit(0);
@@ -245,7 +240,7 @@ void NxImageLoader::runCommand(const Command& command, bool afterScan)
             break;
         folder = start.absolutePath();
         setDir(start.absoluteDir());
-        next = NxFolderStep::relative(start, command.number, listing, afterScan);
+        next = NxFolderStep::relative(start, command.number, listing(), afterScan);
         break;
     }
 
@@ -269,13 +264,13 @@ void NxImageLoader::runCommand(const Command& command, bool afterScan)
             }
             folder = place.dir.absolutePath();
         }
-        next = NxFolderStep::absolute(folder, command.number, listing, afterScan);
+        next = NxFolderStep::absolute(folder, command.number, listing(), afterScan);
         break;
     }
 
     case Command::Folder:
         folder = command.folder.absolutePath();
-        next = NxFolderStep::firstOf(folder, listing, afterScan);
+        next = NxFolderStep::firstOf(folder, listing(), afterScan);
         if (next.kind == NxFolderStep::Decision::Show)
             setDir(command.folder);
         break;
@@ -286,7 +281,7 @@ void NxImageLoader::runCommand(const Command& command, bool afterScan)
         if (next.listNow)
             refreshListing(folder);
         if (next.listSoon)
-            refreshListingSoon(folder);
+            lister.refreshSoon(folder);
         want(next.target, true);
         break;
     case NxFolderStep::Decision::WaitForList:
@@ -351,74 +346,32 @@ void NxImageLoader::runParked(const QString& scannedFolder)
             continue;
         }
         // The listing was just made, so the ones that waited for it trust it.
-        runCommand(command, listing.isOf(scannedFolder));
+        runCommand(command, listing().isOf(scannedFolder));
     }
 }
 
 void NxImageLoader::refreshListing(const QString& folder)
 {
-    if (folder.isEmpty())
-        return;
-    if (scanRunning) {
-        nextScanFolder = folder;
-        return;
-    }
-    scanRunning = true;
-    scanFolder = folder;
-    ++jobsInFlight;
-    const QDir toList = listedDir(QDir(folder));
-    const NxFolderListing previous = listing;
-    workers.start(
-        [this, toList, previous]() {
-            runWorkHook("list", toList.absolutePath());
-            const NxFolderListing made = NxFolderListing::scan(toList, previous);
-            QMetaObject::invokeMethod(this, [this, made]() { listingDone(made); }, Qt::QueuedConnection);
-        },
-        kListingPriority);
+    lister.refresh(folder);
 }
 
-void NxImageLoader::listingDone(const NxFolderListing& made)
+void NxImageLoader::listingDone()
 {
-    scanRunning = false;
-    --jobsInFlight;
-    listing = made;
-    if (watchedFolder != made.folder()) {
-        moveFolderWatch(watchedFolder, made.folder());
-        watchedFolder = made.folder();
+    const QString folder = listing().folder();
+    if (watchedFolder != folder) {
+        moveFolderWatch(watchedFolder, folder);
+        watchedFolder = folder;
     }
-
-    runParked(made.folder());
-
-    if (!nextScanFolder.isEmpty()) {
-        const QString again = nextScanFolder;
-        nextScanFolder.clear();
-        refreshListing(again);
-    }
+    runParked(folder);
     schedulePrefetch();
     settleState();
 }
 
 void NxImageLoader::folderChanged(const QString& path)
 {
-    if (listing.isOf(path))
-        refreshListingSoon(path);
+    if (listing().isOf(path))
+        lister.refreshSoon(path);
     settleState();
-}
-
-void NxImageLoader::refreshListingSoon(const QString& folder)
-{
-    if (!refreshTimer) {
-        // Made here, in the loader thread, which its timeouts then run in.
-        refreshTimer = new QTimer(this);
-        refreshTimer->setSingleShot(true);
-        refreshTimer->setInterval(kRefreshDelayMs);
-        connect(refreshTimer, &QTimer::timeout, this, [this]() {
-            refreshListing(refreshFolder);
-            settleState();
-        });
-    }
-    refreshFolder = folder;
-    refreshTimer->start();
 }
 
 void NxImageLoader::reportFolderEnd(int index)
@@ -726,7 +679,7 @@ void NxImageLoader::schedulePrefetch()
     const QFileInfo shown(readAhead.shown());
     const QString folder = shown.absolutePath();
     QStringList neighbours;
-    if (!listing.isOf(folder)) {
+    if (!listing().isOf(folder)) {
         // The neighbours are known once the folder is listed and this comes
         // back then; the names of a numbered series may tell them before.
         refreshListing(folder);
@@ -736,11 +689,11 @@ void NxImageLoader::schedulePrefetch()
                 neighbours << guessed.absoluteFilePath();
         }
     } else {
-        const int index = listing.indexOf(shown.fileName());
+        const int index = listing().indexOf(shown.fileName());
         if (index >= 0) {
             for (int i : {index + 1, index - 1}) {
-                if (i >= 0 && i < listing.size())
-                    neighbours << QDir(folder).absoluteFilePath(listing.at(i));
+                if (i >= 0 && i < listing().size())
+                    neighbours << QDir(folder).absoluteFilePath(listing().at(i));
             }
         }
     }
@@ -815,8 +768,8 @@ void NxImageLoader::settleState()
         busy = nowBusy;
         emit busySignal(busy);
     }
-    const bool nowIdle = !nowBusy && jobsInFlight == 0 && !scanRunning && !readAhead.running
-        && !readAhead.pending() && !(refreshTimer && refreshTimer->isActive());
+    const bool nowIdle = !nowBusy && jobsInFlight == 0 && !lister.busy() && !readAhead.running
+        && !readAhead.pending();
     // Waiting for a save is not loading: that save must be let through.
     const bool nowLoading = !parked.empty()
         || (active.running && (imageJobs.contains(active.path) || extraJobs.contains(active.path)));

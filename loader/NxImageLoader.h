@@ -4,6 +4,7 @@
 #include "loader/NxFolderListing.h"
 #include "loader/NxImageDecode.h"
 #include "loader/NxImageSaver.h"
+#include "loader/NxListingRunner.h"
 #include "loader/NxPageCache.h"
 #include "loader/NxReadAhead.h"
 
@@ -264,9 +265,9 @@ private:
     void want(const QFileInfo& target, bool moveFolder);
     void park(const Command& command, const QString& folder);
     void refreshListing(const QString& folder);
-    // The same a moment later, once changes in a burst are over.
-    void refreshListingSoon(const QString& folder);
-    void listingDone(const NxFolderListing& listing);
+    // A new listing has been taken in.
+    void listingDone();
+    const NxFolderListing& listing() const { return lister.listing(); }
     void folderChanged(const QString& path);
 
     void startImageJob(const QString& path);
@@ -319,12 +320,7 @@ private:
 
     // Loader thread only, from here on.
     std::deque<Command> parked;          // waiting for a listing, in order
-    NxFolderListing listing;             // of the folder navigation works in
-    bool scanRunning = false;
-    QString scanFolder;                  // the folder being listed
-    QString nextScanFolder;              // to list once the running scan ends
-    QTimer* refreshTimer = nullptr;      // refreshListingSoon's delay
-    QString refreshFolder;
+    NxListingRunner lister;              // of the folder navigation works in
     QString watchedFolder;
     QFileInfo wantedFile;                // the target of the newest request taken in
     bool wantedMoveFolder = true;
