@@ -3,12 +3,11 @@
 #include "loader/NxFolderStep.h"
 #include "loader/NxImageDecode.h"
 #include "loader/NxImageRead.h"
+#include "loader/NxImageTypes.h"
 #include "loader/NxLoaderLogging.h"
-#include "loader/NxNameFilter.h"
 #include "loader/NxNeighbourGuess.h"
 #include "loader/NxWorkHook.h"
 #include "nxcore/NxRawFile.h"
-#include "nxcore/NxRawName.h"
 
 #include <QDeadlineTimer>
 #include <QDebug>
@@ -25,28 +24,11 @@
 
 namespace mrk {
 
-// Built in this order: saveFilters and openFilter are made from saveFilter.
-const QStringList NxImageLoader::fileFilters =
-    QString("*.png *.jpg *.tif *.bmp *.ppm *.xbm *.xpm *.gif *.pbm *.pgm *.jpeg *.tiff *.webp *.jp2 *.j2k").split(' ');
-
-const QString NxImageLoader::saveFilter = QString("PNG (*.png);;JPEG (*.jpg *.jpeg);;")
-    + "TIFF (*.tif *.tiff);;"
-    + "Windows Bitmap (*.bmp);;"
-    + "Portable Pixmap (*.ppm);;"
-    + "X11 Bitmap (*.xbm);;"
-    + "X11 Pixmap (*.xpm)";
-
-const QStringList NxImageLoader::saveFilters = NxImageLoader::saveFilter.split(";;");
-
-// No ";;" after the last entry: the file dialog would offer it as an empty filter.
-const QString NxImageLoader::openFilter =
-    QString("Image Files (*.jpg *.png *.tif *.bmp *.gif *.pbm *.pgm *.xbm *.xpm *.ppm *.jpeg *.tiff *.webp *.jp2 *.j2k);;")
-    + NxImageLoader::saveFilter
-    + ";;Graphic Interchange Format (*.gif);;"
-    + "Portable Bitmap (*.pbm);;"
-    + "Portable Graymap (*.pgm);;"
-    + "WebP (*.webp);;"
-    + "JPEG 2000 (*.jp2 *.j2k)";
+// The image types, as the dialogs and listings name them.
+const QStringList& NxImageLoader::fileFilters = NxImageTypes::fileFilters;
+const QString& NxImageLoader::saveFilter = NxImageTypes::saveFilter;
+const QStringList& NxImageLoader::saveFilters = NxImageTypes::saveFilters;
+const QString& NxImageLoader::openFilter = NxImageTypes::openFilter;
 
 namespace {
 
@@ -138,10 +120,7 @@ void NxImageLoader::stopWork()
 
 bool NxImageLoader::isValid(QFileInfo candidate)
 {
-    if (!existsNow(candidate))
-        return false;
-    static const NxNameFilter images(fileFilters, false);
-    return images.matches(candidate.fileName());
+    return existsNow(candidate) && NxImageTypes::isImageName(candidate.fileName());
 }
 
 QDir NxImageLoader::listedDir(const QDir& folder)
@@ -937,30 +916,13 @@ void NxImageLoader::saveFile(QFileInfo target, QString selectedFilter)
         current = img;
     }
 
-    if (current.isNull()) {
-        emit newErrorDialog("I can't save an empty file, sorry...\n", "Error");
+    QString error;
+    const QString path = saver.saveAs(current, target, selectedFilter, &error);
+    if (path.isEmpty()) {
+        emit newErrorDialog(error, "Error");
         return;
     }
     const QDir folder = target.absoluteDir();
-    if (!folder.exists()) {
-        emit newErrorDialog("Sorry, the directory: " + folder.absolutePath() + " does not exist\n", "Error");
-        return;
-    }
-
-    const QString path = NxImageSaver::withSuffix(target.absoluteFilePath(), selectedFilter);
-
-    // The temporary file is renamed over the target, which a read-only target
-    // would not stop: refuse it here, also when the suffix was appended.
-    const QFileInfo onDisk(path);
-    if (onDisk.exists() && !onDisk.isWritable()) {
-        emit newErrorDialog("Sorry, I can't write to the file: " + target.fileName(), "Error");
-        return;
-    }
-
-    if (!saver.write(current, path)) {
-        emit newErrorDialog("Sorry, I can't write to the file: " + target.fileName(), "Error");
-        return;
-    }
 
     const QFileInfo before = getFile();
     const QString oldWatched = existsNow(before) ? before.absoluteFilePath() : QString();

@@ -56,13 +56,13 @@ public:
     ~NxImageLoader() override;
 
     // Name patterns of every readable image type, for folder listings and drops.
-    static const QStringList fileFilters;
+    static const QStringList& fileFilters;
     // Save dialog filters joined by ";;".
-    static const QString saveFilter;
+    static const QString& saveFilter;
     // The seven save dialog filters, PNG first.
-    static const QStringList saveFilters;
+    static const QStringList& saveFilters;
     // Open dialog filter: all image types first, then one entry per type.
-    static const QString openFilter;
+    static const QString& openFilter;
 
     // Whether an existing file has a name matching one of fileFilters (case-insensitive).
     static bool isValid(QFileInfo file);

@@ -4,6 +4,7 @@
 #include "nxcore/NxAtomicFile.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QMutexLocker>
@@ -42,6 +43,28 @@ bool NxImageSaver::write(const QImage& image, const QString& path)
     written.modified = onDisk.lastModified();
     written.size = onDisk.size();
     return true;
+}
+
+QString NxImageSaver::saveAs(const QImage& image, const QFileInfo& target, const QString& selectedFilter, QString* error)
+{
+    if (image.isNull()) {
+        *error = "I can't save an empty file, sorry...\n";
+        return QString();
+    }
+    const QDir folder = target.absoluteDir();
+    if (!folder.exists()) {
+        *error = "Sorry, the directory: " + folder.absolutePath() + " does not exist\n";
+        return QString();
+    }
+    const QString path = withSuffix(target.absoluteFilePath(), selectedFilter);
+    // The temporary file is renamed over the target, which a read-only target
+    // would not stop: refuse it here, also when the suffix was appended.
+    const QFileInfo onDisk(path);
+    if ((onDisk.exists() && !onDisk.isWritable()) || !write(image, path)) {
+        *error = "Sorry, I can't write to the file: " + target.fileName();
+        return QString();
+    }
+    return path;
 }
 
 bool NxImageSaver::isOwnWrite(const QString& path) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QImage>
 #include <QMutex>
 #include <QString>
@@ -18,6 +19,11 @@ public:
     // file in the same folder, so that a failed write never leaves a
     // truncated file. A link is replaced; the file it points to stays.
     bool write(const QImage& image, const QString& path);
+
+    // Writes image as target for "Save as": the path written (with the
+    // suffix selectedFilter names when target has none), or empty with the
+    // message for the user in error.
+    QString saveAs(const QImage& image, const QFileInfo& target, const QString& selectedFilter, QString* error);
 
     // Whether path on disk is what the last write() made.
     bool isOwnWrite(const QString& path) const;
