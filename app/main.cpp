@@ -2,11 +2,11 @@
 #include "app/NxAppLogging.h"
 #include "app/NxDirViewerGt.h"
 #include "app/NxExportCommand.h"
+#include "app/NxFirstPaintTrace.h"
 #include "nxcore/NxAllocator.h"
 #include "view/NxViewPortGt.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QString>
 
 int main(int argc, char **argv)
@@ -27,16 +27,11 @@ int main(int argc, char **argv)
     mrk::NxCommandLine args(argc, argv);
     QApplication app(args.qtArgc(), args.qtArgv());
 
-    // The window shows itself once it is completely built.
-    mrk::NxDirViewerGt window(nullptr, Qt::WindowFlags());
-
-    // Only the first file is opened; the image arrives from the loader
-    // thread after the window is visible.
-    const QString image = args.imagePath();
-    if (!image.isEmpty()) {
-        if (mrk::NxViewPortGt *view = window.gtView())
-            view->loadFile(QFileInfo(image), true);
-    }
+    // The window shows itself once it is completely built; the first file
+    // (only the first one is opened) is read meanwhile, so that its page is
+    // ready about when the window is.
+    mrk::NxDirViewerGt window(nullptr, Qt::WindowFlags(), args.imagePath());
+    mrk::NxFirstPaintTrace::watch(window.gtView());
 
     return app.exec();
 }

@@ -68,32 +68,24 @@ bool NxLoader::loadIntern(QFileInfo target)
     return true;
 }
 
-void NxLoader::presentPage(const QFileInfo& target, const QImage& loaded, const QString& decodeError,
-                           std::shared_ptr<NxPageExtra> extra, bool /*moveFolder*/)
+void NxLoader::pageArriving(const NxPageExtra* extra)
+{
+    if (const PageRead* read = static_cast<const PageRead*>(extra)) {
+        for (const QString& message : read->errors)
+            emit newErrorDialog(message, "Error");
+    }
+}
+
+void NxLoader::handOver(const QFileInfo& target, const QImage& loaded, std::shared_ptr<NxPageExtra> extra,
+                        bool /*moveFolder*/)
 {
     const QString name = target.fileName();
-    const QString path = target.absoluteFilePath();
-
     std::unique_ptr<NxGT> gt;
     QString note;
     if (PageRead* read = static_cast<PageRead*>(extra.get())) {
         gt = std::move(read->gt);
         note = read->note;
-        for (const QString& message : read->errors)
-            emit newErrorDialog(message, "Error");
     }
-    emit updateInfoSignal("loading...", 1, 0);
-    qCDebug(lcLoader) << "loader thread id: " << QThread::currentThreadId();
-
-    setVirtualFile(target);
-
-    if (loaded.isNull()) {
-        qCDebug(lcLoader).noquote() << "could not load" << path << ":" << decodeError;
-        emit updateInfoSignal(NxImageRead::failureNote(name, decodeError), NxImageRead::failureNoteTime(decodeError), 0);
-        return;
-    }
-
-    setImg(loaded);
     if (gt) {
         bindPage(target, gt.get());
         // A file written before the image was renamed, or by hand without a
@@ -389,7 +381,7 @@ void NxLoader::saveXmlTo(const QString& xmlPath, std::shared_ptr<const NxGT> pag
 
 void NxLoader::saveXmlIntern(const QFileInfo& target, std::shared_ptr<const NxGT> page)
 {
-    QMutexLocker locker(&mutex);
+    QMutexLocker locker(&writeMutex);
 
     if (!page->pageFile.empty() && QFileInfo(QString::fromStdString(page->pageFile)) == target) {
         savePageXmlIntern(target, *page);
