@@ -4,6 +4,7 @@
 #include "loader/NxImageLoader.h"
 #include "nxcore/NxRawName.h"
 #include "view/NxViewPort.h"
+#include "widgets/NxAccelerators.h"
 #include "widgets/NxMenuBar.h"
 #include "widgets/NxSplashScreen.h"
 
@@ -79,6 +80,9 @@ NxDirViewer::NxDirViewer(QWidget *parent, Qt::WindowFlags flags)
     QCoreApplication::setOrganizationName("Brightfold");
     QCoreApplication::setOrganizationDomain("brightfold.example");
     QCoreApplication::setApplicationName("Dir");
+
+    // Every dialog's buttons get keyboard accelerators, in every language.
+    NxAccelerators::install();
 
     menu = new NxMenuBar(this, -1);
 
