@@ -96,15 +96,6 @@ bool NxViewPort::event(QEvent *e)
     // Input goes straight to our handlers: the scroll area would otherwise
     // use arrow keys and the wheel for scrolling a scene we do not have.
     switch (e->type()) {
-    case QEvent::MouseMove:
-        mousePos = static_cast<QMouseEvent *>(e)->position();
-        return QWidget::event(e);
-    case QEvent::Enter:
-        mousePos = static_cast<QEnterEvent *>(e)->position();
-        return QGraphicsView::event(e);
-    case QEvent::Leave:
-        mousePos = QPointF(-1, -1);
-        return QGraphicsView::event(e);
     case QEvent::KeyPress:
         // Page-wise moves belong to the page whatever tool is active.
         if (pageKey(static_cast<QKeyEvent *>(e)))
@@ -113,12 +104,33 @@ bool NxViewPort::event(QEvent *e)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
     case QEvent::KeyRelease:
     case QEvent::Wheel:
         return QWidget::event(e);
     default:
         return QGraphicsView::event(e);
     }
+}
+
+bool NxViewPort::viewportEvent(QEvent *e)
+{
+    // The mouse is over the viewport, the child that shows the page; the
+    // zoom keys need to know where.
+    switch (e->type()) {
+    case QEvent::MouseMove:
+        mousePos = static_cast<QMouseEvent *>(e)->position();
+        break;
+    case QEvent::Enter:
+        mousePos = static_cast<QEnterEvent *>(e)->position();
+        break;
+    case QEvent::Leave:
+        mousePos = QPointF(-1, -1);
+        break;
+    default:
+        break;
+    }
+    return QGraphicsView::viewportEvent(e);
 }
 
 bool NxViewPort::pageKey(QKeyEvent *e)

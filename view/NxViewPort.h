@@ -110,6 +110,7 @@ public slots:
 
 protected:
     bool event(QEvent *e) override;
+    bool viewportEvent(QEvent *e) override;
     // PageUp, PageDown, Space and Shift+Space; true when the key was one of them.
     bool pageKey(QKeyEvent *e);
     // Where the zoom keys zoom around: the mouse while it is over the page,
