@@ -541,9 +541,9 @@ void NxDirViewer::openDocu()
     if (QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
         return;
 
-    const QString msg = docu.exists() ? QString("Sorry I could start your reader\n")
-                                      : QString("Sorry the file: ") + path + " does not exist";
-    errorDialog(msg, "Error");
+    const QString msg = docu.exists() ? tr("Sorry I could start your reader\n")
+                                      : tr("Sorry the file: %1 does not exist").arg(path);
+    errorDialog(msg, tr("Error"));
 }
 
 void NxDirViewer::aboutDialog()
@@ -559,7 +559,7 @@ void NxDirViewer::errorDialog(QString msg, QString title)
 
 void NxDirViewer::errorDialog(QString msg)
 {
-    errorDialog(msg, "Error");
+    errorDialog(msg, tr("Error"));
 }
 
 void NxDirViewer::loadRecursion()

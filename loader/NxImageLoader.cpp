@@ -362,7 +362,7 @@ void NxImageLoader::runCommand(const Command& command, bool afterScan)
             return;
         }
         if (listing.size() == 0) {
-            emit updateInfoSignal(folder + "\n does not contain any image", 4000, 0);
+            emit updateInfoSignal(tr("%1\n does not contain any image").arg(folder), 4000, 0);
             break;
         }
         setDir(command.folder);
@@ -492,9 +492,9 @@ void NxImageLoader::refreshListingSoon(const QString& folder)
 void NxImageLoader::reportFolderEnd(int index)
 {
     if (index < 0)
-        emit updateInfoSignal("You have reached the beginning", 1000, 0);
+        emit updateInfoSignal(tr("You have reached the beginning"), 1000, 0);
     else
-        emit updateInfoSignal("You have reached the end", 1000, 0);
+        emit updateInfoSignal(tr("You have reached the end"), 1000, 0);
 }
 
 // ---------------------------------------------------------------- loading
@@ -504,11 +504,11 @@ bool NxImageLoader::loadIntern(QFileInfo target)
     const QString path = target.absoluteFilePath();
     const QString name = target.fileName();
     if (!NxRawFile::exists(path)) {
-        emit updateInfoSignal("Sorry, the file: " + name + " does not exist...", 3000, 0);
+        emit updateInfoSignal(tr("Sorry, the file: %1 does not exist...").arg(name), 3000, 0);
         return false;
     }
     if (!NxRawFile::isReadable(path)) {
-        emit updateInfoSignal("Sorry, you are not allowed to read: " + name, 3000, 0);
+        emit updateInfoSignal(tr("Sorry, you are not allowed to read: %1").arg(name), 3000, 0);
         return false;
     }
     startPage(target);
@@ -532,7 +532,7 @@ void NxImageLoader::startPage(const QFileInfo& target)
     active.wantsExtra = readsExtra();
     prefetchQueue.clear();
 
-    emit updateInfoSignal("loading...", -1, 0);
+    emit updateInfoSignal(tr("loading..."), -1, 0);
     loadingNoteOpen = true;
 
     if (NxPageCache::Entry* entry = cache.find(active.path)) {
@@ -1099,12 +1099,12 @@ void NxImageLoader::saveFile(QFileInfo target, QString selectedFilter)
     }
 
     if (current.isNull()) {
-        emit newErrorDialog("I can't save an empty file, sorry...\n", "Error");
+        emit newErrorDialog(tr("I can't save an empty file, sorry...\n"), tr("Error"));
         return;
     }
     const QDir folder = target.absoluteDir();
     if (!folder.exists()) {
-        emit newErrorDialog("Sorry, the directory: " + folder.absolutePath() + " does not exist\n", "Error");
+        emit newErrorDialog(tr("Sorry, the directory: %1 does not exist\n").arg(folder.absolutePath()), tr("Error"));
         return;
     }
 
@@ -1129,12 +1129,12 @@ void NxImageLoader::saveFile(QFileInfo target, QString selectedFilter)
     // would not stop: refuse it here, also when the suffix was appended.
     const QFileInfo onDisk(path);
     if (onDisk.exists() && !onDisk.isWritable()) {
-        emit newErrorDialog("Sorry, I can't write to the file: " + target.fileName(), "Error");
+        emit newErrorDialog(tr("Sorry, I can't write to the file: %1").arg(target.fileName()), tr("Error"));
         return;
     }
 
     if (!writeImage(current, path)) {
-        emit newErrorDialog("Sorry, I can't write to the file: " + target.fileName(), "Error");
+        emit newErrorDialog(tr("Sorry, I can't write to the file: %1").arg(target.fileName()), tr("Error"));
         return;
     }
 
@@ -1203,7 +1203,7 @@ void NxImageLoader::saveFileIntern(QFileInfo target)
 
 void NxImageLoader::saveImageIntern(const QFileInfo& target, const QImage& image)
 {
-    emit updateInfoSignal("saving...", -1, 0);
+    emit updateInfoSignal(tr("saving..."), -1, 0);
     bool written = false;
     {
         QMutexLocker locker(&mutex);
@@ -1211,7 +1211,7 @@ void NxImageLoader::saveImageIntern(const QFileInfo& target, const QImage& image
     }
     emit updateInfoSignal("saving...", 1, 0);
     if (!written)
-        emit updateInfoSignal("Sorry, I could not save: " + target.fileName(), 3000, 0);
+        emit updateInfoSignal(tr("Sorry, I could not save: %1").arg(target.fileName()), 3000, 0);
     // The cached decode of the old picture must not come back.
     cache.remove(target.absoluteFilePath());
 }

@@ -69,7 +69,7 @@ bool NxLoader::loadIntern(QFileInfo target)
 {
     const QString path = target.absoluteFilePath();
     if (!NxRawFile::exists(path)) {
-        emit updateInfoSignal("Sorry, I could not load: " + target.fileName(), 3000, 0);
+        emit updateInfoSignal(tr("Sorry, I could not load: %1").arg(target.fileName()), 3000, 0);
         return false;
     }
     startPage(target);
@@ -88,7 +88,7 @@ void NxLoader::presentPage(const QFileInfo& target, const QImage& loaded, const 
         gt = std::move(read->gt);
         note = read->note;
         for (const QString& message : read->errors)
-            emit newErrorDialog(message, "Error");
+            emit newErrorDialog(message, tr("Error"));
     }
     emit updateInfoSignal("loading...", 1, 0);
     qCDebug(lcLoader) << "loader thread id: " << QThread::currentThreadId();
@@ -176,8 +176,8 @@ std::shared_ptr<NxLoader::PageRead> NxLoader::readPage(const QFileInfo& imageFil
                 lineRecord = lineParser.readFirst(*doc, "Page");
             }
         } else {
-            const QString why = problem.empty() ? QString("it could not be read") : QString::fromStdString(problem);
-            read->errors << unreadableMessage(xml, "The ground truth file " + name + " could not be read: " + why + ".");
+            const QString why = problem.empty() ? tr("it could not be read") : QString::fromStdString(problem);
+            read->errors << unreadableMessage(xml, tr("The ground truth file %1 could not be read: %2.").arg(name, why));
         }
         // The tree becomes the page's source as it is, without a copy.
         read->gt.reset(createGT(std::move(root)));
@@ -204,18 +204,18 @@ QString NxLoader::unreadableMessage(const QFileInfo& xml, const QString& reason)
     QString saving;
     const NxRawFile::Info info = NxRawFile::info(xml.absoluteFilePath());
     if (!info.file) {
-        saving = "The page cannot be saved there while it is not a file.";
+        saving = tr("The page cannot be saved there while it is not a file.");
     } else if (!NxRawFile::openForReading(xml.absoluteFilePath())) {
-        saving = "The page cannot be saved over it while it cannot be read.";
+        saving = tr("The page cannot be saved over it while it cannot be read.");
     } else if (info.size == 0) {
-        saving = "When the page is saved, it takes the place of the empty file.";
+        saving = tr("When the page is saved, it takes the place of the empty file.");
     } else {
         QString backup = xml.absoluteFilePath() + ".bak";
         for (int n = 2; NxRawFile::exists(backup); ++n)
             backup = xml.absoluteFilePath() + "." + QString::number(n) + ".bak";
-        saving = "When the page is saved, the file is first kept as " + QFileInfo(backup).fileName() + ".";
+        saving = tr("When the page is saved, the file is first kept as %1.").arg(QFileInfo(backup).fileName());
     }
-    const QString message = reason + "\nThe page opens without the regions of that file. " + saving;
+    const QString message = reason + "\n" + tr("The page opens without the regions of that file.") + " " + saving;
     qCDebug(lcLoader).noquote() << message;
     return message;
 }
@@ -318,8 +318,8 @@ void NxLoader::readPageXml(const QFileInfo& imageFile, const NxSaveTracker* save
     read->pageStamp = NxFileStamp::of(read->pagePath);
     NxPageImport import = NxPageXml::read(read->pagePath);
     if (!import.ok()) {
-        read->errors << "The PAGE file " + read->pagePath + " could not be read (" + import.error
-                            + ").\nThe page opens without it; saving will not touch it.";
+        read->errors << tr("The PAGE file %1 could not be read (%2).\nThe page opens without it; saving will not touch it.")
+                            .arg(read->pagePath, import.error);
         return;
     }
     read->gt = std::make_unique<NxGT>(std::move(import.page));
@@ -339,7 +339,7 @@ void NxLoader::loadXml(QFileInfo imageFile, NxGT** gt)
 {
     std::shared_ptr<PageRead> read = readPage(imageFile, &saves);
     for (const QString& message : read->errors)
-        emit newErrorDialog(message, "Error");
+        emit newErrorDialog(message, tr("Error"));
     if (!read->note.isEmpty())
         emit updateInfoSignal(read->note, 6000, 0);
     if (read->gt)
@@ -429,13 +429,14 @@ void NxLoader::saveXmlIntern(const QFileInfo& target, std::shared_ptr<const NxGT
     const bool written = writer.write();
 
     if (!writer.backupPath().isEmpty()) {
-        emit updateInfoSignal("The ground truth file " + writer.backupReason() + "; it was kept as "
-                                  + QFileInfo(writer.backupPath()).fileName(),
+        emit updateInfoSignal(tr("The ground truth file %1; it was kept as %2")
+                                  .arg(writer.backupReason(), QFileInfo(writer.backupPath()).fileName()),
                               4000, 0);
     }
     if (written && !writer.replacedLinkTarget().isEmpty()) {
-        emit updateInfoSignal("The ground truth file was a link to " + writer.replacedLinkTarget()
-                                  + "; the page is now stored in a file of its own beside the image",
+        emit updateInfoSignal(tr("The ground truth file was a link to %1; the page is now stored in a file of "
+                                 "its own beside the image")
+                                  .arg(writer.replacedLinkTarget()),
                               4000, 0);
     }
     NxSaveReport report;
@@ -450,15 +451,15 @@ void NxLoader::saveXmlIntern(const QFileInfo& target, std::shared_ptr<const NxGT
         report.error = writer.errorText();
     }
     if (!written) {
-        QString message = "The ground truth could not be written to " + target.absoluteFilePath();
+        QString message = tr("The ground truth could not be written to %1").arg(target.absoluteFilePath());
         if (!writer.errorText().isEmpty())
             message += " (" + writer.errorText() + ")";
         if (!writer.recoveryPath().isEmpty())
-            message += ".\nIt was saved to " + writer.recoveryPath() + " instead.";
+            message += ".\n" + tr("It was saved to %1 instead.").arg(writer.recoveryPath());
         else
-            message += ".\nNo recovery copy could be written either: the page is kept only on screen.";
+            message += ".\n" + tr("No recovery copy could be written either: the page is kept only on screen.");
         qCDebug(lcLoader).noquote() << message;
-        emit newErrorDialog(message, "Error");
+        emit newErrorDialog(message, tr("Error"));
     }
     // The page learns first, so that whoever waits for xmlSavedSignal finds
     // it up to date.
@@ -481,9 +482,10 @@ void NxLoader::savePageXmlIntern(const QFileInfo& target, const NxGT& page)
             emit updateInfoSignal(result.warnings.join(QLatin1Char('\n')), 5000, 0);
     } else {
         report.error = result.error;
-        emit newErrorDialog("The ground truth could not be written to " + report.xmlPath + " (" + result.error
-                                + ").\nThe file is unchanged; the changes are still on screen.",
-                            "Error");
+        emit newErrorDialog(tr("The ground truth could not be written to %1 (%2).\nThe file is unchanged; the "
+                               "changes are still on screen.")
+                                .arg(report.xmlPath, result.error),
+                            tr("Error"));
     }
     emit saveReportSignal(report);
     emit xmlSavedSignal(report.xmlPath, report.written);
