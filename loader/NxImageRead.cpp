@@ -36,7 +36,7 @@ bool isRefusal(const QString& error)
 
 QString NxImageRead::failureNote(const QString& name, const QString& error)
 {
-    const QString note = QCoreApplication::translate("NxImageLoader", "Sorry, I could not load: %1").arg(name);
+    const QString note = QCoreApplication::translate("mrk::NxImageLoader", "Sorry, I could not load: %1").arg(name);
     return isRefusal(error) ? note + ": " + error : note;
 }
 
