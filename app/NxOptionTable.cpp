@@ -29,6 +29,21 @@ const char exitStatus[] =
     "0 when everything worked, 1 when a page failed or no window could be opened, "
     "2 for a command line that is not understood.";
 
+// A paragraph broken into lines of at most `width` characters, at spaces.
+QString wrapped(const QString& text, int width)
+{
+    QString result;
+    QString line;
+    for (const QString& word : text.split(' ', Qt::SkipEmptyParts)) {
+        if (!line.isEmpty() && line.size() + 1 + word.size() > width) {
+            result += line + '\n';
+            line.clear();
+        }
+        line += (line.isEmpty() ? "" : " ") + word;
+    }
+    return result + line + '\n';
+}
+
 QString column(const NxOptionTable::Option& option)
 {
     return option.argument.isEmpty() ? option.names : option.names + ' ' + option.argument;
@@ -139,7 +154,7 @@ QString NxOptionTable::usage()
 
 QString NxOptionTable::helpText()
 {
-    QString text = usage() + '\n' + description + "\n";
+    QString text = usage() + '\n' + wrapped(description, 79);
     const struct {
         Section section;
         const char* title;
@@ -157,8 +172,9 @@ QString NxOptionTable::helpText()
             if (option.section == part.section)
                 text += "  " + column(option).leftJustified(width + 2) + option.description + '\n';
     }
-    text += "\nQt's own options (-platform NAME, -style NAME, -reverse, -display DISPLAY, ...) work as well.\n";
-    text += QString("Exit status: %1\n").arg(exitStatus);
+    text += "\n" + wrapped("Qt's own options (-platform NAME, -style NAME, -reverse, -display DISPLAY, ...) "
+                            "work as well.", 79);
+    text += wrapped(QString("Exit status: %1").arg(exitStatus), 79);
     return text;
 }
 
