@@ -481,10 +481,6 @@
 <context>
     <name>mrk::NxExportActions</name>
     <message>
-        <source>&amp;Export</source>
-        <translation>&amp;Exportieren</translation>
-    </message>
-    <message>
         <source>PAGE XML 2019...</source>
         <translation>PAGE XML 2019 ...</translation>
     </message>
@@ -527,6 +523,10 @@
     <message>
         <source>The page could not be exported: %1</source>
         <translation>Die Seite ließ sich nicht exportieren: %1</translation>
+    </message>
+    <message>
+        <source>E&amp;xport</source>
+        <translation>&amp;Exportieren</translation>
     </message>
 </context>
 <context>

@@ -71,6 +71,7 @@ private slots:
 
     void everyMenuHasDistinctAccelerators()
     {
+        // In German: the English names (and their letters) are given as they are.
         NxDirViewerGt window;
         const QList<QMenu *> menus = window.findChildren<QMenu *>();
         QVERIFY(menus.size() >= 5);
