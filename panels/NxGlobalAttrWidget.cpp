@@ -79,6 +79,8 @@ NxGlobalAttrWidget::NxGlobalAttrWidget(QWidget* parent, Qt::WindowFlags f)
     formHint = new QLabel(tr("No form type chosen"));
     formHint->setObjectName("formHint");
     formHint->setStyleSheet("color:#6b6b6b; font-style:italic;");
+    // The column keeps its width; a narrow one cuts the hint, not the panel.
+    formHint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     QHBoxLayout* barLayout = new QHBoxLayout(formBar);
     barLayout->setContentsMargins(5, 2, 0, 2);
@@ -199,6 +201,7 @@ void NxGlobalAttrWidget::setFormLabel(const QString& text)
     // Pinning the bar's width keeps a long form name from widening the column.
     formBar->setMinimumWidth(formBar->width());
     formHint->setVisible(text.isEmpty());
+    formLabel->setVisible(!text.isEmpty());
     if (text.isEmpty()) {
         formLabel->clear();
         forgetButton->hide();
