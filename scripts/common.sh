@@ -17,6 +17,8 @@ PACKAGES+=(libopenjp2-7-dev)
 PACKAGES+=(qt6-l10n-tools qt6-tools-dev qt6-translations-l10n)
 # The install tree's desktop entry and metainfo are checked by their validators.
 PACKAGES+=(desktop-file-utils appstream)
+# The window's class and title are checked on a real X server.
+PACKAGES+=(xvfb x11-utils)
 # The fuzz targets of scripts/fuzz: clang with libFuzzer and the sanitizers.
 PACKAGES+=(clang libclang-rt-14-dev)
 
