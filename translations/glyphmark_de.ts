@@ -969,5 +969,13 @@ gescannter Dokumentseiten
         <source>Table: </source>
         <translation>Tabelle: </translation>
     </message>
+    <message>
+        <source>Restored %1 unsaved edits from %2; %3 more could not be matched to this page&apos;s regions and were not applied; the journal was kept in %4</source>
+        <translation>%1 ungespeicherte Änderungen vom %2 wiederhergestellt; %3 weitere passten zu keinem Bereich dieser Seite und wurden nicht angewandt; das Journal wurde in %4 aufbewahrt</translation>
+    </message>
+    <message>
+        <source>Unsaved edits of an earlier session could not be matched to this page&apos;s regions and were not applied; they were kept in %1</source>
+        <translation>Ungespeicherte Änderungen einer früheren Sitzung passten zu keinem Bereich dieser Seite und wurden nicht angewandt; sie wurden in %1 aufbewahrt</translation>
+    </message>
 </context>
 </TS>
