@@ -15,6 +15,7 @@
 #include "nxcore/NxRawFile.h"
 #include "nxcore/NxRawName.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QMetaMethod>
@@ -225,7 +226,7 @@ namespace {
 // How the user finds a region again: its number on the page and its text.
 QString regionLabel(int number, const std::string& text)
 {
-    QString label = "Region " + QString::number(number);
+    QString label = QCoreApplication::translate("mrk::NxLoader", "Region %1").arg(number);
     QString word = QString::fromStdString(text);
     if (word.size() > 30)
         word = word.left(30) + "...";
@@ -251,7 +252,7 @@ void collectRegionProblems(const std::vector<NxFontAttr>& list, int& word, QStri
             if (!region.readProblems().empty())
                 collectProblems(regionLabel(word, region.text), region, found);
         } else {
-            collectProblems("A block region", region, found);
+            collectProblems(QCoreApplication::translate("mrk::NxLoader", "A block region"), region, found);
             collectRegionProblems(region.children, word, found);
         }
     }
@@ -263,10 +264,10 @@ void NxLoader::collectRefusedValues(const QString& name, const NxFontAttr& root,
                                     const NxGT& page, PageRead* read)
 {
     QStringList found;
-    collectProblems("The page region", root, found);
+    collectProblems(tr("The page region"), root, found);
     int word = 0;
     collectRegionProblems(root.children, word, found);
-    collectProblems("The text lines", lines, found);
+    collectProblems(tr("The text lines"), lines, found);
 
     // Values that are numbers but put a region well away from the image are
     // kept (they may be right for a page that was cropped later); a note
@@ -288,20 +289,21 @@ void NxLoader::collectRefusedValues(const QString& name, const NxFontAttr& root,
     }
     if (!far.isEmpty()) {
         const int listed = 3;
-        read->note = "Regions far outside the image (" + QString::number(page.imageWidth) + " x "
-                     + QString::number(page.imageHeight) + "): " + QStringList(far.mid(0, listed)).join("; ");
+        read->note = tr("Regions far outside the image (%1 x %2): %3")
+                         .arg(QString::number(page.imageWidth), QString::number(page.imageHeight),
+                              QStringList(far.mid(0, listed)).join("; "));
         if (far.size() > listed)
-            read->note += "; and " + QString::number(far.size() - listed) + " more";
+            read->note += tr("; and %1 more").arg(far.size() - listed);
     }
 
     if (found.isEmpty())
         return;
     const int shown = 10;
-    QString message = "The ground truth file " + name + " holds coordinates that cannot be right:\n"
+    QString message = tr("The ground truth file %1 holds coordinates that cannot be right:").arg(name) + "\n"
                       + QStringList(found.mid(0, shown)).join("\n");
     if (found.size() > shown)
-        message += "\n... and " + QString::number(found.size() - shown) + " more";
-    message += "\nValues that are not numbers or lie far outside any page are left out of the page.";
+        message += "\n" + tr("... and %1 more").arg(found.size() - shown);
+    message += "\n" + tr("Values that are not numbers or lie far outside any page are left out of the page.");
     qCDebug(lcLoader).noquote() << message;
     read->errors << message;
 }

@@ -731,6 +731,42 @@ The file is unchanged; the changes are still on screen.</source>
         <translation>Die Ground Truth ließ sich nicht nach %1 schreiben (%2).
 Die Datei ist unverändert; die Änderungen sind noch auf dem Bildschirm.</translation>
     </message>
+    <message>
+        <source>Region %1</source>
+        <translation>Bereich %1</translation>
+    </message>
+    <message>
+        <source>A block region</source>
+        <translation>Ein Blockbereich</translation>
+    </message>
+    <message>
+        <source>The page region</source>
+        <translation>Der Seitenbereich</translation>
+    </message>
+    <message>
+        <source>The text lines</source>
+        <translation>Die Textzeilen</translation>
+    </message>
+    <message>
+        <source>Regions far outside the image (%1 x %2): %3</source>
+        <translation>Bereiche weit außerhalb des Bildes (%1 x %2): %3</translation>
+    </message>
+    <message>
+        <source>; and %1 more</source>
+        <translation>; und %1 weitere</translation>
+    </message>
+    <message>
+        <source>The ground truth file %1 holds coordinates that cannot be right:</source>
+        <translation>Die Ground-Truth-Datei %1 enthält Koordinaten, die nicht stimmen können:</translation>
+    </message>
+    <message>
+        <source>... and %1 more</source>
+        <translation>... und %1 weitere</translation>
+    </message>
+    <message>
+        <source>Values that are not numbers or lie far outside any page are left out of the page.</source>
+        <translation>Werte, die keine Zahlen sind oder weit außerhalb jeder Seite liegen, werden nicht in die Seite übernommen.</translation>
+    </message>
 </context>
 <context>
     <name>mrk::NxLocalAttrWidget</name>
