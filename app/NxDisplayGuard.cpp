@@ -41,16 +41,24 @@ void NxDisplayGuard::handle(QtMsgType type, const QMessageLogContext& context, c
         kept.push_back({type, QByteArray(context.category ? context.category : "default"), message});
         return;
     }
+    // Qt's own first word on the platform says why, e.g. "could not connect
+    // to display :7"; the line reads the same without it.
+    QString why;
+    for (const Kept& each : kept) {
+        if (each.category.startsWith("qt.qpa")) {
+            why = each.message.section('\n', 0, 0).trimmed();
+            break;
+        }
+    }
     QByteArray display = qgetenv("WAYLAND_DISPLAY");
     if (display.isEmpty())
         display = qgetenv("DISPLAY");
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (why.isEmpty())
+        why = display.isEmpty() ? QString("no display") : "no display at " + QString::fromLocal8Bit(display);
     std::fprintf(stderr,
-                 "glyphmark: cannot open the window: no display could be reached%s%s%s%s%s; "
-                 "the batch commands need none, see glyphmark --help\n",
-                 display.isEmpty() ? "" : " at ", display.constData(),
-                 platform.isEmpty() ? "" : " (QT_QPA_PLATFORM=", platform.constData(),
-                 platform.isEmpty() ? "" : ")");
+                 "glyphmark: cannot open the window (%s); the batch commands need no display, "
+                 "see glyphmark --help\n",
+                 why.toLocal8Bit().constData());
     std::fflush(stderr);
     std::_Exit(1);
 }

@@ -177,7 +177,7 @@ private slots:
         QCOMPARE(outcome.status, 1);
         QCOMPARE(outcome.out, QString());
         QCOMPARE(outcome.err.count('\n'), 1);
-        QVERIFY2(outcome.err.startsWith("glyphmark: ") && outcome.err.contains("display"), qPrintable(outcome.err));
+        QVERIFY2(outcome.err.startsWith("glyphmark: ") && outcome.err.contains("the window"), qPrintable(outcome.err));
         QVERIFY(outcome.err.contains("--help"));
     }
 
