@@ -55,7 +55,8 @@ NxViewPortGt::NxViewPortGt(NxGtWidget *gtWidget, QWidget *parent, Qt::WindowFlag
     typeColors = {QColor(200, 0, 0, 255),   QColor(51, 76, 96, 255),    QColor(102, 151, 191, 255),
                   QColor(163, 193, 217, 255), QColor(99, 126, 79, 255), QColor(202, 173, 148, 255),
                   QColor(0, 0, 0, 255)};
-    typeNames = {"Undefined", "Printed", "Manuscript", "Signature", "Image", "Other", "Registration Number"};
+    typeNames = {tr("Undefined"), tr("Printed"), tr("Manuscript"), tr("Signature"), tr("Image"), tr("Other"),
+                 tr("Registration Number")};
 
     NxEditableRect *editRect = new NxEditableRect(QPolygonF(), this);
     editRect->worldMatrix = &worldMatrix;
@@ -713,7 +714,7 @@ void NxViewPortGt::showHoverNote(QPointF pos)
 {
     // Only a change of the region under the mouse is worth a repaint.
     const NxGtRegion *r = regionAt(pos.toPoint());
-    const QString text = r ? (r->tableFlag > 0 ? QStringLiteral("Table: ") : QString()) + typeName(r->contentType)
+    const QString text = r ? (r->tableFlag > 0 ? tr("Table: ") : QString()) + typeName(r->contentType)
                            : QString();
     if (r && (text != hoverText || titleLabel->isHidden())) {
         const QRect before = titleLabel->isHidden() ? QRect() : titleLabel->drawnArea();

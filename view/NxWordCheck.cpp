@@ -246,20 +246,20 @@ void NxWordCheck::hyphenateWord()
     }
 
     bool ok = false;
-    const QString answer = QInputDialog::getText(&view, "Hyphenation", "Split word using /-",
+    const QString answer = QInputDialog::getText(&view, tr("Hyphenation"), tr("Split word using /-"),
                                                  QLineEdit::Normal, proposal, &ok);
     if (!ok)
         return;
     const QStringList pieces = answer.split(QStringLiteral("/-"), Qt::KeepEmptyParts);
     if (pieces.size() >= 3) {
-        warnMismatch("Just one split allowed.");
+        warnMismatch(tr("Just one split allowed."));
     } else if (pieces.size() == 2 && (pieces[0].isEmpty() || pieces[1].isEmpty())) {
-        warnMismatch("You need to use /- to split a word.");
+        warnMismatch(tr("You need to use /- to split a word."));
     } else if (QString(answer).remove(QStringLiteral("/-")) == QString(list[i]).remove(QStringLiteral("/-"))) {
         list[i] = answer;
         storeReferenceWords(t, list);
     } else {
-        warnMismatch("You must not change the word.");
+        warnMismatch(tr("You must not change the word."));
     }
     view.update();
 }
@@ -321,8 +321,8 @@ void NxWordCheck::editTranscription()
     const int level = doc()->region(index).attrType;
     const bool wholeLine = level == 2 || level == 3;
     QInputDialog dialog(&view);
-    dialog.setWindowTitle("Transcription");
-    dialog.setLabelText(level == 2 ? "Line text" : level == 3 ? "Region text" : "Word text");
+    dialog.setWindowTitle(tr("Transcription"));
+    dialog.setLabelText(level == 2 ? tr("Line text") : level == 3 ? tr("Region text") : tr("Word text"));
     dialog.setInputMode(QInputDialog::TextInput);
     if (level == 3)
         dialog.setOption(QInputDialog::UsePlainTextEditForTextInput);
@@ -349,7 +349,7 @@ void NxWordCheck::editTranscription()
     const QString answer = dialog.textValue();
     // The file keeps only the first word of a text, so a second one would be lost silently.
     if (!wholeLine && answer.contains(QRegularExpression(QStringLiteral("\\s")))) {
-        warnMismatch("A word must not contain spaces.");
+        warnMismatch(tr("A word must not contain spaces."));
         return;
     }
     // The dialog is modal, but the page may have been replaced while it was open.
