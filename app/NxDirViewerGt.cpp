@@ -2,7 +2,9 @@
 
 #include "app/BorderLayout.h"
 #include "app/NxExportActions.h"
+#include "app/NxReferenceTextActions.h"
 #include "panels/NxGtWidget.h"
+#include "panels/NxReferenceTextPane.h"
 #include "panels/NxRegionList.h"
 #include "loader/NxLoader.h"
 #include "view/NxViewPortGt.h"
@@ -128,6 +130,15 @@ void NxDirViewerGt::createLayout()
     QWidget *central = new QWidget(this);
     central->setLayout(layout);
     setCentralWidget(central);
+
+    // Made before the window's state is restored, which places it again.
+    textPane = new NxReferenceTextPane(this);
+    textPane->setFont(panels->font());
+    addDockWidget(Qt::RightDockWidgetArea, textPane);
+    connect(textPane, &NxReferenceTextPane::regionPickedSignal, view, &NxViewPortGt::pickRegion);
+    connect(textPane, &NxReferenceTextPane::choiceMadeSignal, this, &NxDirViewerGt::focusPage);
+    // Shown while the page has a text, until the user shows or hides it himself.
+    connect(textPane->toggleViewAction(), &QAction::triggered, this, [this] { textPaneChosen = true; });
 }
 
 void NxDirViewerGt::createIcons()
@@ -223,9 +234,13 @@ void NxDirViewerGt::createMenu()
     fileMenu->insertAction(fileActions[file_save], saveGt);
     fileMenu->insertAction(fileActions[file_save], makeEditable);
     fileMenu->insertMenu(beforeFiles, (new NxExportActions(view, this))->menu());
+    fileMenu->insertAction(beforeFiles, (new NxReferenceTextActions(view, this))->chooseAction());
 
     const QList<QAction *> edits = editMenu->actions();
     QAction *firstEdit = edits.isEmpty() ? nullptr : edits.first();
+    viewMenu->addSeparator();
+    viewMenu->addAction(textPane->toggleViewAction());
+
     editMenu->insertAction(firstEdit, undo);
     editMenu->insertAction(firstEdit, redo);
     editMenu->insertSeparator(firstEdit);
@@ -300,6 +315,9 @@ bool NxDirViewerGt::eventFilter(QObject *object, QEvent *event)
 void NxDirViewerGt::documentChanged(NxPageDocument *document)
 {
     regions->setDocument(document);
+    textPane->setDocument(document);
+    if (!textPaneChosen)
+        textPane->setVisible(document && document->referenceText().hasText());
     disconnect(modifiedConnection);
     disconnect(readOnlyConnection);
     if (!document) {

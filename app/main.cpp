@@ -1,5 +1,6 @@
 #include "app/NxCommandLine.h"
 #include "app/NxAppLogging.h"
+#include "app/NxCheckCommand.h"
 #include "app/NxDirViewerGt.h"
 #include "app/NxExportCommand.h"
 #include "nxcore/NxAllocator.h"
@@ -14,6 +15,8 @@ int main(int argc, char **argv)
     // Exports run without a window, on machines without a display too.
     if (mrk::NxExportCommand::requested(argc, argv))
         return mrk::NxExportCommand::run(argc, argv);
+    if (mrk::NxCheckCommand::requested(argc, argv))
+        return mrk::NxCheckCommand::run(argc, argv);
 
     // Before the loader's threads start.
     mrk::NxAllocator::configure();

@@ -2,6 +2,7 @@
 
 #include "view/NxBoxPainter.h"
 #include "view/NxViewLogging.h"
+#include "view/NxReferenceTextWatcher.h"
 #include "view/NxScaledPage.h"
 #include "view/NxWordWalk.h"
 #include "document/NxPageCommand.h"
@@ -9,7 +10,8 @@
 #include "document/NxPageHistory.h"
 #include "document/NxPageLock.h"
 #include "panels/NxGtWidget.h"
-#include "gttool/NxReferenceTexts.h"
+#include "gttool/NxCorpusTexts.h"
+#include "gttool/NxTextAlignment.h"
 #include "gttool/NxTrainData.h"
 #include "loader/NxLoader.h"
 #include "loader/NxSaveReport.h"
@@ -43,6 +45,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace mrk {
 
@@ -133,6 +136,10 @@ NxViewPortGt::NxViewPortGt(NxGtWidget *gtWidget, QWidget *parent, Qt::WindowFlag
         NxPageLock::prepare(NxLoader::xmlFileOf(image).absoluteFilePath());
     });
     connect(editRect, &NxEditableRect::editFinishedSignal, this, &NxViewPortGt::commitOutline);
+    textWatcher = new NxReferenceTextWatcher(this);
+    connect(textWatcher, &NxReferenceTextWatcher::reread, this, [this](const QString &problem) {
+        setInfo(problem.isEmpty() ? tr("The page's reference text was read again.") : problem, 4000);
+    });
 }
 
 NxViewPortGt::~NxViewPortGt()
@@ -401,8 +408,7 @@ void NxViewPortGt::askForWordOf(int uid)
     const NxGtRegion &r = doc->region(index);
     if (!r.text.empty() || !isWordType(r.contentType))
         return;
-    const int t = textNumber(QFileInfo(QString::fromStdString(doc->page().filename)));
-    if (NxWordWalk::expectedAt(referenceWords(t), doc->page().regions, index).isEmpty())
+    if (NxTextAlignment::align(doc->referenceText().words, doc->page().regions, index).expectedNext().isEmpty())
         return;
     NxPageDocument *asked = doc;
     editTranscription();
@@ -583,6 +589,7 @@ void NxViewPortGt::setDocument(NxPageDocument *next)
     }
     doc = next;
     outlinesDirty = true;
+    textWatcher->watch(doc);
     if (doc) {
         connect(doc, &NxPageDocument::changed, this, [this] {
             outlinesDirty = true;
@@ -1062,13 +1069,20 @@ void NxViewPortGt::keyReleaseEvent(QKeyEvent *e)
 
 // ---------------------------------------------------------------- words
 
-bool NxViewPortGt::referenceCheck(NxWordWalk &walk, int &textNumberOut) const
+bool NxViewPortGt::referenceCheck(NxWordWalk &walk) const
 {
     if (!doc)
         return false;
-    textNumberOut = textNumber(QFileInfo(QString::fromStdString(doc->page().filename)));
-    walk = NxWordWalk::run(referenceWords(textNumberOut), doc->page().regions);
+    walk = NxWordWalk::run(doc->referenceText().words, doc->page().regions);
     return true;
+}
+
+QString NxViewPortGt::referenceName() const
+{
+    if (!doc)
+        return QString();
+    const NxPageText &text = doc->referenceText();
+    return text.builtIn >= 0 ? tr("reference text %1").arg(text.builtIn) : tr("reference text %1").arg(text.label);
 }
 
 void NxViewPortGt::warnMismatch(const QString &text)
@@ -1080,15 +1094,16 @@ void NxViewPortGt::warnMismatch(const QString &text)
     box.exec();
 }
 
-QString NxViewPortGt::describeMismatch(const NxWordWalk &walk, int t, const QStringList &words) const
+QString NxViewPortGt::describeMismatch(const NxWordWalk &walk, const QStringList &words) const
 {
+    const QString t = referenceName();
     const auto number = [](int n) { return QString::number(n); };
     const std::vector<NxGtRegion> &regions = doc->page().regions;
     const int r = walk.stopped;
     const QString found = QString::fromStdString(regions[size_t(r)].text);
     if (walk.k >= walk.words.size())
-        return tr("Region %1 reads \"%2\", but reference text %3 has only %4 words: none is left for it.")
-            .arg(number(r + 1), found, number(t), number(words.size()));
+        return tr("Region %1 reads \"%2\", but %3 has only %4 words: none is left for it.")
+            .arg(number(r + 1), found, t, number(words.size()));
 
     const QString expected = walk.words[walk.k];
     const int wordIndex = walk.referenceIndex();
@@ -1104,17 +1119,17 @@ QString NxViewPortGt::describeMismatch(const NxWordWalk &walk, int t, const QStr
     const QString nextText = next >= 0 ? QString::fromStdString(regions[size_t(next)].text) : QString();
 
     if (whole.contains(QStringLiteral("/-")) && expected != whole) {
-        return tr("Region %1 reads \"%2\", but reference text %3 has word %4, \"%5\", split across two lines "
+        return tr("Region %1 reads \"%2\", but %3 has word %4, \"%5\", split across two lines "
                   "here and expects its part \"%6\".")
-            .arg(number(r + 1), found, number(t), number(wordIndex + 1), whole, expected);
+            .arg(number(r + 1), found, t, number(wordIndex + 1), whole, expected);
     }
     if (found.size() > 1 && found.endsWith(QLatin1Char('-')) && next >= 0 && found.chopped(1) + nextText == expected) {
-        return tr("Region %1 reads \"%2\" and region %3 \"%4\": word %5 of reference text %6, \"%7\", split "
+        return tr("Region %1 reads \"%2\" and region %3 \"%4\": word %5 of %6, \"%7\", split "
                   "across two lines. Press Insert on region %1 to mark the split.")
-            .arg(number(r + 1), found, number(next + 1), nextText, number(wordIndex + 1), number(t), word);
+            .arg(number(r + 1), found, number(next + 1), nextText, number(wordIndex + 1), t, word);
     }
-    QString text = tr("Region %1 reads \"%2\", but word %3 of reference text %4 is \"%5\".")
-                       .arg(number(r + 1), found, number(wordIndex + 1), number(t), word);
+    QString text = tr("Region %1 reads \"%2\", but word %3 of %4 is \"%5\".")
+                       .arg(number(r + 1), found, number(wordIndex + 1), t, word);
     // The same word a little further on or just before says what went wrong.
     const auto wordCount = [](int d) { return d == 1 ? tr("one word") : tr("%1 words").arg(d); };
     for (int d = 1; d <= 4; ++d) {
@@ -1136,11 +1151,11 @@ QString NxViewPortGt::describeMismatch(const NxWordWalk &walk, int t, const QStr
     return text;
 }
 
-void NxViewPortGt::reportMismatch(const NxWordWalk &walk, int t, const QStringList &words)
+void NxViewPortGt::reportMismatch(const NxWordWalk &walk, const QStringList &words)
 {
     if (!doc || walk.stopped < 0 || walk.stopped >= doc->regionCount())
         return;
-    const QString text = describeMismatch(walk, t, words);
+    const QString text = describeMismatch(walk, words);
     if (selectedIndex() != walk.stopped)
         pickRegion(walk.stopped);
     else
@@ -1150,10 +1165,19 @@ void NxViewPortGt::reportMismatch(const NxWordWalk &walk, int t, const QStringLi
 
 void NxViewPortGt::warnNoReferenceText(const QString &name)
 {
-    warnMismatch(tr("The name of this page, \"%1\", gives no reference text, so its words cannot be checked. "
-                    "A page is a copy of the text numbered between the last \"-\" and the last \".\" of its "
-                    "name, minus one: page-1.png shows reference text 0, page-8.png text 7.")
-                     .arg(name));
+    const NxPageText &text = doc->referenceText();
+    if (!text.problem.isEmpty()) {
+        warnMismatch(text.problem);
+        return;
+    }
+    const QFileInfo image(name);
+    const QString n = NxCorpusTexts::pageNumber(image);
+    warnMismatch(tr("This page, \"%1\", has no reference text, so its words cannot be checked. Its text is "
+                    "read from %2 beside it, or from %3 in the folder chosen in File > Reference Texts... or "
+                    "in a folder \"texts\" beside the images or above them.")
+                     .arg(image.fileName(), image.baseName() + QStringLiteral(".txt"),
+                          n.isEmpty() ? tr("a file named after the page's number (scan-3.png: 3.txt)")
+                                      : n + QStringLiteral(".txt")));
 }
 
 void NxViewPortGt::checkWords()
@@ -1162,8 +1186,7 @@ void NxViewPortGt::checkWords()
         return;
     commitOutline();
     const QString name = QString::fromStdString(doc->page().filename);
-    const int t = textNumber(QFileInfo(name));
-    const QStringList words = referenceWords(t);
+    const QStringList words = doc->referenceText().words;
     int count = 0;
     for (const NxGtRegion &r : doc->page().regions)
         count += r.text.empty() ? 0 : 1;
@@ -1171,19 +1194,24 @@ void NxViewPortGt::checkWords()
         setInfo(tr("No region of this page has a text yet."), 3000);
         return;
     }
-    if (words.isEmpty()) {
+    if (!doc->referenceText().hasText()) {
         warnNoReferenceText(name);
         return;
     }
     const NxWordWalk walk = NxWordWalk::run(words, doc->page().regions, false);
     if (walk.passed()) {
-        setInfo(tr("All %1 words match reference text %2").arg(count).arg(t), 4000);
+        setInfo(tr("All %1 words match %2").arg(count).arg(referenceName()), 4000);
         return;
     }
-    reportMismatch(walk, t, words);
+    reportMismatch(walk, words);
 }
 
-bool NxViewPortGt::walkToPick(NxWordWalk &walk, int &t, QStringList &words)
+void NxViewPortGt::rereadReferenceText()
+{
+    textWatcher->readAgain();
+}
+
+bool NxViewPortGt::walkToPick(NxWordWalk &walk, QStringList &words)
 {
     const int picked = selectedIndex();
     if (picked < 0) {
@@ -1191,9 +1219,9 @@ bool NxViewPortGt::walkToPick(NxWordWalk &walk, int &t, QStringList &words)
         return false;
     }
     commitOutline();
-    referenceCheck(walk, t);
-    words = referenceWords(t);
-    if (words.isEmpty()) {
+    referenceCheck(walk);
+    words = doc->referenceText().words;
+    if (!doc->referenceText().hasText()) {
         warnNoReferenceText(QString::fromStdString(doc->page().filename));
         return false;
     }
@@ -1202,17 +1230,17 @@ bool NxViewPortGt::walkToPick(NxWordWalk &walk, int &t, QStringList &words)
         return false;
     }
     if (!walk.atSelected) {
-        reportMismatch(walk, t, words);
+        reportMismatch(walk, words);
         return false;
     }
     return true;
 }
 
-void NxViewPortGt::storeReferenceWords(int number, const QStringList &words)
+void NxViewPortGt::storeReferenceWords(const QStringList &words)
 {
-    // The change lasts until the next page is loaded, which rebuilds the texts.
+    // The text as held for the page changes; its file is never written.
     commitOutline();
-    pushEdit(NxPageCommand::setReferenceWords(doc, number, referenceWords(number), words,
+    pushEdit(NxPageCommand::setReferenceWords(doc, doc->referenceText().builtIn, doc->referenceText().words, words,
                                               tr("Reference Text")));
     finishEditing();
 }
@@ -1220,15 +1248,14 @@ void NxViewPortGt::storeReferenceWords(int number, const QStringList &words)
 void NxViewPortGt::hyphenateWord()
 {
     NxWordWalk walk;
-    int t = -1;
     QStringList list;
-    if (!walkToPick(walk, t, list))
+    if (!walkToPick(walk, list))
         return;
     const std::vector<NxGtRegion> &regions = doc->page().regions;
     const QString text = QString::fromStdString(regions[size_t(walk.stopped)].text);
     const int i = walk.referenceIndex();
     if (i < 0 || i >= list.size()) {
-        reportMismatch(walk, t, list);
+        reportMismatch(walk, list);
         return;
     }
     QString proposal = list[i];
@@ -1243,7 +1270,7 @@ void NxViewPortGt::hyphenateWord()
         const bool firstHalf = walk.parts == 0 && text.size() > 1 && text.endsWith(QLatin1Char('-'))
                                && !rest.isEmpty() && text.chopped(1) + rest == list[i];
         if (!firstHalf) {
-            reportMismatch(walk, t, list);
+            reportMismatch(walk, list);
             return;
         }
         proposal = text.chopped(1) + QStringLiteral("/-") + rest;
@@ -1261,7 +1288,7 @@ void NxViewPortGt::hyphenateWord()
         warnMismatch("You need to use /- to split a word.");
     } else if (QString(answer).remove(QStringLiteral("/-")) == QString(list[i]).remove(QStringLiteral("/-"))) {
         list[i] = answer;
-        storeReferenceWords(t, list);
+        storeReferenceWords(list);
     } else {
         warnMismatch("You must not change the word.");
     }
@@ -1271,38 +1298,36 @@ void NxViewPortGt::hyphenateWord()
 void NxViewPortGt::joinWord()
 {
     NxWordWalk walk;
-    int t = -1;
     QStringList list;
-    if (!walkToPick(walk, t, list))
+    if (!walkToPick(walk, list))
         return;
     const QString text = QString::fromStdString(doc->region(walk.stopped).text);
     const int i = walk.referenceIndex();
     if (!walk.expects(text) || i < 0 || i >= list.size()) {
-        reportMismatch(walk, t, list);
+        reportMismatch(walk, list);
         return;
     }
     if (!text.endsWith(QLatin1Char('-')))
         return;
     list[i].remove(QStringLiteral("/-"));
-    storeReferenceWords(t, list);
+    storeReferenceWords(list);
     update();
 }
 
 void NxViewPortGt::removeWord()
 {
     NxWordWalk walk;
-    int t = -1;
     QStringList list;
-    if (!walkToPick(walk, t, list))
+    if (!walkToPick(walk, list))
         return;
     const QString text = QString::fromStdString(doc->region(walk.stopped).text);
     const int i = walk.referenceIndex();
     if (!walk.expects(text) || i < 0 || i >= list.size()) {
-        reportMismatch(walk, t, list);
+        reportMismatch(walk, list);
         return;
     }
     list.removeAt(i);
-    storeReferenceWords(t, list);
+    storeReferenceWords(list);
     update();
 }
 
@@ -1314,15 +1339,26 @@ void NxViewPortGt::editTranscription()
     commitOutline();
     NxPageDocument *asked = doc;
     const QString current = QString::fromStdString(doc->region(index).text);
-    QString prefill = current;
-    if (prefill.isEmpty()) {
-        const int t = textNumber(QFileInfo(QString::fromStdString(doc->page().filename)));
-        prefill = NxWordWalk::expectedAt(referenceWords(t), doc->page().regions, index);
+    const QStringList &words = doc->referenceText().words;
+    // What the text has here: the word after the regions before this one,
+    // or, for a word that leaves the text, the word it should have been.
+    QString expected = NxTextAlignment::align(words, doc->page().regions, index).expectedNext();
+    if (!current.isEmpty()) {
+        const NxTextAlignment whole = NxTextAlignment::align(words, doc->page().regions);
+        expected.clear();
+        for (const NxTextAlignment::Mismatch &m : whole.mismatches()) {
+            if (m.region == index)
+                expected = m.expected;
+        }
     }
-
+    const QString prefill = expected.isEmpty() ? current : expected;
     QInputDialog dialog(this);
     dialog.setWindowTitle("Transcription");
-    dialog.setLabelText("Word text");
+    // A word that leaves the text is offered the text's word; what it reads
+    // now stays in sight.
+    dialog.setLabelText(prefill != current && !current.isEmpty()
+                            ? tr("Word text (now \"%1\")").arg(current)
+                            : QStringLiteral("Word text"));
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setTextValue(prefill);
     if (QLineEdit *edit = dialog.findChild<QLineEdit *>()) {
@@ -1355,8 +1391,46 @@ void NxViewPortGt::editTranscription()
         return;
     NxGtRegion after = doc->region(index);
     after.text = answer.toStdString();
-    pushEdit(NxPageCommand::changeRegion(doc, index, after, tr("Transcription")));
+    const QStringList split = wordsWithTypedSplit(index, answer);
+    if (split.isEmpty()) {
+        pushEdit(NxPageCommand::changeRegion(doc, index, after, tr("Transcription")));
+    } else {
+        // The first half of a word typed with its "-" marks the split in the
+        // text at once, one step with the word.
+        std::unique_ptr<NxPageCommand> word(NxPageCommand::changeRegion(doc, index, after, QString()));
+        std::unique_ptr<NxPageCommand> text(NxPageCommand::setReferenceWords(doc, doc->referenceText().builtIn,
+                                                                            words, split, QString()));
+        std::vector<NxPageStep> steps = word->steps();
+        steps.insert(steps.end(), text->steps().begin(), text->steps().end());
+        pushEdit(new NxPageCommand(doc, tr("Transcription"), steps));
+    }
+    // A word typed into a box that had none is done with, on any page: the
+    // next drag beside it starts a new box.
+    if (current.isEmpty() && doc == asked && selectedIndex() == index)
+        finishEditing();
     update();
+}
+
+QStringList NxViewPortGt::wordsWithTypedSplit(int index, const QString &typed) const
+{
+    if (!doc || typed.size() < 2 || !typed.endsWith(QLatin1Char('-')))
+        return QStringList();
+    const QStringList &words = doc->referenceText().words;
+    const NxTextAlignment before = NxTextAlignment::align(words, doc->page().regions, index);
+    const int p = before.nextPart();
+    if (p < 0)
+        return QStringList();
+    const NxTextAlignment::Part &part = before.parts()[p];
+    // The piece as the text has it, without the "-" of an earlier split.
+    const QString piece = part.piece + 1 < part.pieces ? part.text.chopped(1) : part.text;
+    const QString head = typed.chopped(1);
+    if (piece.size() <= head.size() || !piece.startsWith(head))
+        return QStringList();
+    QStringList pieces = words[part.word].split(QStringLiteral("/-"), Qt::KeepEmptyParts);
+    pieces[part.piece] = head + QStringLiteral("/-") + piece.mid(head.size());
+    QStringList result = words;
+    result[part.word] = pieces.join(QStringLiteral("/-"));
+    return result;
 }
 
 // ---------------------------------------------------------------- picking

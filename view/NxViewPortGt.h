@@ -33,6 +33,7 @@ class NxLoader;
 class NxPageCommand;
 class NxPageDocument;
 class NxPageHistory;
+class NxReferenceTextWatcher;
 struct NxSaveReport;
 struct NxWordWalk;
 
@@ -137,6 +138,8 @@ public slots:
     // Checks the page's words against its reference text and says where and
     // why they stop following it; the first region that does not is picked.
     void checkWords();
+    // Looks for the page's reference text again, off the interface thread.
+    void rereadReferenceText();
 
     // Picks a region or a text line and brings it into view; the keys go to
     // the page.
@@ -182,24 +185,30 @@ private:
     void resetGtForImage(const QImage &image, NxGT *given);
     void abandonDrawing();
     // The walk over the page's word regions; false when there is no page.
-    bool referenceCheck(NxWordWalk &walk, int &textNumber) const;
+    bool referenceCheck(NxWordWalk &walk) const;
+    // "reference text 2" for a built-in text, "reference text scan-3.txt" for a file.
+    QString referenceName() const;
     void warnMismatch(const QString &text);
     // Says that the page's name gives no reference text, and how names map to texts.
     void warnNoReferenceText(const QString &name);
     // Where and why the walk left the reference text, for the warning.
-    QString describeMismatch(const NxWordWalk &walk, int textNumber, const QStringList &words) const;
+    QString describeMismatch(const NxWordWalk &walk, const QStringList &words) const;
     // Picks the region where the walk stopped and says why it stopped.
-    void reportMismatch(const NxWordWalk &walk, int textNumber, const QStringList &words);
+    void reportMismatch(const NxWordWalk &walk, const QStringList &words);
     // The walk up to the picked region, for the word operations: true when it
     // stopped there; otherwise the reason has been shown already.
-    bool walkToPick(NxWordWalk &walk, int &textNumber, QStringList &words);
+    bool walkToPick(NxWordWalk &walk, QStringList &words);
     // Opens the transcription of a freshly drawn word region, when the page
     // is being labelled word by word against a known reference text.
     void askForWordOf(int uid);
     void afterDrawing();
     // Image pixels taken by region index (its box).
     QRectF regionBox(int index) const;
-    void storeReferenceWords(int textNumber, const QStringList &words);
+    void storeReferenceWords(const QStringList &words);
+    // The page's reference words with the split that typing `typed` (a
+    // first half such as "nat-" of the expected "nature") into region index
+    // marks; empty when typed is no such half.
+    QStringList wordsWithTypedSplit(int index, const QString &typed) const;
     // Index of the selected region, or -1.
     int selectedIndex() const;
     // Delete and L first end a rectangle drag or take back the last vertex of
@@ -258,6 +267,8 @@ private:
     // owner's pixels from the note's corner to the view's bottom right.
     void repaintHoverNote(const QRect &before, const QString &text);
     NxRegionLayer regionLayer;
+    // Reads the page's reference text again when its file changes.
+    NxReferenceTextWatcher *textWatcher = nullptr;
     // What each region looked like and where it reached, as the region
     // layer last drew them; regions whose print changed are drawn again
     // where they were and where they are now.
