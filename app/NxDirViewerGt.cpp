@@ -31,10 +31,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QStyle>
 #include <QToolBar>
 #include <QUndoGroup>
 #include <QUndoStack>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace mrk {
@@ -125,16 +127,32 @@ void NxDirViewerGt::createLayout()
     panelScroll->setFixedWidth(panels->maximumWidth()
                                + panelScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     layout->addWidget(panelScroll, BorderLayout::West);
-    regions->setFixedWidth(210);
-    layout->addWidget(regions, BorderLayout::East);
+    // The reference text shares the column right of the page with the
+    // region list: the page keeps its width, and both read top down.
+    textPane = new NxReferenceTextPane;
+    textPane->setFont(panels->font());
+    textPane->setFeatures(QDockWidget::DockWidgetClosable);
+    // Shown once a page with a text is on screen.
+    textPane->hide();
+    QSplitter *split = new QSplitter(Qt::Vertical);
+    split->setChildrenCollapsible(false);
+    split->addWidget(regions);
+    split->addWidget(textPane);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 1);
+    // A splitter sets its own largest size from its children: the column's
+    // width is held by a plain widget around it.
+    QWidget *east = new QWidget;
+    east->setObjectName("NxEastColumn");
+    QVBoxLayout *eastLayout = new QVBoxLayout(east);
+    eastLayout->setContentsMargins(0, 0, 0, 0);
+    eastLayout->addWidget(split);
+    east->setFixedWidth(210);
+    layout->addWidget(east, BorderLayout::East);
     QWidget *central = new QWidget(this);
     central->setLayout(layout);
     setCentralWidget(central);
 
-    // Made before the window's state is restored, which places it again.
-    textPane = new NxReferenceTextPane(this);
-    textPane->setFont(panels->font());
-    addDockWidget(Qt::RightDockWidgetArea, textPane);
     connect(textPane, &NxReferenceTextPane::regionPickedSignal, view, &NxViewPortGt::pickRegion);
     connect(textPane, &NxReferenceTextPane::choiceMadeSignal, this, &NxDirViewerGt::focusPage);
     // Shown while the page has a text, until the user shows or hides it himself.

@@ -108,7 +108,7 @@ void NxReferenceTextPane::refresh()
         const QString word = page.words[w];
         html += QStringLiteral("<a name=\"w%1\" href=\"#w%1\" style=\"%2\">").arg(w).arg(QLatin1String(style))
                 + word.toHtmlEscaped() + QStringLiteral("</a>");
-        const quint8 after = w < page.breaks.size() ? page.breaks[w] : NxPageText::Space;
+        const quint8 after = w < page.breaks.size() ? page.breaks[w] : quint8(NxPageText::Space);
         if (after == NxPageText::BlankLine) {
             html += QStringLiteral("</p><p>");
         } else if (after == NxPageText::LineEnd) {

@@ -1404,9 +1404,10 @@ void NxViewPortGt::editTranscription()
         steps.insert(steps.end(), text->steps().begin(), text->steps().end());
         pushEdit(new NxPageCommand(doc, tr("Transcription"), steps));
     }
-    // A word typed into a box that had none is done with, on any page: the
-    // next drag beside it starts a new box.
-    if (current.isEmpty() && doc == asked && selectedIndex() == index)
+    // On a page without a text nobody asks for the words: a box given its
+    // first word by hand is done with as one whose word was asked for, so
+    // that the next drag beside it starts a new box.
+    if (current.isEmpty() && !doc->referenceText().hasText() && doc == asked && selectedIndex() == index)
         finishEditing();
     update();
 }
