@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QSettings>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QTreeView>
 #include <QWindow>
@@ -258,6 +259,17 @@ void NxDirViewerGt::createMenu()
     QAction *firstEdit = edits.isEmpty() ? nullptr : edits.first();
     viewMenu->addSeparator();
     viewMenu->addAction(textPane->toggleViewAction());
+    // The keyboard's way into the text: Tab moves from word to word there,
+    // Return takes one, Escape goes back to the page.
+    QAction *toText = viewMenu->addAction(tr("Go to Reference Te&xt"));
+    toText->setShortcut(QKeySequence(Qt::Key_F6));
+    connect(toText, &QAction::triggered, this, [this] {
+        if (!textPane->isVisible()) {
+            textPaneChosen = true;
+            textPane->show();
+        }
+        textPane->textView()->setFocus(Qt::ShortcutFocusReason);
+    });
 
     editMenu->insertAction(firstEdit, undo);
     editMenu->insertAction(firstEdit, redo);

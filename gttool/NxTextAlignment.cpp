@@ -44,8 +44,8 @@ struct Step
     int b;
 };
 
-// Every step within reach, smallest first; within one size the even one
-// first (a wrong word: one region for one word), then outwards.
+// Every step within reach, smallest first; within one size the nearest to
+// even first.
 const std::vector<Step> &steps()
 {
     static const std::vector<Step> all = [] {
@@ -74,8 +74,16 @@ bool resync(const std::vector<Token> &t, int i, const QVector<NxTextAlignment::P
 {
     const int n = int(t.size());
     const int m = p.size();
+    // One wrong word, the likeliest: the next word follows the text again
+    // (or there is none). Two wrong words in a row are two such steps.
+    if (i + 1 >= n
+        || (k + 1 < m && (t[size_t(i + 1)].text == p[k + 1].text || firstHalfOf(t[size_t(i + 1)].text, p[k + 1].text)))) {
+        *a = 1;
+        *b = 1;
+        return true;
+    }
     for (const Step &s : steps()) {
-        if (i + s.a >= n || k + s.b >= m)
+        if (s.a == s.b || i + s.a >= n || k + s.b >= m)
             continue;
         const int need = std::min({agreeing, n - (i + s.a), m - (k + s.b)});
         bool ok = true;

@@ -6,6 +6,7 @@
 #include "view/NxRegionEditTool.h"
 #include "view/NxReferenceTextWatcher.h"
 #include "view/NxScaledPage.h"
+#include "view/NxWordMarks.h"
 #include "document/NxPageCommand.h"
 #include "document/NxPageDocument.h"
 #include "document/NxPageHistory.h"
@@ -484,10 +485,12 @@ void NxViewPortGt::setDocument(NxPageDocument *next)
     }
     doc = next;
     textWatcher->watch(doc);
+    wordMarks.setDocument(doc);
     regionPainter.regionsChanged();
     if (doc) {
         connect(doc, &NxPageDocument::changed, this, [this] {
             regionPainter.regionsChanged();
+            wordMarks.invalidate();
             update();
         });
         connect(doc, &NxPageDocument::selectionChanged, this, &NxViewPortGt::syncOverlay);
@@ -500,6 +503,14 @@ void NxViewPortGt::setDocument(NxPageDocument *next)
                 syncOverlay();
         });
         connect(doc, &NxPageDocument::readOnlyChanged, this, &NxViewPortGt::syncOverlay);
+        // The type given last holds for the pages after it too: a corpus of
+        // printed pages needs P once a session, not once a page.
+        if (sessionRegionType > 0)
+            doc->setNewRegionType(sessionRegionType);
+        connect(doc, &NxPageDocument::newRegionTypeChanged, this, [this](int type) {
+            if (type > 0)
+                sessionRegionType = type;
+        });
     }
     gtWidget->localAttrWidget->setDocument(doc);
     gtWidget->globalAttrWidget->setDocument(doc);
@@ -926,6 +937,7 @@ void NxViewPortGt::draw(QPainter *painter)
     frame.widgetRect = rect();
     frame.typeColors = &typeColors;
     frame.drawImage = [this](QPainter *p) { NxViewPort::draw(p); };
+    frame.differing = &wordMarks.differing();
     // On the view itself the page lies on the view's plain background (its
     // style sheet colour, painted before every paint event), which the
     // painter's picture of the page then carries as well.
@@ -938,6 +950,9 @@ void NxViewPortGt::draw(QPainter *painter)
     if (!img.isNull() && doc)
         currentTool()->paint(painter);
     editTool->paint(painter);
+    // The count belongs to the screen, not to a printed page.
+    if (painter->device() == viewport())
+        wordMarks.paintNote(painter, rect());
 }
 
 // ---------------------------------------------------------------- layout

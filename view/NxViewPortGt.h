@@ -3,6 +3,7 @@
 #include "view/NxRegionPainter.h"
 #include "view/NxTool.h"
 #include "view/NxViewPort.h"
+#include "view/NxWordMarks.h"
 #include "view/NxWordCheck.h"
 
 #include <QColor>
@@ -155,6 +156,9 @@ public slots:
     void checkWords();
     // Looks for the page's reference text again, off the interface thread.
     void rereadReferenceText();
+    // What the view's corner says about words that leave the text ("2 words
+    // differ from the text"); empty when none does.
+    QString differingNote() { return wordMarks.note(); }
 
     // Picks a region or a text line and brings it into view; the keys go to
     // the page.
@@ -209,6 +213,10 @@ private:
     QVector<QColor> typeColors;
     QVector<QString> typeNames;
     NxRegionPainter regionPainter;
+    // The content type new regions were last given on any page; -1 = none yet.
+    int sessionRegionType = -1;
+    // The regions whose words leave the reference text, marked and counted.
+    NxWordMarks wordMarks;
     NxWordCheck wordCheck{*this};
     // Repaints the hover note where it was and where its text goes: the
     // owner's pixels from the note's corner to the view's bottom right.

@@ -199,6 +199,9 @@ private slots:
         QTest::newRow("all follow") << text.mid(0, 4) << 4 << QStringList() << "jumps";
         QTest::newRow("a typo costs one word")
             << QStringList{"the", "quikc", "brown", "fox"} << 3 << QStringList{"1:quikc>quick"} << "jumps";
+        QTest::newRow("two wrong words in a row cost two")
+            << QStringList{"the", "quikc", "brwn", "fox", "jumps"} << 3
+            << QStringList{"1:quikc>quick", "2:brwn>brown"} << "over";
         QTest::newRow("a missing word")
             << QStringList{"the", "brown", "fox", "jumps"} << 3 << QStringList{"1:brown>quick"} << "over";
         QTest::newRow("a word drawn twice")
