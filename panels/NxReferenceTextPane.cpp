@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCharFormat>
+#include <QTextDocument>
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTimer>
@@ -18,11 +20,34 @@ namespace mrk {
 
 namespace {
 
-// Looks of a word: open, labelled, differing, expected next.
-const char openStyle[] = "color:#202020;text-decoration:none;";
-const char labelledStyle[] = "color:#2b5c2b;background-color:#dcebd7;text-decoration:none;";
-const char differsStyle[] = "color:#9b0000;background-color:#f6caca;text-decoration:underline;";
-const char nextStyle[] = "color:#000000;background-color:#ffd84d;font-weight:bold;text-decoration:none;";
+// Looks of a word, by its state.
+enum class Look { Open, Labelled, Differs, Next };
+
+QTextCharFormat formatOf(Look look)
+{
+    QTextCharFormat f;
+    f.setFontWeight(look == Look::Next ? QFont::Bold : QFont::Normal);
+    f.setFontUnderline(look == Look::Differs);
+    switch (look) {
+    case Look::Open:
+        f.setForeground(QColor(0x20, 0x20, 0x20));
+        f.setBackground(Qt::NoBrush);
+        break;
+    case Look::Labelled:
+        f.setForeground(QColor(0x2b, 0x5c, 0x2b));
+        f.setBackground(QColor(0xdc, 0xeb, 0xd7));
+        break;
+    case Look::Differs:
+        f.setForeground(QColor(0x9b, 0x00, 0x00));
+        f.setBackground(QColor(0xf6, 0xca, 0xca));
+        break;
+    case Look::Next:
+        f.setForeground(Qt::black);
+        f.setBackground(QColor(0xff, 0xd8, 0x4d));
+        break;
+    }
+    return f;
+}
 
 } // namespace
 
@@ -57,8 +82,8 @@ void NxReferenceTextPane::setDocument(NxPageDocument *document)
     doc = document;
     if (doc)
         connect(doc, &NxPageDocument::changed, this, &NxReferenceTextPane::scheduleRefresh);
-    refresh();
     text->verticalScrollBar()->setValue(0);
+    refresh();
 }
 
 void NxReferenceTextPane::scheduleRefresh()
@@ -73,11 +98,10 @@ void NxReferenceTextPane::scheduleRefresh()
 void NxReferenceTextPane::refresh()
 {
     refreshPending = false;
-    shownCount = 0;
-    next = -1;
     if (!doc) {
         source->setText(tr("Source: none"));
-        text->clear();
+        layOut(NxPageText());
+        next = -1;
         return;
     }
     const NxPageText &page = doc->referenceText();
@@ -86,73 +110,96 @@ void NxReferenceTextPane::refresh()
         label += QLatin1Char('\n') + page.problem;
     source->setText(label);
     if (!page.hasText()) {
-        text->clear();
+        layOut(NxPageText());
+        next = -1;
         return;
     }
+    // Laid out once per text; an edit of the page changes the looks of the
+    // few words whose state it changed.
+    if (page.words != shownWordList || page.breaks != shownBreaks)
+        layOut(page);
 
     const NxTextAlignment alignment = NxTextAlignment::align(page.words, doc->page().regions);
     const QVector<NxTextAlignment::WordState> &states = alignment.wordStates();
     next = alignment.nextWord();
-    const int shown = std::min(int(page.words.size()), shownWords);
-    QString html;
-    html.reserve(shown * 80);
-    html += QStringLiteral("<html><body style=\"line-height:130%\">");
-    for (int w = 0; w < shown; ++w) {
-        const char *style = openStyle;
+    QTextCursor cursor(text->document());
+    cursor.beginEditBlock();
+    for (int w = 0; w < shownCount; ++w) {
+        quint8 look = quint8(Look::Open);
         if (w == next)
-            style = nextStyle;
+            look = quint8(Look::Next);
         else if (states.value(w) == NxTextAlignment::WordState::Differs)
-            style = differsStyle;
+            look = quint8(Look::Differs);
         else if (states.value(w) == NxTextAlignment::WordState::Labelled)
-            style = labelledStyle;
-        const QString word = page.words[w];
-        html += QStringLiteral("<a name=\"w%1\" href=\"#w%1\" style=\"%2\">").arg(w).arg(QLatin1String(style))
-                + word.toHtmlEscaped() + QStringLiteral("</a>");
-        const quint8 after = w < page.breaks.size() ? page.breaks[w] : quint8(NxPageText::Space);
-        if (after == NxPageText::BlankLine) {
-            html += QStringLiteral("</p><p>");
-        } else if (after == NxPageText::LineEnd) {
-            html += QStringLiteral("<br/>");
-        } else {
-            html += QLatin1Char(' ');
-        }
+            look = quint8(Look::Labelled);
+        if (looks[w] == look)
+            continue;
+        looks[w] = look;
+        cursor.setPosition(starts[w]);
+        cursor.setPosition(starts[w] + int(page.words[w].size()), QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(formatOf(Look(look)));
     }
-    if (shown < page.words.size())
-        html += tr(" ... and %1 more words").arg(page.words.size() - shown);
-    html += QStringLiteral("</body></html>");
-    shownCount = shown;
-    const int scroll = text->verticalScrollBar()->value();
-    text->setHtml(html);
-    text->verticalScrollBar()->setValue(scroll);
-    if (next >= 0 && next < shown) {
+    cursor.endEditBlock();
+    if (next >= 0 && next < shownCount) {
         // The word to copy next stays in sight as the page is labelled.
         const QRect r = wordRect(next);
-        const QRect view = text->viewport()->rect();
-        if (!view.contains(r))
-            text->scrollToAnchor(QStringLiteral("w%1").arg(next));
+        if (!text->viewport()->rect().contains(r)) {
+            QTextCursor at(text->document());
+            at.setPosition(starts[next]);
+            const int keep = text->verticalScrollBar()->value();
+            text->setTextCursor(at);
+            text->ensureCursorVisible();
+            // Leaves a line of what came before above it.
+            if (text->verticalScrollBar()->value() > keep)
+                text->verticalScrollBar()->setValue(text->verticalScrollBar()->value() + r.height());
+        }
     }
+}
+
+void NxReferenceTextPane::layOut(const NxPageText &page)
+{
+    shownWordList = page.words;
+    shownBreaks = page.breaks;
+    shownCount = std::min(int(page.words.size()), shownWords);
+    starts.resize(shownCount);
+    looks.fill(quint8(Look::Open), shownCount);
+    QTextDocument *document = text->document();
+    document->clear();
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    const QTextCharFormat plain = formatOf(Look::Open);
+    QTextCharFormat word = plain;
+    for (int w = 0; w < shownCount; ++w) {
+        word.setAnchor(true);
+        word.setAnchorHref(QStringLiteral("#w%1").arg(w));
+        word.setAnchorNames({QStringLiteral("w%1").arg(w)});
+        starts[w] = cursor.position();
+        cursor.insertText(page.words[w], word);
+        const quint8 after = w < page.breaks.size() ? page.breaks[w] : quint8(NxPageText::Space);
+        if (after == NxPageText::BlankLine) {
+            cursor.insertBlock();
+            cursor.insertBlock();
+        } else if (after == NxPageText::LineEnd) {
+            cursor.insertBlock();
+        } else {
+            cursor.insertText(QStringLiteral(" "), plain);
+        }
+    }
+    if (shownCount < page.words.size())
+        cursor.insertText(tr(" ... and %1 more words").arg(page.words.size() - shownCount), plain);
+    cursor.endEditBlock();
 }
 
 QRect NxReferenceTextPane::wordRect(int word) const
 {
-    if (word < 0 || word >= shownCount || !doc)
+    if (word < 0 || word >= shownCount)
         return QRect();
-    QTextDocument *document = text->document();
-    const QString name = QStringLiteral("w%1").arg(word);
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment f = it.fragment();
-            if (!f.charFormat().anchorNames().contains(name))
-                continue;
-            QTextCursor c(document);
-            c.setPosition(f.position());
-            const QRect start = text->cursorRect(c);
-            c.setPosition(f.position() + f.length());
-            const QRect end = text->cursorRect(c);
-            return QRect(start.topLeft(), QPoint(std::max(end.left(), start.left() + 1), start.bottom()));
-        }
-    }
-    return QRect();
+    QTextCursor c(text->document());
+    c.setPosition(starts[word]);
+    const QRect start = text->cursorRect(c);
+    c.setPosition(starts[word] + int(shownWordList[word].size()));
+    const QRect end = text->cursorRect(c);
+    return QRect(start.topLeft(), QPoint(std::max(end.left(), start.left() + 1), start.bottom()));
 }
 
 void NxReferenceTextPane::linkActivated(const QUrl &url)

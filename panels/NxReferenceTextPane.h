@@ -3,6 +3,8 @@
 #include <QDockWidget>
 #include <QPointer>
 #include <QRect>
+#include <QStringList>
+#include <QVector>
 
 class QLabel;
 class QTextBrowser;
@@ -11,6 +13,7 @@ class QUrl;
 namespace mrk {
 
 class NxPageDocument;
+struct NxPageText;
 
 // The page's reference text beside the page: where it comes from, its words
 // flowing as in the file, the words the page's regions already carry marked,
@@ -55,6 +58,8 @@ protected:
 private:
     void scheduleRefresh();
     void refresh();
+    // Puts the words of page into the view, all in the plain look.
+    void layOut(const NxPageText &page);
     void linkActivated(const QUrl &url);
 
     QPointer<NxPageDocument> doc;
@@ -62,8 +67,13 @@ private:
     QTextBrowser *text;
     bool refreshPending = false;
     int next = -1;
-    // Words of the text laid out in the view.
+    // The text laid out in the view, and how many of its words.
+    QStringList shownWordList;
+    QVector<quint8> shownBreaks;
     int shownCount = 0;
+    // Where each word laid out starts in the view's document, and its look.
+    QVector<int> starts;
+    QVector<quint8> looks;
 };
 
 } // namespace mrk
