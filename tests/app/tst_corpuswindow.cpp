@@ -189,6 +189,9 @@ private slots:
         writePage("letter-4", {});
         writeFile("letter-5.txt", "one two three four\n");
         writePage("letter-5", {"one", "two", "three", "four"});
+        // Latin-1, not UTF-8.
+        writeFile("letter-6.txt", QByteArray("Gr\xfc\xdf" "e aus K\xf6" "ln\n"));
+        writePage("letter-6", {"Grüße"});
     }
 
     void cleanupTestCase() { delete win; }
@@ -359,6 +362,21 @@ private slots:
                                   toWidget(b.bottomRight() + QPointF(40, 30))});
         QCOMPARE(doc()->regionCount(), 2);
         QCOMPARE(doc()->undoStack()->undoText(), QString("Draw Rectangle"));
+    }
+
+    void unreadableTextSaysWhy()
+    {
+        CHECKED(open("letter-6"));
+        QVERIFY(!doc()->referenceText().hasText());
+        QVERIFY2(pane()->sourceLabel()->text().startsWith("Source: none\nThe reference text letter-6.txt is not UTF-8"),
+                 qPrintable(pane()->sourceLabel()->text()));
+        // F7 says the same instead of checking against nothing.
+        key(Qt::Key_F7);
+        QTRY_COMPARE(user->seen.size(), 1);
+        QVERIFY2(user->seen[0].startsWith("Glyphmark|The reference text letter-6.txt is not UTF-8"),
+                 qPrintable(user->seen[0]));
+        user->seen.clear();
+        QVERIFY(view()->differingNote().isEmpty());
     }
 
     void contentTypeStaysForTheSession()
