@@ -65,8 +65,9 @@ bool hasTextsBesideImages(const QString &folder)
 QString numberedFile(const QString &folder, const QString &n)
 {
     QStringList names{n + QStringLiteral(".txt")};
-    const QString plain = QString::number(n.toULongLong());
-    if (plain != n)
+    bool ok = false;
+    const QString plain = QString::number(n.toULongLong(&ok));
+    if (ok && plain != n)
         names << plain + QStringLiteral(".txt");
     for (const QString &name : names) {
         const QString path = QDir(folder).filePath(name);
