@@ -229,6 +229,40 @@ private slots:
         QCOMPARE(a.expectedNext(), next);
     }
 
+    void splitSearchGoesOnPastATypo_data()
+    {
+        QTest::addColumn<QStringList>("regions");
+        QTest::addColumn<QStringList>("marked");
+        QTest::addColumn<int>("leftAfterFix"); // words still differing once region 1 reads "Die"
+        const QStringList text{"Die", "Z3", "von", "Konrad", "Zuse", "rechnete", "1941."};
+        QTest::newRow("typo before the split")
+            << QStringList{"Dei", "Z3", "von", "Kon-", "rad", "Zuse"}
+            << QStringList{"Die", "Z3", "von", "Kon/-rad", "Zuse", "rechnete", "1941."} << 0;
+        QTest::newRow("missing word before the split")
+            << QStringList{"Die", "von", "Kon-", "rad", "Zuse"}
+            << QStringList{"Die", "Z3", "von", "Kon/-rad", "Zuse", "rechnete", "1941."} << 1;
+        QTest::newRow("two splits around a typo")
+            << QStringList{"Die", "Z3", "von", "Kon-", "rad", "Zsue", "rech-", "ne-", "te"}
+            << QStringList{"Die", "Z3", "von", "Kon/-rad", "Zuse", "rech/-ne/-te", "1941."} << 1;
+        QTest::newRow("halves that make another word")
+            << QStringList{"Die", "Z3", "von", "Kon-", "stanz", "Zuse"} << text << 2;
+    }
+    void splitSearchGoesOnPastATypo()
+    {
+        QFETCH(QStringList, regions);
+        QFETCH(QStringList, marked);
+        QFETCH(int, leftAfterFix);
+        const QStringList text{"Die", "Z3", "von", "Konrad", "Zuse", "rechnete", "1941."};
+        const std::vector<NxGtRegion> page = regionsReading(regions);
+        const QStringList words = NxTextAlignment::withPageSplits(text, page);
+        QCOMPARE(words, marked);
+        // With the first word fixed no split is left to complain about.
+        QStringList fixed = regions;
+        fixed[0] = "Die";
+        const NxTextAlignment a = NxTextAlignment::align(words, regionsReading(fixed));
+        QCOMPARE(int(a.mismatches().size()), leftAfterFix);
+    }
+
     void wordStatesAndRegions()
     {
         const QStringList text{"a", "bc/-d", "e", "f"};
