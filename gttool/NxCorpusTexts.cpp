@@ -249,12 +249,12 @@ NxPageText NxCorpusTexts::textFor(const QString &imagePath) const
             return found(path, NxPageText::Source::TextsFolder, prefix + QFileInfo(path).fileName());
         }
     }
-    if (corpus || hasTextsBesideImages(folder))
+    if (corpus)
         return NxPageText();
-
+    // The folder is listed only for a page the built-in texts would take.
     const int number = textNumber(image);
     const QStringList words = referenceWords(number);
-    if (words.isEmpty())
+    if (words.isEmpty() || hasTextsBesideImages(folder))
         return NxPageText();
     NxPageText text;
     text.source = NxPageText::Source::BuiltIn;
