@@ -1,4 +1,5 @@
 #include "app/NxAppLogging.h"
+#include "app/NxCheckCommand.h"
 #include "app/NxCommandLine.h"
 #include "app/NxDirViewerGt.h"
 #include "app/NxDisplayGuard.h"
@@ -16,6 +17,8 @@ int main(int argc, char **argv)
     // The batch commands run without a window, on machines without a display too.
     if (mrk::NxExportCommand::requested(argc, argv))
         return mrk::NxExportCommand::run(argc, argv);
+    if (mrk::NxCheckCommand::requested(argc, argv))
+        return mrk::NxCheckCommand::run(argc, argv);
 
     // File names after "--" never reach Qt's option parsing. --help,
     // --version, a mistyped option and a missing display are answered here,

@@ -2,6 +2,9 @@
 
 #include "loader/NxLoaderLogging.h"
 #include "gttool/NxReferenceTexts.h"
+#include "gttool/NxElementTree.h"
+#include "gttool/NxCorpusTexts.h"
+#include "gttool/NxTextAlignment.h"
 #include "gttool/NxTrainData.h"
 #include "gttool/NxXMLParser.h"
 #include "gttool/NxXmlFile.h"
@@ -87,8 +90,16 @@ void NxLoader::handOver(const QFileInfo& target, const QImage& loaded, std::shar
         gt = std::move(read->gt);
         note = read->note;
     }
+    // A page with a reference text is given one even without a file, so that
+    // the text travels with it.
+    NxPageText text = NxCorpusTexts::textOf(target.absoluteFilePath());
+    if (!gt && text.source != NxPageText::Source::None && !loaded.isNull()) {
+        gt = std::make_unique<NxGT>(name.toStdString());
+        gt->imageWidth = loaded.width();
+        gt->imageHeight = loaded.height();
+    }
     if (gt) {
-        bindPage(target, gt.get());
+        bindPage(std::move(text), gt.get());
         // A file written before the image was renamed, or by hand without a
         // page name, would otherwise never count as this image's page and
         // the view would silently skip saving it.
@@ -294,10 +305,10 @@ void NxLoader::readPageXml(const QFileInfo& imageFile, const NxSaveTracker* save
     read->gt->fileDigest = fileDigest(import.path);
 }
 
-void NxLoader::bindPage(const QFileInfo& imageFile, const NxGT* gt)
+void NxLoader::bindPage(NxPageText text, NxGT* gt)
 {
-    buildReferenceTexts();
-    applyHyphenation(imageFile, gt);
+    text.words = NxTextAlignment::withPageSplits(text.words, gt->regions);
+    gt->referenceText = std::move(text);
 }
 
 void NxLoader::loadXml(QFileInfo imageFile, NxGT** gt)
@@ -308,7 +319,7 @@ void NxLoader::loadXml(QFileInfo imageFile, NxGT** gt)
     if (!read->note.isEmpty())
         emit updateInfoSignal(read->note, 6000, 0);
     if (read->gt)
-        bindPage(imageFile, read->gt.get());
+        bindPage(NxCorpusTexts::textOf(imageFile.absoluteFilePath()), read->gt.get());
     *gt = read->gt.release();
 }
 

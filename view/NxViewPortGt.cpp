@@ -4,7 +4,9 @@
 #include "view/NxPolygonTool.h"
 #include "view/NxRectangleTool.h"
 #include "view/NxRegionEditTool.h"
+#include "view/NxReferenceTextWatcher.h"
 #include "view/NxScaledPage.h"
+#include "view/NxWordMarks.h"
 #include "document/NxPageCommand.h"
 #include "document/NxPageDocument.h"
 #include "document/NxPageHistory.h"
@@ -82,6 +84,10 @@ NxViewPortGt::NxViewPortGt(NxGtWidget *gtWidget, QWidget *parent, Qt::WindowFlag
         NxPageLock::prepare(NxLoader::xmlFileOf(image).absoluteFilePath());
     });
     connect(editRect, &NxEditableRect::editFinishedSignal, this, [this] { editTool->commit(); });
+    textWatcher = new NxReferenceTextWatcher(this);
+    connect(textWatcher, &NxReferenceTextWatcher::reread, this, [this](const QString &problem) {
+        setInfo(problem.isEmpty() ? tr("The page's reference text was read again.") : problem, 4000);
+    });
 }
 
 NxViewPortGt::~NxViewPortGt()
@@ -288,6 +294,11 @@ void NxViewPortGt::checkWords()
     wordCheck.checkWords();
 }
 
+void NxViewPortGt::rereadReferenceText()
+{
+    textWatcher->readAgain();
+}
+
 void NxViewPortGt::hyphenateWord()
 {
     wordCheck.hyphenateWord();
@@ -492,10 +503,13 @@ void NxViewPortGt::setDocument(NxPageDocument *next)
         doc->unlockWhenSaved();
     }
     doc = next;
+    textWatcher->watch(doc);
+    wordMarks.setDocument(doc);
     regionPainter.regionsChanged();
     if (doc) {
         connect(doc, &NxPageDocument::changed, this, [this] {
             regionPainter.regionsChanged();
+            wordMarks.invalidate();
             update();
         });
         connect(doc, &NxPageDocument::selectionChanged, this, &NxViewPortGt::syncOverlay);
@@ -508,6 +522,14 @@ void NxViewPortGt::setDocument(NxPageDocument *next)
                 syncOverlay();
         });
         connect(doc, &NxPageDocument::readOnlyChanged, this, &NxViewPortGt::syncOverlay);
+        // The type given last holds for the pages after it too: a corpus of
+        // printed pages needs P once a session, not once a page.
+        if (sessionRegionType > 0)
+            doc->setNewRegionType(sessionRegionType);
+        connect(doc, &NxPageDocument::newRegionTypeChanged, this, [this](int type) {
+            if (type > 0)
+                sessionRegionType = type;
+        });
     }
     gtWidget->localAttrWidget->setDocument(doc);
     gtWidget->globalAttrWidget->setDocument(doc);
@@ -934,6 +956,7 @@ void NxViewPortGt::draw(QPainter *painter)
     frame.widgetRect = rect();
     frame.typeColors = &typeColors;
     frame.drawImage = [this](QPainter *p) { NxViewPort::draw(p); };
+    frame.differing = &wordMarks.differing();
     // On the view itself the page lies on the view's plain background (its
     // style sheet colour, painted before every paint event), which the
     // painter's picture of the page then carries as well.
@@ -946,6 +969,9 @@ void NxViewPortGt::draw(QPainter *painter)
     if (!img.isNull() && doc)
         currentTool()->paint(painter);
     editTool->paint(painter);
+    // The count belongs to the screen, not to a printed page.
+    if (painter->device() == viewport())
+        wordMarks.paintNote(painter, rect());
 }
 
 // ---------------------------------------------------------------- layout
