@@ -16,7 +16,8 @@ struct NxContentType
 {
     // The value stored in a region; the row's index in the table.
     int value;
-    // As the view's hover note, the region list and ALTO's OtherTag LABEL show it.
+    // As ALTO's OtherTag LABEL names it; the view and the region list show
+    // its translation, shownName().
     const char *name;
     // The region panel's button, with its mnemonic, translated in the panel's
     // context; null: no button (a region is never set to it by hand).
@@ -35,6 +36,7 @@ struct NxContentType
     const char *pageStructure;
 
     QColor colour() const { return QColor::fromRgba(rgba); }
+    QString shownName() const;
 
     static constexpr int count = 7;
     static const std::array<NxContentType, count> &table();

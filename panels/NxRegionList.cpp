@@ -82,7 +82,7 @@ QVariant NxRegionListModel::data(const QModelIndex &index, int role) const
             case TextColumn:
                 return QString::fromStdString(r.text);
             case TypeColumn: {
-                QString name = type > 0 && NxContentType::isKnown(type) ? QString(NxContentType::of(type).name) : QString();
+                QString name = type > 0 && NxContentType::isKnown(type) ? NxContentType::of(type).shownName() : QString();
                 if (r.tableFlag > 0)
                     name = name.isEmpty() ? tr("table") : tr("%1, table").arg(name);
                 return name;

@@ -111,8 +111,17 @@ void NxPageSession::setCurrent(NxPageDocument *next)
     }
     const bool changed = doc != next;
     doc = next;
-    if (doc && changed)
+    if (doc && changed) {
         connect(doc, &NxPageDocument::commandRefused, this, &NxPageSession::refused);
+        // The type given last holds for the pages after it too: a corpus of
+        // printed pages needs P once a session, not once a page.
+        if (lastRegionType > 0)
+            doc->setNewRegionType(lastRegionType);
+        connect(doc, &NxPageDocument::newRegionTypeChanged, this, [this](int type) {
+            if (type > 0)
+                lastRegionType = type;
+        });
+    }
     emit documentChangedSignal(doc);
 }
 

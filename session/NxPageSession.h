@@ -96,6 +96,8 @@ private:
     NxPageDocument *doc = nullptr;
     // Who holds the page on screen when it is read-only ("user on host").
     QString holder;
+    // The content type new regions were last given on any page; -1 = none yet.
+    int lastRegionType = -1;
 };
 
 } // namespace mrk

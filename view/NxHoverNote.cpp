@@ -4,6 +4,7 @@
 #include "gttool/NxGtRegion.h"
 #include "widgets/NxInfoLabel.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 
 namespace mrk {
@@ -15,8 +16,7 @@ NxHoverNote::NxHoverNote(NxInfoLabel *label, QWidget *view, QWidget *surface)
 
 void NxHoverNote::follow(const NxGtRegion *r)
 {
-    const QString text = r ? (r->tableFlag > 0 ? QStringLiteral("Table: ") : QString())
-                                 + QLatin1String(NxContentType::of(r->contentType).name)
+    const QString text = r ? (r->tableFlag > 0 ? tr("Table: ") : QString()) + NxContentType::of(r->contentType).shownName()
                            : QString();
     if (r && (text != shown || label->isHidden())) {
         const QRect before = label->isHidden() ? QRect() : label->drawnArea();

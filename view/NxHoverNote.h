@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QRect>
 #include <QString>
 
@@ -15,6 +16,8 @@ class NxInfoLabel;
 // region under the mouse changes, and then only the strip the note takes.
 class NxHoverNote
 {
+    Q_DECLARE_TR_FUNCTIONS(NxHoverNote)
+
 public:
     // label: the view's title label; view: the widget it sits in, whose
     // bottom right corner it keeps to; surface: where the view paints.

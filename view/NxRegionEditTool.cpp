@@ -224,6 +224,26 @@ bool NxRegionEditTool::turnPickedIntoLine()
     commit();
 
     const std::vector<NxVector> &polygon = doc->region(index).polygon;
+    if (!doc->page().pageFile.empty()) {
+        // Another tool's page keeps the region, as a text line along its lower edge.
+        const NxGtRegion &region = doc->region(index);
+        if (region.contentType == 4 || polygon.empty()) {
+            view.setInfo(tr("An image region cannot become a text line"), 3000);
+            return false;
+        }
+        if (region.attrType == 2) {
+            view.setInfo(tr("This region is a text line already"), 3000);
+            return false;
+        }
+        float left = polygon[0].x, right = polygon[0].x, bottom = polygon[0].y;
+        for (const NxVector &v : polygon) {
+            left = std::min(left, v.x);
+            right = std::max(right, v.x);
+            bottom = std::max(bottom, v.y);
+        }
+        view.pushEdit(NxPageCommand::regionToTextLine(doc, index, NxLine(left, bottom, right, bottom)));
+        return true;
+    }
     if (polygon.empty()) {
         view.pushEdit(NxPageCommand::deleteRegion(doc, index));
         return true;

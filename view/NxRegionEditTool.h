@@ -44,8 +44,9 @@ public:
     // Deletes the picked region, or else the picked text line, as one edit;
     // true when a region went.
     bool deletePicked();
-    // Replaces the picked region by a text line across the page at its
-    // lower edge, as one edit; true when there was one.
+    // Replaces the picked region by a text line at its lower edge, as one
+    // edit (across the page; on another tool's page, across the region,
+    // which stays); true when it was done.
     bool turnPickedIntoLine();
 
     bool mousePressed(const NxToolMouse &mouse) override;

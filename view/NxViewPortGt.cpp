@@ -4,7 +4,9 @@
 #include "view/NxPolygonTool.h"
 #include "view/NxRectangleTool.h"
 #include "view/NxRegionEditTool.h"
+#include "view/NxReferenceTextWatcher.h"
 #include "view/NxScaledPage.h"
+#include "view/NxWordMarks.h"
 #include "session/NxPageSession.h"
 #include "document/NxPageDocument.h"
 #include "panels/NxGtWidget.h"
@@ -50,6 +52,10 @@ NxViewPortGt::NxViewPortGt(NxGtWidget *gtWidget, QWidget *parent, Qt::WindowFlag
     connect(pageSession, &NxPageSession::noteSignal, this, [this](const QString &text, int ms) { setInfo(text, ms); });
     connect(pageSession, &NxPageSession::aboutToSaveSignal, this, [this] { endGestures(NxTool::GestureEnd::ForSave); });
     connect(editRect, &NxEditableRect::editFinishedSignal, this, [this] { editTool->commit(); });
+    textWatcher = new NxReferenceTextWatcher(this);
+    connect(textWatcher, &NxReferenceTextWatcher::reread, this, [this](const QString &problem) {
+        setInfo(problem.isEmpty() ? tr("The page's reference text was read again.") : problem, 4000);
+    });
 }
 
 NxViewPortGt::~NxViewPortGt()
@@ -212,6 +218,11 @@ void NxViewPortGt::checkWords()
     wordCheck.checkWords();
 }
 
+void NxViewPortGt::rereadReferenceText()
+{
+    textWatcher->readAgain();
+}
+
 void NxViewPortGt::hyphenateWord()
 {
     wordCheck.hyphenateWord();
@@ -279,10 +290,13 @@ void NxViewPortGt::setDocument(NxPageDocument *next)
     if (doc && doc != next)
         disconnect(doc, nullptr, this, nullptr);
     doc = next;
+    textWatcher->watch(doc);
+    wordMarks.setDocument(doc);
     regionPainter.regionsChanged();
     if (doc) {
         connect(doc, &NxPageDocument::changed, this, [this] {
             regionPainter.regionsChanged();
+            wordMarks.invalidate();
             update();
         });
         connect(doc, &NxPageDocument::selectionChanged, this, &NxViewPortGt::syncOverlay);
@@ -579,6 +593,7 @@ void NxViewPortGt::draw(QPainter *painter)
     frame.viewportRect = viewportRect;
     frame.widgetRect = rect();
     frame.drawImage = [this](QPainter *p) { NxViewPort::draw(p); };
+    frame.differing = &wordMarks.differing();
     // On the view itself the page lies on the view's plain background (its
     // style sheet colour, painted before every paint event), which the
     // painter's picture of the page then carries as well.
@@ -591,6 +606,9 @@ void NxViewPortGt::draw(QPainter *painter)
     if (!img.isNull() && doc)
         currentTool()->paint(painter);
     editTool->paint(painter);
+    // The count belongs to the screen, not to a printed page.
+    if (painter->device() == viewport())
+        wordMarks.paintNote(painter, rect());
 }
 
 // ---------------------------------------------------------------- layout

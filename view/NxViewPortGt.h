@@ -4,6 +4,7 @@
 #include "view/NxRegionPainter.h"
 #include "view/NxTool.h"
 #include "view/NxViewPort.h"
+#include "view/NxWordMarks.h"
 #include "view/NxWordCheck.h"
 
 #include <QColor>
@@ -33,6 +34,7 @@ class NxLoader;
 class NxPageCommand;
 class NxPageDocument;
 class NxPageSession;
+class NxReferenceTextWatcher;
 class NxRegionEditTool;
 
 // The annotation view: the page image with its ground truth, the tools that
@@ -127,6 +129,11 @@ public slots:
     // Checks the page's words against its reference text and says where and
     // why they stop following it; the first region that does not is picked.
     void checkWords();
+    // Looks for the page's reference text again, off the interface thread.
+    void rereadReferenceText();
+    // What the view's corner says about words that leave the text ("2 words
+    // differ from the text"); empty when none does.
+    QString differingNote() { return wordMarks.note(); }
 
     // Picks a region or a text line and brings it into view; the keys go to
     // the page.
@@ -173,9 +180,13 @@ private:
     // Document of the image shown.
     NxPageDocument *doc;
     NxRegionPainter regionPainter;
+    // The regions whose words leave the reference text, marked and counted.
+    NxWordMarks wordMarks;
     NxWordCheck wordCheck{*this};
     // Names the content type of the region under the mouse.
     NxHoverNote hoverNote{titleLabel, this, viewport()};
+    // Reads the page's reference text again when its file changes.
+    NxReferenceTextWatcher *textWatcher = nullptr;
 };
 
 } // namespace mrk
