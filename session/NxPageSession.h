@@ -18,10 +18,10 @@ class NxPageDocument;
 class NxPageHistory;
 
 // The pages being worked on: the history of the pages visited, the page on
-// screen, its lock and the restore of its crash journal. Every command of the
-// tools, the word check and the window goes through push(), and the panels'
-// through the document it hands them, under one rule: a page that another
-// instance holds refuses them all and says why. Saves go through the loader
+// screen, its lock and the restore of its crash journal. The commands of the
+// tools and the word check go through push(), the panels' into the document
+// the session hands them, under one rule: a page that another instance holds
+// refuses them all, and the session says why. Saves go through the loader
 // the view owns and end in one signal. The session never calls the view; the
 // view, the panels and the window follow its signals.
 class NxPageSession : public QObject
