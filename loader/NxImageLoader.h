@@ -5,6 +5,7 @@
 #include "loader/NxImageDecode.h"
 #include "loader/NxImageSaver.h"
 #include "loader/NxListingRunner.h"
+#include "loader/NxPageJobs.h"
 #include "loader/NxPageCache.h"
 #include "loader/NxReadAhead.h"
 
@@ -320,6 +321,7 @@ private:
 
     // Loader thread only, from here on.
     std::deque<Command> parked;          // waiting for a listing, in order
+    NxPageJobs jobs;                     // decodes, reads and hooks in the workers
     NxListingRunner lister;              // of the folder navigation works in
     QString watchedFolder;
     QFileInfo wantedFile;                // the target of the newest request taken in
@@ -331,14 +333,10 @@ private:
     bool loadingNoteOpen = false;        // "loading..." shown and not yet ended
     bool busy = false;
     NxReadAhead readAhead;
-    QSet<QString> imageJobs;             // paths being decoded
-    QSet<QString> extraJobs;             // images whose extra part is being read
-    int jobsInFlight = 0;
     QMutex requestHookMutex;       // guards requestHook
     PageHook requestHook;
     quint64 hookTokens = 0;        // numbers the request hooks started
 
-    QThreadPool workers;
     NxImageSaver saver;
 
     // waitForIdle's and waitWhileLoading's view of the loader thread.
