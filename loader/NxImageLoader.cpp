@@ -1,5 +1,6 @@
 #include "loader/NxImageLoader.h"
 
+#include "loader/NxFileWatch.h"
 #include "loader/NxFolderStep.h"
 #include "loader/NxImageDecode.h"
 #include "loader/NxImageRead.h"
@@ -11,7 +12,6 @@
 
 #include <QDeadlineTimer>
 #include <QDebug>
-#include <QFileSystemWatcher>
 #include <QImageReader>
 #include <QMutexLocker>
 #include <QSettings>
@@ -82,10 +82,8 @@ NxImageLoader::NxImageLoader(QFileInfo startFile)
     updateFolder = true;
     place.file = place.virtualFile = startFile;
 
-    watcher = new QFileSystemWatcher();
-    connect(watcher, &QFileSystemWatcher::fileChanged, this, &NxImageLoader::fileChanged);
-    connect(watcher, &QFileSystemWatcher::directoryChanged, this,
-            [this](const QString& path) { folderChanged(path); });
+    watch = std::make_unique<NxFileWatch>(
+        this, [this](const QString& path) { fileChanged(path); }, [this](const QString& path) { folderChanged(path); });
 
     if (existsNow(startFile))
         setDir(startFile.absoluteDir());
@@ -96,7 +94,6 @@ NxImageLoader::~NxImageLoader()
     saveSettings();
     stopWork();
     delete loaderThread;
-    delete watcher;
 }
 
 void NxImageLoader::stopWork()
@@ -336,7 +333,7 @@ void NxImageLoader::listingDone()
 {
     const QString folder = listing().folder();
     if (watchedFolder != folder) {
-        moveFolderWatch(watchedFolder, folder);
+        watch->moveFolder(watchedFolder, folder);
         watchedFolder = folder;
     }
     runParked(folder);
@@ -971,33 +968,7 @@ void NxImageLoader::setImg(const QImage& image)
 
 void NxImageLoader::moveWatch(const QString& oldPath, const QString& newPath)
 {
-    if (oldPath.isEmpty() && newPath.isEmpty())
-        return;
-    // The watcher lives in the thread that made the loader and is not thread-safe.
-    QFileSystemWatcher* w = watcher;
-    QMetaObject::invokeMethod(
-        w,
-        [w, oldPath, newPath]() {
-            if (!oldPath.isEmpty() && w->files().contains(oldPath))
-                w->removePath(oldPath);
-            if (!newPath.isEmpty() && QFileInfo::exists(newPath))
-                w->addPath(newPath);
-        },
-        Qt::QueuedConnection);
-}
-
-void NxImageLoader::moveFolderWatch(const QString& oldPath, const QString& newPath)
-{
-    QFileSystemWatcher* w = watcher;
-    QMetaObject::invokeMethod(
-        w,
-        [w, oldPath, newPath]() {
-            if (!oldPath.isEmpty() && w->directories().contains(oldPath))
-                w->removePath(oldPath);
-            if (!newPath.isEmpty() && QFileInfo(newPath).isDir())
-                w->addPath(newPath);
-        },
-        Qt::QueuedConnection);
+    watch->moveFile(oldPath, newPath);
 }
 
 } // namespace mrk

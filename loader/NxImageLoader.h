@@ -26,11 +26,12 @@
 #include <functional>
 #include <memory>
 
-class QFileSystemWatcher;
 class QTimer;
 class QThread;
 
 namespace mrk {
+
+class NxFileWatch;
 
 // Holds the image on screen and where it came from, walks its folder and
 // loads, saves and rotates images without ever making the interface wait.
@@ -220,8 +221,8 @@ protected:
     // moves the folder and watches the file. Written by the caller's thread,
     // read by the loader thread.
     std::atomic<bool> updateFolder{true};
-    // Watches the current file and folder; lives in the thread that made the loader.
-    QFileSystemWatcher* watcher = nullptr;
+    // Watches the current file and folder.
+    std::unique_ptr<NxFileWatch> watch;
     // Held while a file is written by the loader's own writers; never taken
     // by the interface thread or by loading.
     QMutex writeMutex;
@@ -286,7 +287,6 @@ private:
     void settleState();
 
     static QDir listedDir(const QDir& folder);
-    void moveFolderWatch(const QString& oldPath, const QString& newPath);
 
     // The note for an index before the first (negative) or past the last entry.
     void reportFolderEnd(int index);
