@@ -265,7 +265,7 @@ void NxImageLoader::runCommand(const Command& command, bool afterScan)
         reportFolderEnd(next.index);
         break;
     case NxFolderStep::Decision::NoImages:
-        emit updateInfoSignal(folder + "\n does not contain any image", 4000, 0);
+        emit updateInfoSignal(tr("%1\n does not contain any image").arg(folder), 4000, 0);
         break;
     case NxFolderStep::Decision::Nothing:
         break;
@@ -351,9 +351,9 @@ void NxImageLoader::folderChanged(const QString& path)
 void NxImageLoader::reportFolderEnd(int index)
 {
     if (index < 0)
-        emit updateInfoSignal("You have reached the beginning", 1000, 0);
+        emit updateInfoSignal(tr("You have reached the beginning"), 1000, 0);
     else
-        emit updateInfoSignal("You have reached the end", 1000, 0);
+        emit updateInfoSignal(tr("You have reached the end"), 1000, 0);
 }
 
 // ---------------------------------------------------------------- loading
@@ -363,11 +363,11 @@ bool NxImageLoader::loadIntern(QFileInfo target)
     const QString path = target.absoluteFilePath();
     const QString name = target.fileName();
     if (!NxRawFile::exists(path)) {
-        emit updateInfoSignal("Sorry, the file: " + name + " does not exist...", 3000, 0);
+        emit updateInfoSignal(tr("Sorry, the file: %1 does not exist...").arg(name), 3000, 0);
         return false;
     }
     if (!NxRawFile::isReadable(path)) {
-        emit updateInfoSignal("Sorry, you are not allowed to read: " + name, 3000, 0);
+        emit updateInfoSignal(tr("Sorry, you are not allowed to read: %1").arg(name), 3000, 0);
         return false;
     }
     startPage(target);
@@ -391,7 +391,7 @@ void NxImageLoader::startPage(const QFileInfo& target)
     active.wantsExtra = readsExtra();
     readAhead.clearQueue();
 
-    emit updateInfoSignal("loading...", -1, 0);
+    emit updateInfoSignal(tr("loading..."), -1, 0);
     loadingNoteOpen = true;
 
     if (NxPageCache::Entry* entry = readAhead.cache().find(active.path)) {
@@ -935,7 +935,7 @@ void NxImageLoader::saveFileIntern(QFileInfo target)
 
 void NxImageLoader::saveImageIntern(const QFileInfo& target, const QImage& image)
 {
-    emit updateInfoSignal("saving...", -1, 0);
+    emit updateInfoSignal(tr("saving..."), -1, 0);
     bool written = false;
     {
         QMutexLocker locker(&writeMutex);
@@ -943,7 +943,7 @@ void NxImageLoader::saveImageIntern(const QFileInfo& target, const QImage& image
     }
     emit updateInfoSignal("saving...", 1, 0);
     if (!written)
-        emit updateInfoSignal("Sorry, I could not save: " + target.fileName(), 3000, 0);
+        emit updateInfoSignal(tr("Sorry, I could not save: %1").arg(target.fileName()), 3000, 0);
     // The cached decode of the old picture must not come back.
     readAhead.cache().remove(target.absoluteFilePath());
 }

@@ -117,8 +117,9 @@ private:
     // and regions far outside the image (into note).
     static void collectRefusedValues(const QString& name, const NxFontAttr& root, const NxLineXml& lines,
                                      const NxGT& page, PageRead* read);
-    // Rebuilds the reference texts and applies the page's word splits (loader thread).
-    static void bindPage(const QFileInfo& imageFile, const NxGT* gt);
+    // Finds and reads the page's reference text and marks in it the word
+    // splits the page writes (loader thread).
+    static void bindPage(NxPageText text, NxGT* gt);
 
     void saveXmlIntern(const QFileInfo& target, std::shared_ptr<const NxGT> page);
     void savePageXmlIntern(const QFileInfo& target, const NxGT& page);

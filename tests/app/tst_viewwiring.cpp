@@ -79,7 +79,7 @@ private:
     QString title(const QString &name, QSize size) const
     {
         // The annotation window carries the modified mark in its title.
-        return QString("%1 - %2 x %3[*]").arg(name).arg(size.width()).arg(size.height());
+        return QString("%1 - %2 x %3[*] \u2014 Glyphmark").arg(name).arg(size.width()).arg(size.height());
     }
 
     QTemporaryDir dir;
