@@ -171,21 +171,9 @@ int textNumber(const QFileInfo& file)
     return (ok ? value : 0) - 1;
 }
 
-void applyHyphenation(const QFileInfo& file, const NxGT* gt)
+QStringList withSplits(QStringList words, const NxGT& gt)
 {
-    if (!gt)
-        return;
-    const int n = textNumber(file);
-    if (!isTextNumber(n))
-        return;
-
-    // One write lock over read, walk and store: a rebuild between them would
-    // otherwise be overwritten with splits of an older text.
-    SharedTexts& s = shared();
-    QWriteLocker locker(&s.lock);
-    QStringList words = wordsOf(s.texts[size_t(n)]);
-
-    const std::vector<NxGtRegion>& regions = gt->regions;
+    const std::vector<NxGtRegion>& regions = gt.regions;
     const QString dash = QStringLiteral("-");
     const QString marker = QStringLiteral("/-");
     size_t r = 0;
@@ -222,7 +210,22 @@ void applyHyphenation(const QFileInfo& file, const NxGT* gt)
         words[i] = marked;
         ++i;
     }
-    s.texts[size_t(n)] = words.join(QLatin1Char(' '));
+    return words;
+}
+
+void applyHyphenation(const QFileInfo& file, const NxGT* gt)
+{
+    if (!gt)
+        return;
+    const int n = textNumber(file);
+    if (!isTextNumber(n))
+        return;
+
+    // One write lock over read, walk and store: a rebuild between them would
+    // otherwise be overwritten with splits of an older text.
+    SharedTexts& s = shared();
+    QWriteLocker locker(&s.lock);
+    s.texts[size_t(n)] = withSplits(wordsOf(s.texts[size_t(n)]), *gt).join(QLatin1Char(' '));
 }
 
 } // namespace mrk

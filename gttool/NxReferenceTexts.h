@@ -48,4 +48,8 @@ int textNumber(const QFileInfo& file);
 // found before that point are kept.
 void applyHyphenation(const QFileInfo& file, const NxGT* gt);
 
+// The same walk on a list of words, leaving the stored texts alone: what a
+// page's word check compares with when many pages are checked at once.
+QStringList withSplits(QStringList words, const NxGT& gt);
+
 } // namespace mrk

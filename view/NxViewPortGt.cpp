@@ -3,7 +3,7 @@
 #include "view/NxBoxPainter.h"
 #include "view/NxViewLogging.h"
 #include "view/NxScaledPage.h"
-#include "view/NxWordWalk.h"
+#include "gttool/NxWordWalk.h"
 #include "document/NxPageCommand.h"
 #include "document/NxPageDocument.h"
 #include "document/NxPageHistory.h"

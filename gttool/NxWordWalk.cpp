@@ -1,4 +1,4 @@
-#include "view/NxWordWalk.h"
+#include "gttool/NxWordWalk.h"
 
 #include "gttool/NxTrainData.h"
 
@@ -39,25 +39,57 @@ int expandAt(QStringList &words, int k)
 
 } // namespace
 
-QString NxWordWalk::expectedAt(const QStringList &referenceWords, const std::vector<NxGtRegion> &regions,
-                               int index)
+namespace {
+
+// Position by position: a word that differs further up still takes its
+// place, so the guess stays in step with the page. Calls expected(i, word)
+// for regions 0 to count - 1 and returns the word expected after them.
+template <typename Visit>
+QString walkPositions(QStringList words, const std::vector<NxGtRegion> &regions, int count, Visit expected)
 {
-    // Position by position: a word that differs further up still takes its
-    // place, so the guess stays in step with the page.
-    QStringList words = referenceWords;
     int k = 0;
-    for (int i = 0; i < index && i < int(regions.size()); ++i) {
-        if (regions[size_t(i)].text.empty())
+    for (int i = 0; i < count && i < int(regions.size()); ++i) {
+        if (k >= words.size()) {
+            expected(i, QString());
             continue;
-        if (k >= words.size())
-            return QString();
+        }
         expandAt(words, k);
-        ++k;
+        expected(i, words[k]);
+        if (!regions[size_t(i)].text.empty())
+            ++k;
     }
     if (k >= words.size())
         return QString();
     expandAt(words, k);
     return words[k];
+}
+
+} // namespace
+
+QString NxWordWalk::expectedAt(const QStringList &referenceWords, const std::vector<NxGtRegion> &regions,
+                               int index)
+{
+    return walkPositions(referenceWords, regions, index, [](int, const QString &) {});
+}
+
+QStringList NxWordWalk::expectedAll(const QStringList &referenceWords, const std::vector<NxGtRegion> &regions)
+{
+    QStringList expected;
+    expected.reserve(int(regions.size()));
+    walkPositions(referenceWords, regions, int(regions.size()),
+                  [&expected](int, const QString &word) { expected << word; });
+    return expected;
+}
+
+std::vector<bool> NxWordWalk::follows(const QStringList &referenceWords, const std::vector<NxGtRegion> &regions)
+{
+    const QStringList expected = expectedAll(referenceWords, regions);
+    std::vector<bool> result(regions.size(), false);
+    for (size_t i = 0; i < regions.size(); ++i) {
+        const std::string &text = regions[i].text;
+        result[i] = !text.empty() && !expected[int(i)].isEmpty() && expected[int(i)] == QString::fromStdString(text);
+    }
+    return result;
 }
 
 NxWordWalk NxWordWalk::run(const QStringList &referenceWords, const std::vector<NxGtRegion> &regions,
