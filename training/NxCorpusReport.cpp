@@ -221,7 +221,7 @@ NxCorpusReport::Page NxCorpusReport::collect(const QFileInfo& image)
         buffer.open(QIODevice::WriteOnly);
         QImageWriter writer(&buffer, "jpeg");
         writer.setQuality(80);
-        writer.write(small.convertToFormat(small.isGrayscale() ? QImage::Format_Grayscale8 : QImage::Format_RGB32));
+        writer.write(small.convertToFormat(small.allGray() ? QImage::Format_Grayscale8 : QImage::Format_RGB32));
     }
     return p;
 }

@@ -79,7 +79,8 @@ bool NxTrainingPage::load(const QFileInfo& image, bool decode, NxTrainingPage* o
             return false;
         }
         out->size = read.size();
-        const bool grey = read.isGrayscale();
+        // allGray: isGrayscale() says no for a black-and-white page.
+        const bool grey = read.allGray();
         out->pixels = read.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
         read = QImage();
         const QImage& pixels = out->pixels;
