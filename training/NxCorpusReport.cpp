@@ -313,7 +313,7 @@ QByteArray NxCorpusReport::html(const QList<Page>& pages)
             return share(x) < share(y);
         return x.words - x.following > y.words - y.following;
     });
-    out += "<h2>Pages, worst first</h2>\n<table id=\"pages-table\">\n<tr><th>Page</th><th></th><th>Words</th>"
+    out += "<h2>Pages, worst first</h2>\n<table id=\"pages-table\">\n<tr><th></th><th>Page</th><th>Words</th>"
            "<th>Lines</th><th>Following</th><th>Not following</th><th>First mismatch</th></tr>\n";
     for (int i : order) {
         const Page& p = pages[i];
