@@ -84,14 +84,15 @@ bool NxTrainingPage::load(const QFileInfo& image, bool decode, NxTrainingPage* o
         out->pixels = read.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
         read = QImage();
         const QImage& pixels = out->pixels;
+        const int width = pixels.width();
         for (int y = 0; y < pixels.height(); ++y) {
             if (grey) {
                 const uchar* line = pixels.constScanLine(y);
-                for (int x = 0; x < pixels.width(); ++x)
+                for (int x = 0; x < width; ++x)
                     ++out->histogram[line[x]];
             } else {
                 const QRgb* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
-                for (int x = 0; x < pixels.width(); ++x)
+                for (int x = 0; x < width; ++x)
                     ++out->histogram[size_t(qGray(line[x]))];
             }
         }
