@@ -10,6 +10,8 @@ PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-image-formats-plugins
           libtinyxml-dev libopencv-core-dev libxml2-utils)
 # Ground-truth saves patch files in place with libxml2.
 PACKAGES+=(libxml2-dev)
+# JPEG 2000 pages are decoded with OpenJPEG.
+PACKAGES+=(libopenjp2-7-dev)
 # The fuzz targets of scripts/fuzz: clang with libFuzzer and the sanitizers.
 PACKAGES+=(clang libclang-rt-14-dev)
 

@@ -29,22 +29,14 @@ NxPageCheck NxPageCheck::of(const QFileInfo& image, const NxGT& page)
     if (check.words == 0)
         return check;
     if (!check.hasReference) {
-        check.mismatch = "the page's name gives no reference text";
+        check.mismatch = "The name of this page gives no reference text.";
         return check;
     }
     const NxWordWalk walk = NxWordWalk::run(words, page.regions, false);
     if (walk.passed())
         return check;
     check.firstMismatch = walk.stopped;
-    const QString found = QString::fromStdString(page.regions[size_t(walk.stopped)].text);
-    const QString expected = walk.expected();
-    check.mismatch = expected.isEmpty()
-                         ? QString("region %1 reads \"%2\", but the text has no word left for it")
-                               .arg(walk.stopped + 1)
-                               .arg(found)
-                         : QString("region %1 reads \"%2\" where the text has \"%3\"")
-                               .arg(walk.stopped + 1)
-                               .arg(found, expected);
+    check.mismatch = walk.describe(textNumber(image), words, page.regions);
     return check;
 }
 

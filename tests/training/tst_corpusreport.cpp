@@ -180,7 +180,7 @@ private slots:
         const Parsed parsed = parse(html);
         QCOMPARE(parsed.rowFiles, QStringList({"broken-1.png", "scan.png", "page-1.png", "blank-3.png"}));
         QVERIFY2(parsed.rowTexts[2].contains("5 2 4 1"), qPrintable(parsed.rowTexts[2]));
-        QVERIFY2(parsed.rowTexts[2].contains("region 5 reads \"Flatlnd\" where the text has \"Flatland\""),
+        QVERIFY2(parsed.rowTexts[2].contains("Region 5 reads \"Flatlnd\", but word 5 of reference text 0 is \"Flatland\"."),
                  qPrintable(parsed.rowTexts[2]));
         QVERIFY2(parsed.rowTexts[1].contains("no reference text"), qPrintable(parsed.rowTexts[1]));
         QVERIFY(parsed.rowTexts[0].contains("broken-1"));
