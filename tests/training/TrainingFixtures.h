@@ -94,6 +94,29 @@ inline void writePage(const QString& folder, const QString& name, const QImage& 
     QVERIFY2(writer.write(), qPrintable(writer.errorText()));
 }
 
+// Another tool's PAGE page of scan.png: a line of words and a line with only its text.
+const char* const pageWithTwoLines = R"(<?xml version="1.0" encoding="UTF-8"?>
+<PcGts xmlns="http://schema.primaresearch.org/PAGE/gts/pagecontent/2019-07-15">
+  <Metadata><Creator>other</Creator><Created>2020-01-01T00:00:00</Created><LastChange>2020-01-01T00:00:00</LastChange></Metadata>
+  <Page imageFilename="scan.png" imageWidth="400" imageHeight="300">
+    <TextRegion id="r1">
+      <Coords points="10,10 390,10 390,200 10,200"/>
+      <TextLine id="l1">
+        <Coords points="10,10 390,10 390,40 10,40"/>
+        <Baseline points="10,38 390,38"/>
+        <Word id="w1"><Coords points="10,10 60,10 60,40 10,40"/><TextEquiv><Unicode>Hello</Unicode></TextEquiv></Word>
+        <Word id="w2"><Coords points="70,10 160,10 160,40 70,40"/><TextEquiv><Unicode>W&amp;rld</Unicode></TextEquiv></Word>
+        <TextEquiv><Unicode>Hello W&amp;rld</Unicode></TextEquiv>
+      </TextLine>
+      <TextLine id="l2">
+        <Coords points="10,100 300,100 300,140 10,140"/>
+        <TextEquiv><Unicode>only its text</Unicode></TextEquiv>
+      </TextLine>
+    </TextRegion>
+  </Page>
+</PcGts>
+)";
+
 inline QByteArray readAll(const QString& path)
 {
     QFile file(path);

@@ -285,6 +285,25 @@ private slots:
         }
     }
 
+    // Another tool's PAGE page: a line of words and a line that has only its text.
+    void linesOfAPagePage()
+    {
+        const QString folder = dir.filePath("page-xml");
+        CHECKED(trainingfixture::writePage(folder, "scan.png", noise.copy(0, 0, 400, 300), {}));
+        QVERIFY(QDir().mkpath(folder + "/page"));
+        QFile xml(folder + "/page/scan.xml");
+        QVERIFY(xml.open(QIODevice::WriteOnly));
+        xml.write(trainingfixture::pageWithTwoLines);
+        xml.close();
+        const QString out = dir.filePath("page-xml-lines");
+        const Run r = run({folder + "/scan.png"}, options(NxTrainingExport::Kind::Lines, out));
+        QVERIFY2(r.failures.isEmpty(), qPrintable(r.failures.join('\n')));
+        QCOMPARE(trainingfixture::readAll(out + "/scan_0001.gt.txt"), QByteArray("Hello W&rld\n"));
+        QCOMPARE(trainingfixture::readAll(out + "/scan_0002.gt.txt"), QByteArray("only its text\n"));
+        QCOMPARE(QImage(out + "/scan_0002.png").convertToFormat(QImage::Format_Grayscale8),
+                 noise.copy(QRect(QPoint(0, 90), QPoint(310, 150))));
+    }
+
     void splitIsDeterministic()
     {
         const std::array<int, 3> shares{{80, 10, 10}};
