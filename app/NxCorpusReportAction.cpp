@@ -19,7 +19,7 @@ NxCorpusReportAction::NxCorpusReportAction(NxViewPortGt* view, QWidget* window)
     : QObject(window)
     , view(view)
     , window(window)
-    , entry(new QAction(tr("Corpus &Report..."), this))
+    , entry(new QAction(tr("&Corpus Report..."), this))
 {
     entry->setStatusTip(tr("Write a report on every page of the folder and open it in the browser"));
     pool.setMaxThreadCount(1);

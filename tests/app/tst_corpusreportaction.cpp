@@ -75,7 +75,7 @@ private slots:
         QVERIFY(file);
         QAction* entry = nullptr;
         for (QAction* a : file->actions()) {
-            if (a->text() == "Corpus &Report...")
+            if (a->text() == "&Corpus Report...")
                 entry = a;
         }
         QVERIFY(entry);
