@@ -46,6 +46,9 @@ void NxCorpusReportAction::askAndStart()
 {
     if (isRunning())
         return;
+    // The page on screen as the user sees it: its save runs in the loader
+    // while the dialogs are open.
+    view->saveGroundTruth();
     const QFileInfo image = view->getLoader()->getFile();
     QString folder = image.fileName().isEmpty() ? QString() : image.absolutePath();
     if (folder.isEmpty()) {

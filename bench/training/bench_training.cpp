@@ -3,7 +3,8 @@
 //   - lines exported per second per core from A4 pages at 300 dpi with 1,000
 //     words each (50 lines of 20), against decoding the same pages alone on
 //     all cores (what merely looking at each page costs);
-//   - the same for words.
+//   - the same for words;
+//   - where the time of one page goes, on one core, against decoding it.
 //
 //   bench_training [PAGES]     (default 24)
 
@@ -12,7 +13,9 @@
 #include "loader/NxImageRead.h"
 #include "loader/NxLoader.h"
 #include "pagexml/NxLibXml.h"
+#include "training/NxSampleCut.h"
 #include "training/NxTrainingExport.h"
+#include "training/NxTrainingPage.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -79,7 +82,8 @@ int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     const int pages = argc > 1 ? std::max(1, atoi(argv[1])) : 24;
-    const int cores = QThread::idealThreadCount();
+    // Only as many cores as there are pages can take part.
+    const int cores = std::min(QThread::idealThreadCount(), pages);
     QTemporaryDir dir;
     const QString folder = dir.filePath("pages");
     QDir().mkpath(folder);
@@ -128,5 +132,33 @@ int main(int argc, char** argv)
                     lines ? "lines" : "words", perCore, lines ? "lines" : "words", pages / seconds / cores,
                     seconds / decodeSeconds);
     }
+
+    // One page on one core, step by step.
+    timer.restart();
+    {
+        QImageReader reader(images.front().absoluteFilePath());
+        NxImageRead::read(reader);
+    }
+    const double decodeOne = timer.nsecsElapsed() / 1e6;
+    timer.restart();
+    NxTrainingPage page;
+    QString error;
+    NxTrainingPage::load(images.front(), true, &page, &error);
+    const double load = timer.nsecsElapsed() / 1e6;
+    timer.restart();
+    const std::vector<NxTrainingSample> lines = page.lines();
+    const double layout = timer.nsecsElapsed() / 1e6;
+    timer.restart();
+    std::vector<QImage> cuts;
+    for (const NxTrainingSample& line : lines)
+        cuts.push_back(NxSampleCut::cut(page.pixels, line, NxMargin(), false, page.binary).image);
+    const double cut = timer.nsecsElapsed() / 1e6;
+    timer.restart();
+    for (const QImage& image : cuts)
+        NxSampleCut::png(image, page.binary);
+    const double encode = timer.nsecsElapsed() / 1e6;
+    std::printf("one page of lines on one core, as multiples of decoding it (%.0f ms): reading image and ground "
+                "truth %.2f, grouping lines %.2f, cutting %.2f, PNG encoding %.2f\n",
+                decodeOne, load / decodeOne, layout / decodeOne, cut / decodeOne, encode / decodeOne);
     return 0;
 }
