@@ -171,7 +171,7 @@ int textNumber(const QFileInfo& file)
     return (ok ? value : 0) - 1;
 }
 
-QStringList withSplits(QStringList words, const NxGT& gt)
+QStringList withSplits(QStringList words, const NxGT& gt, SplitWalk walk)
 {
     const std::vector<NxGtRegion>& regions = gt.regions;
     const QString dash = QStringLiteral("-");
@@ -187,9 +187,15 @@ QStringList withSplits(QStringList words, const NxGT& gt)
             ++i;
             continue;
         }
-        if (!(t.endsWith(dash) && t.size() > 1))
-            break;
+        if (!(t.endsWith(dash) && t.size() > 1)) {
+            if (walk == SplitWalk::StopAtMismatch)
+                break;
+            // The wrong word still takes its place in the text.
+            ++i;
+            continue;
+        }
 
+        const size_t afterFirstPart = r;
         QString joined = t.chopped(1);
         QString marked = joined + marker;
         while (r < regions.size()) {
@@ -205,9 +211,14 @@ QStringList withSplits(QStringList words, const NxGT& gt)
             joined += u.chopped(1);
             marked += u.chopped(1) + marker;
         }
-        if (joined != words[i])
+        if (joined == words[i]) {
+            words[i] = marked;
+        } else if (walk == SplitWalk::StopAtMismatch) {
             break;
-        words[i] = marked;
+        } else {
+            // Not a split after all: only the region ending in "-" takes the word's place.
+            r = afterFirstPart;
+        }
         ++i;
     }
     return words;

@@ -11,7 +11,7 @@ QStringList NxPageCheck::referenceWords(const QFileInfo& image, const NxGT& page
     // The texts as built, not the shared ones: those carry the splits of
     // whichever page was loaded last, and pages are checked side by side.
     const QString built = referenceFragments(textNumber(image)).join(QLatin1Char(' '));
-    return withSplits(built.split(QLatin1Char(' '), Qt::SkipEmptyParts), page);
+    return withSplits(built.split(QLatin1Char(' '), Qt::SkipEmptyParts), page, SplitWalk::PastMismatches);
 }
 
 NxPageCheck NxPageCheck::of(const QFileInfo& image, const NxGT& page)

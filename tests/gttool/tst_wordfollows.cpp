@@ -86,6 +86,19 @@ private slots:
         QCOMPARE(withSplits(referenceWords(0), page).at(3), QString("wor/-ld"));
         QCOMPARE(referenceText(0), before);
     }
+
+    void splitsPastAWrongWord()
+    {
+        NxGT page("scan-1.png");
+        page.regions = regions({"I", "cal", "our", "wor-", "ld", "Flatland", "not", "be-", "cause"});
+        const QStringList words = {"I", "call", "our", "world", "Flatland", "not", "because"};
+        // As the loader does it: the walk ends at the first wrong word.
+        QCOMPARE(withSplits(words, page), words);
+        QCOMPARE(withSplits(words, page, SplitWalk::PastMismatches),
+                 QStringList({"I", "call", "our", "wor/-ld", "Flatland", "not", "be/-cause"}));
+        QCOMPARE(marks(NxWordWalk::follows(withSplits(words, page, SplitWalk::PastMismatches), page.regions)),
+                 QString("+-+++++++"));
+    }
 };
 
 GLYPHMARK_TEST_MAIN(TestWordFollows)
