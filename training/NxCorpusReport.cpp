@@ -160,7 +160,7 @@ QString thumbnail(const NxCorpusReport::Page& p)
 {
     if (p.thumbnail.isEmpty() || !p.size.isValid())
         return QString();
-    const double scale = double(NxCorpusReport::thumbnailWidth) / std::max(p.size.width(), p.size.height());
+    const double scale = double(NxCorpusReport::thumbnailSide) / std::max(p.size.width(), p.size.height());
     const int w = std::max(1, int(std::lround(p.size.width() * scale)));
     const int h = std::max(1, int(std::lround(p.size.height() * scale)));
     QString svg = QString("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\" "
@@ -212,7 +212,7 @@ NxCorpusReport::Page NxCorpusReport::collect(const QFileInfo& image)
 
     QImageReader reader(image.absoluteFilePath());
     const QSize full = reader.size().isValid() ? reader.size() : page.size;
-    const double scale = double(thumbnailWidth) / std::max(1, std::max(full.width(), full.height()));
+    const double scale = double(thumbnailSide) / std::max(1, std::max(full.width(), full.height()));
     reader.setScaledSize(QSize(std::max(1, int(std::lround(full.width() * scale))),
                                std::max(1, int(std::lround(full.height() * scale)))));
     const QImage small = reader.read();

@@ -35,14 +35,14 @@ public:
         std::array<int, NxContentTypes::count> types{}; // regions per content type
         std::vector<int> wordHeights;                     // pixels, one per region with a text
         QString mismatch;      // where the word check stops; empty when it passes
-        QByteArray thumbnail;  // JPEG, thumbnailSize wide at most
+        QByteArray thumbnail;  // JPEG, thumbnailSide pixels along its longer side
         std::vector<std::pair<int, QPolygonF>> outlines; // content type, outline in image pixels
 
         bool labelled() const { return words > 0; }
     };
 
-    // Widest a thumbnail is, in pixels.
-    static constexpr int thumbnailWidth = 160;
+    // Pixels along the longer side of a thumbnail.
+    static constexpr int thumbnailSide = 160;
 
     // Reads one page, with a thumbnail.
     static Page collect(const QFileInfo& image);
