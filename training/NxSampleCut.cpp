@@ -109,6 +109,10 @@ QByteArray NxSampleCut::png(const QImage& image, bool binary)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
+    // zlib's fastest level: encoding the cuts is most of an export's time,
+    // and the default level makes the files only a fifth smaller at twice
+    // the time.
+    writer.setQuality(80);
     writer.write(stored);
     return bytes;
 }
