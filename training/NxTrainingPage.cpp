@@ -65,7 +65,8 @@ QString oneLine(QString text)
 
 } // namespace
 
-bool NxTrainingPage::load(const QFileInfo& image, bool decode, NxTrainingPage* out, QString* error)
+bool NxTrainingPage::load(const QFileInfo& image, bool decode, const NxCorpusTexts& corpus, NxTrainingPage* out,
+                          QString* error)
 {
     out->image = image;
     out->name = image.completeBaseName();
@@ -116,7 +117,7 @@ bool NxTrainingPage::load(const QFileInfo& image, bool decode, NxTrainingPage* o
     NxPageSource::Origin origin = NxPageSource::Origin::None;
     if (!NxPageSource::read(image, NxLoader::xmlFileOf(image), &out->page, &origin, error))
         return false;
-    out->check = NxPageCheck::of(image, out->page);
+    out->check = NxPageCheck::of(image, out->page, corpus);
     return true;
 }
 
