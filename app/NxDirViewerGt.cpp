@@ -260,8 +260,8 @@ void NxDirViewerGt::createMenu()
     fileMenu->insertAction(fileActions[file_save], saveGt);
     fileMenu->insertAction(fileActions[file_save], makeEditable);
     fileMenu->insertMenu(beforeFiles, (new NxExportActions(view, this))->menu());
-    fileMenu->insertAction(beforeFiles, (new NxCorpusReportAction(view, this))->action());
     fileMenu->insertAction(beforeFiles, (new NxReferenceTextActions(view, this))->chooseAction());
+    fileMenu->insertAction(beforeFiles, (new NxCorpusReportAction(view, this))->action());
 
     const QList<QAction *> edits = editMenu->actions();
     QAction *firstEdit = edits.isEmpty() ? nullptr : edits.first();

@@ -5,8 +5,8 @@
 #include "app/NxDisplayGuard.h"
 #include "app/NxExportCommand.h"
 #include "app/NxFirstPaintTrace.h"
-#include "app/NxTrainingCommand.h"
 #include "app/NxTranslations.h"
+#include "app/NxTrainingCommand.h"
 #include "nxcore/NxAllocator.h"
 #include "view/NxViewPortGt.h"
 
@@ -18,10 +18,10 @@ int main(int argc, char **argv)
     // The batch commands run without a window, on machines without a display too.
     if (mrk::NxExportCommand::requested(argc, argv))
         return mrk::NxExportCommand::run(argc, argv);
-    if (mrk::NxTrainingCommand::requested(argc, argv))
-        return mrk::NxTrainingCommand::run(argc, argv);
     if (mrk::NxCheckCommand::requested(argc, argv))
         return mrk::NxCheckCommand::run(argc, argv);
+    if (mrk::NxTrainingCommand::requested(argc, argv))
+        return mrk::NxTrainingCommand::run(argc, argv);
 
     // File names after "--" never reach Qt's option parsing. --help,
     // --version, a mistyped option and a missing display are answered here,
