@@ -17,7 +17,7 @@ NxExportActions::NxExportActions(NxViewPortGt* view, QWidget* window)
     , view(view)
     , window(window)
 {
-    exportMenu = new QMenu(tr("&Export"), window);
+    exportMenu = new QMenu(tr("E&xport"), window);
     pageEntry = exportMenu->addAction(tr("PAGE XML 2019..."));
     pageEntry->setStatusTip(tr("Export the page as a PAGE XML 2019 file"));
     altoEntry = exportMenu->addAction(tr("ALTO 4.4..."));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gttool/NxGtRegion.h"
+#include "gttool/NxPageText.h"
 #include "nxcore/NxLine.h"
 
 #include <memory>
@@ -64,6 +65,9 @@ public:
     // Ids of that file's elements the page was read from or last wrote, in
     // region order: a save removes only these when their regions are gone.
     std::vector<std::string> pageSourceIds;
+    // The page's reference text with the splits its regions write marked;
+    // not part of the ground-truth file.
+    NxPageText referenceText;
 };
 
 // The page ground truth of a region tree: one region per word. The caller

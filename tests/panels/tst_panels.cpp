@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSet>
 #include <QUndoStack>
 #include <QTest>
 #include <QVBoxLayout>
@@ -132,6 +133,7 @@ private slots:
     void switchingPagesCarriesNothingOver();
     void nullPageKeepsLastRowShown();
     void listToolTips();
+    void typesExplainThemselves();
     void unequalListsThrow();
 
 private:
@@ -603,6 +605,29 @@ void TestPanels::listToolTips()
                      QString("IM Personalakte Inhaltsverzeichnis/liniert oder gepunktet"));
     }
     QCOMPARE(list->toolTip(), QString("Information - Suchauftrag"));
+}
+
+void TestPanels::typesExplainThemselves()
+{
+    auto page = pageDoc("page.png");
+    global()->setDocument(page.get());
+    // Each group says what it is for, each paper type what paper it means.
+    QVERIFY(!global()->findChild<QGroupBox*>("paperGroup")->toolTip().isEmpty());
+    QVERIFY(!global()->findChild<QGroupBox*>("formGroup")->toolTip().isEmpty());
+    QSet<QString> tips;
+    for (const char* caption : { "&Undefined", "&Void", "&Checked", "&Lined" })
+        tips.insert(radio(global(), caption)->toolTip());
+    QCOMPARE(tips.size(), 4);
+    QVERIFY(!tips.contains(QString()));
+
+    // The bar above the list says that no form is chosen, until one is.
+    QLabel* hint = global()->findChild<QLabel*>("formHint");
+    QVERIFY(hint && hint->isVisibleTo(global()));
+    clickRow(3);
+    QCOMPARE(formLabel()->text(), QString("Suchauftrag"));
+    QVERIFY(!hint->isVisibleTo(global()));
+    QTest::mouseClick(forgetButton(), Qt::LeftButton);
+    QVERIFY(hint->isVisibleTo(global()));
 }
 
 void TestPanels::unequalListsThrow()
