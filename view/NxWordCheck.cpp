@@ -337,12 +337,12 @@ void NxWordCheck::editTranscription()
                 expected = m.expected;
         }
     }
-    const QString prefill = expected.isEmpty() ? current : expected;
-
     // A text line of another tool's page (or a region with its text only)
     // holds a whole line of words; its file keeps them with their spaces.
+    // The reference texts offer words, never a line's text.
     const int level = doc()->region(index).attrType;
     const bool wholeLine = level == 2 || level == 3;
+    const QString prefill = expected.isEmpty() || (wholeLine && !current.isEmpty()) ? current : expected;
     QInputDialog dialog(&view);
     dialog.setWindowTitle(tr("Transcription"));
     // A word that leaves the text is offered the text's word; what it reads
