@@ -180,8 +180,9 @@ void NxGlobalAttrWidget::showPage()
                                                .arg(QString::fromStdString(page.pageVersion));
     paperGroup->setEnabled(held);
     formGroup->setEnabled(held);
-    paperGroup->setToolTip(held ? paperTip() : why);
-    formGroup->setToolTip(held ? formTip() : why);
+    // The explanation of each group stays; a page that cannot hold them says why below it.
+    paperGroup->setToolTip(held ? paperTip() : paperTip() + "\n" + why);
+    formGroup->setToolTip(held ? formTip() : formTip() + "\n" + why);
     paperGroup->setTitle(held ? tr("Paper Type") : tr("Paper Type (not in PAGE %1)").arg(QString::fromStdString(page.pageVersion)));
     showStoredChoices();
 }
