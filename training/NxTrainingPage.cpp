@@ -161,6 +161,10 @@ std::vector<NxTrainingSample> NxTrainingPage::words() const
     samples.reserve(page.regions.size());
     for (size_t i = 0; i < page.regions.size(); ++i) {
         const NxGtRegion& region = page.regions[i];
+        // A text line or text region of another tool's page that has no
+        // words holds a whole line or more: it is no word sample.
+        if (region.attrType == 2 || region.attrType == 3)
+            continue;
         NxTrainingSample s;
         s.number = int(i) + 1;
         s.text = oneLine(QString::fromStdString(region.text));

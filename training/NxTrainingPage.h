@@ -44,7 +44,7 @@ public:
     // The text lines in reading order, grouped as the PAGE export groups
     // them; a line without text has an empty text.
     std::vector<NxTrainingSample> lines() const;
-    // One sample per region, in region order.
+    // One sample per word region, in region order.
     std::vector<NxTrainingSample> words() const;
     // The threshold a binarisation of the page would use (Otsu's, on the
     // grey levels); 128 without pixels.

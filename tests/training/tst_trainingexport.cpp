@@ -327,6 +327,16 @@ private slots:
         QCOMPARE(trainingfixture::readAll(out + "/scan_0002.gt.txt"), QByteArray("only its text\n"));
         QCOMPARE(QImage(out + "/scan_0002.png").convertToFormat(QImage::Format_Grayscale8),
                  noise.copy(QRect(QPoint(0, 90), QPoint(310, 150))));
+
+        // As words, only the words: the line of its own text is none.
+        const QString words = dir.filePath("page-xml-words");
+        const Run w = run({folder + "/scan.png"}, options(NxTrainingExport::Kind::Words, words));
+        QVERIFY(w.failures.isEmpty());
+        QCOMPARE(w.summary.samples, 2);
+        QCOMPARE(w.summary.empty, 0);
+        QVERIFY(QFile::exists(words + "/scan_0001.png"));
+        QVERIFY(QFile::exists(words + "/scan_0002.png"));
+        QVERIFY(!QFile::exists(words + "/scan_0003.png"));
     }
 
     void splitIsDeterministic()
