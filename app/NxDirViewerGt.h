@@ -19,7 +19,9 @@ class NxDirViewerGt : public NxDirViewer
     Q_OBJECT
 
 public:
-    explicit NxDirViewerGt(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    // firstImage, when given, is opened while the window is being built.
+    explicit NxDirViewerGt(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags(),
+                           const QString &firstImage = QString());
     ~NxDirViewerGt() override;
 
     QWidget *viewport() override;

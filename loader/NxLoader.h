@@ -86,8 +86,11 @@ protected:
     std::function<std::shared_ptr<NxPageExtra>()> extraReader(const QFileInfo& image) const override;
     bool extraUsable(const QFileInfo& image, const NxPageExtra& extra) const override;
     bool extraBlocked(const QFileInfo& image) const override;
-    void presentPage(const QFileInfo& file, const QImage& image, const QString& decodeError,
-                     std::shared_ptr<NxPageExtra> extra, bool moveFolder) override;
+    void pageArriving(const NxPageExtra* extra) override;
+    // The page goes out with its ground truth, in one signal; the current
+    // file follows every page shown.
+    void handOver(const QFileInfo& file, const QImage& image, std::shared_ptr<NxPageExtra> extra,
+                  bool moveFolder) override;
 
 private:
     // A page read from its ground-truth file, not yet bound to its reference text.

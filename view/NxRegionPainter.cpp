@@ -390,8 +390,13 @@ void NxRegionPainter::drawTextLines(QPainter *painter)
 void NxRegionPainter::drawLabel(QPainter *painter, const QRectF &box, const NxGtRegion &region, const QFont &font,
                              int pointSize)
 {
-    const QRectF textRect = labelBox(box);
-    const QString text = QString::fromStdString(region.text);
+    // A region of another tool's page that holds its text itself (a heading,
+    // a paragraph without lines) shows it inside, line by line.
+    const bool inside = region.attrType == 3;
+    const QRectF textRect = inside ? box.adjusted(2, 2, -2, -2) : labelBox(box);
+    QString text = QString::fromStdString(region.text);
+    if (inside)
+        text.replace(QLatin1Char('\n'), QChar::LineSeparator);
     auto label = wordLabels.find(qMakePair(text, pointSize));
     if (label == wordLabels.end()) {
         QTextOption option(Qt::AlignLeft);
@@ -404,7 +409,7 @@ void NxRegionPainter::drawLabel(QPainter *painter, const QRectF &box, const NxGt
         label = wordLabels.insert(qMakePair(text, pointSize), laidOut);
     }
     // Left-aligned and resting on the bottom of the text box, just above the region.
-    const QPointF at(textRect.left(), textRect.bottom() - label->size().height());
+    const QPointF at(textRect.left(), inside ? textRect.top() : textRect.bottom() - label->size().height());
     // Only a label wider or taller than its box needs the clip.
     if (label->size().width() <= textRect.width() && label->size().height() <= textRect.height()) {
         painter->drawStaticText(at, *label);

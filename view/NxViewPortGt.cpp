@@ -57,7 +57,8 @@ NxViewPortGt::NxViewPortGt(NxGtWidget *gtWidget, QWidget *parent, Qt::WindowFlag
     typeColors = {QColor(200, 0, 0, 255),   QColor(51, 76, 96, 255),    QColor(102, 151, 191, 255),
                   QColor(163, 193, 217, 255), QColor(99, 126, 79, 255), QColor(202, 173, 148, 255),
                   QColor(0, 0, 0, 255)};
-    typeNames = {"Undefined", "Printed", "Manuscript", "Signature", "Image", "Other", "Registration Number"};
+    typeNames = {tr("Undefined"), tr("Printed"), tr("Manuscript"), tr("Signature"), tr("Image"), tr("Other"),
+                 tr("Registration Number")};
 
     NxEditableRect *editRect = new NxEditableRect(QPolygonF(), this);
     editRect->worldMatrix = &worldMatrix;
@@ -385,7 +386,25 @@ void NxViewPortGt::regionToLine()
     commitOutline();
 
     const std::vector<NxVector> &polygon = doc->region(index).polygon;
-    if (polygon.empty()) {
+    if (!doc->page().pageFile.empty()) {
+        // Another tool's page keeps the region, as a text line along its lower edge.
+        const NxGtRegion &region = doc->region(index);
+        if (region.contentType == 4 || polygon.empty()) {
+            setInfo(tr("An image region cannot become a text line"), 3000);
+            return;
+        }
+        if (region.attrType == 2) {
+            setInfo(tr("This region is a text line already"), 3000);
+            return;
+        }
+        float left = polygon[0].x, right = polygon[0].x, bottom = polygon[0].y;
+        for (const NxVector &v : polygon) {
+            left = std::min(left, v.x);
+            right = std::max(right, v.x);
+            bottom = std::max(bottom, v.y);
+        }
+        pushEdit(NxPageCommand::regionToTextLine(doc, index, NxLine(left, bottom, right, bottom)));
+    } else if (polygon.empty()) {
         pushEdit(NxPageCommand::deleteRegion(doc, index));
     } else {
         // Vertices 0 and 2 are opposite corners of a box, so the larger y is its lower edge.
@@ -717,7 +736,7 @@ void NxViewPortGt::showHoverNote(QPointF pos)
 {
     // Only a change of the region under the mouse is worth a repaint.
     const NxGtRegion *r = regionAt(pos.toPoint());
-    const QString text = r ? (r->tableFlag > 0 ? QStringLiteral("Table: ") : QString()) + typeName(r->contentType)
+    const QString text = r ? (r->tableFlag > 0 ? tr("Table: ") : QString()) + typeName(r->contentType)
                            : QString();
     if (r && (text != hoverText || titleLabel->isHidden())) {
         const QRect before = titleLabel->isHidden() ? QRect() : titleLabel->drawnArea();

@@ -263,20 +263,20 @@ void NxWordCheck::hyphenateWord()
     }
 
     bool ok = false;
-    const QString answer = QInputDialog::getText(&view, "Hyphenation", "Split word using /-",
+    const QString answer = QInputDialog::getText(&view, tr("Hyphenation"), tr("Split word using /-"),
                                                  QLineEdit::Normal, proposal, &ok);
     if (!ok)
         return;
     const QStringList pieces = answer.split(QStringLiteral("/-"), Qt::KeepEmptyParts);
     if (pieces.size() >= 3) {
-        warnMismatch("Just one split allowed.");
+        warnMismatch(tr("Just one split allowed."));
     } else if (pieces.size() == 2 && (pieces[0].isEmpty() || pieces[1].isEmpty())) {
-        warnMismatch("You need to use /- to split a word.");
+        warnMismatch(tr("You need to use /- to split a word."));
     } else if (QString(answer).remove(QStringLiteral("/-")) == QString(list[i]).remove(QStringLiteral("/-"))) {
         list[i] = answer;
         storeReferenceWords(list);
     } else {
-        warnMismatch("You must not change the word.");
+        warnMismatch(tr("You must not change the word."));
     }
     view.update();
 }
@@ -339,15 +339,21 @@ void NxWordCheck::editTranscription()
     }
     const QString prefill = expected.isEmpty() ? current : expected;
 
+    // A text line of another tool's page (or a region with its text only)
+    // holds a whole line of words; its file keeps them with their spaces.
+    const int level = doc()->region(index).attrType;
+    const bool wholeLine = level == 2 || level == 3;
     QInputDialog dialog(&view);
-    dialog.setWindowTitle("Transcription");
+    dialog.setWindowTitle(tr("Transcription"));
     // A word that leaves the text is offered the text's word; what it reads
     // now stays in sight.
-    dialog.setLabelText(prefill != current && !current.isEmpty() ? tr("Word text (now \"%1\")").arg(current)
-                                                                 : QStringLiteral("Word text"));
+    const QString label = level == 2 ? tr("Line text") : level == 3 ? tr("Region text") : tr("Word text");
+    dialog.setLabelText(prefill != current && !current.isEmpty() ? tr("%1 (now \"%2\")").arg(label, current) : label);
     dialog.setInputMode(QInputDialog::TextInput);
+    if (level == 3)
+        dialog.setOption(QInputDialog::UsePlainTextEditForTextInput);
     dialog.setTextValue(prefill);
-    if (QLineEdit *edit = dialog.findChild<QLineEdit *>()) {
+    if (QLineEdit *edit = wholeLine ? nullptr : dialog.findChild<QLineEdit *>()) {
         // One word: the file keeps nothing after a space.
         edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\S*")), edit));
         edit->selectAll();
@@ -368,8 +374,8 @@ void NxWordCheck::editTranscription()
         return;
     const QString answer = dialog.textValue();
     // The file keeps only the first word of a text, so a second one would be lost silently.
-    if (answer.contains(QRegularExpression(QStringLiteral("\\s")))) {
-        warnMismatch("A word must not contain spaces.");
+    if (!wholeLine && answer.contains(QRegularExpression(QStringLiteral("\\s")))) {
+        warnMismatch(tr("A word must not contain spaces."));
         return;
     }
     // The dialog is modal, but the page may have been replaced while it was open.
