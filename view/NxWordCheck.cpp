@@ -337,12 +337,13 @@ void NxWordCheck::editTranscription()
                 expected = m.expected;
         }
     }
-    const QString prefill = expected.isEmpty() ? current : expected;
 
     // A text line of another tool's page (or a region with its text only)
     // holds a whole line of words; its file keeps them with their spaces.
     const int level = doc()->region(index).attrType;
     const bool wholeLine = level == 2 || level == 3;
+    // A line is typed as a whole; the words of the text are offered one by one.
+    const QString prefill = expected.isEmpty() || (wholeLine && !current.isEmpty()) ? current : expected;
     QInputDialog dialog(&view);
     dialog.setWindowTitle(tr("Transcription"));
     // A word that leaves the text is offered the text's word; what it reads
