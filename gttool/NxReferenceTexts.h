@@ -48,7 +48,7 @@ int textNumber(const QFileInfo& file);
 void applyHyphenation(const QFileInfo& file, const NxGT* gt);
 
 enum class SplitWalk {
-    StopAtMismatch, // as applyHyphenation
+    StopAtMismatch, // stops at the first word that follows the text in neither way
     // A word that follows the text in neither way takes its place and the
     // walk goes on, so that one wrong word does not hide the splits after it.
     PastMismatches,
