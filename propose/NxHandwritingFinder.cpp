@@ -1,9 +1,7 @@
 #include "propose/NxHandwritingFinder.h"
 
+#include "propose/NxInk.h"
 #include "propose/NxProposeLogging.h"
-
-#include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -37,31 +35,6 @@ double medianOf(std::vector<double> v)
 bool stopped(const std::atomic_bool* cancel)
 {
     return cancel && cancel->load();
-}
-
-// Ink against the page's own background: the background is what a wide
-// maximum filter leaves of the page, so a shadow at the fold or paper that
-// darkens towards one edge divides out before the threshold.
-cv::Mat binarise(const QImage& gray, double* contrast)
-{
-    const cv::Mat g(gray.height(), gray.width(), CV_8UC1, const_cast<uchar*>(gray.constBits()),
-                    size_t(gray.bytesPerLine()));
-    const int scale = 8;
-    cv::Mat small;
-    cv::resize(g, small, cv::Size(std::max(1, g.cols / scale), std::max(1, g.rows / scale)), 0, 0, cv::INTER_AREA);
-    cv::Mat background;
-    cv::dilate(small, background, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(7, 7)));
-    cv::blur(background, background, cv::Size(5, 5));
-    cv::Mat full;
-    cv::resize(background, full, g.size(), 0, 0, cv::INTER_LINEAR);
-    cv::max(full, 1, full);
-    cv::Mat flat;
-    cv::divide(g, full, flat, 255.0);
-    cv::medianBlur(flat, flat, 3);
-    cv::Mat ink;
-    const double threshold = cv::threshold(flat, ink, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
-    *contrast = 255 - threshold;
-    return ink;
 }
 
 // The angle (radians) at which the blobs' centres stack most sharply into rows.
@@ -197,42 +170,23 @@ QList<NxFoundWord> NxHandwritingFinder::find(const QImage& image, int expectedWo
     QList<NxFoundWord> found;
     if (image.isNull())
         return found;
-    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
-    double contrast = 0;
-    const cv::Mat ink = binarise(gray, &contrast);
-    // A blank page: the threshold sits in the paper's own grain.
-    if (contrast < 40 || stopped(cancel))
+    const NxInk ink(image);
+    if (ink.blank() || stopped(cancel))
         return found;
-
-    cv::Mat labels, stats, centroids;
-    const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+    const double height = ink.letterHeight();
     std::vector<Blob> blobs;
-    std::vector<double> heights;
-    for (int i = 1; i < count; ++i) {
-        Blob b;
-        b.x0 = stats.at<int>(i, cv::CC_STAT_LEFT);
-        b.y0 = stats.at<int>(i, cv::CC_STAT_TOP);
-        b.x1 = b.x0 + stats.at<int>(i, cv::CC_STAT_WIDTH);
-        b.y1 = b.y0 + stats.at<int>(i, cv::CC_STAT_HEIGHT);
-        b.area = stats.at<int>(i, cv::CC_STAT_AREA);
-        b.cx = centroids.at<double>(i, 0);
-        b.cy = centroids.at<double>(i, 1);
-        blobs.push_back(b);
-        if (b.area >= 30)
-            heights.push_back(b.y1 - b.y0);
+    for (const NxInk::Blob& b : ink.blobs()) {
+        Blob blob;
+        blob.x0 = b.box.left();
+        blob.y0 = b.box.top();
+        blob.x1 = b.box.left() + b.box.width();
+        blob.y1 = b.box.top() + b.box.height();
+        blob.area = b.area;
+        blob.cx = b.cx;
+        blob.cy = b.cy;
+        blobs.push_back(blob);
     }
-    const double height = std::max(4.0, medianOf(heights));
-    // Specks of noise go, and so do rules and frames far larger than writing.
-    std::vector<Blob> kept;
-    for (const Blob& b : blobs) {
-        if (b.area < std::max(4.0, 0.01 * height * height))
-            continue;
-        if (b.x1 - b.x0 > 0.5 * image.width() || b.y1 - b.y0 > 5 * height)
-            continue;
-        kept.push_back(b);
-    }
-    blobs.swap(kept);
-    if (blobs.empty() || stopped(cancel))
+    if (blobs.empty())
         return found;
 
     const double skew = skewOf(blobs, height);

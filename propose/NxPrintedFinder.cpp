@@ -1,5 +1,6 @@
 #include "propose/NxPrintedFinder.h"
 
+#include "propose/NxInk.h"
 #include "propose/NxProposeLogging.h"
 
 #include <QDir>
@@ -211,9 +212,14 @@ bool NxPrintedFinder::find(const QImage& image, const QString& language, QList<N
     }
     api.Clear();
 
+    // Tesseract's boxes take in specks of dust and grain that touch a word;
+    // the page's own ink says where the word's letters end.
+    const NxInk ink(gray);
     for (int i = 0; i < pending.size(); ++i) {
         const bool lineEnd = i + 1 == pending.size() || pending[i + 1].line != pending[i].line;
-        *words << wordOf(pending[i].box, pending[i].symbols, pending[i].confidence, pending[i].line, lineEnd);
+        NxFoundWord word = wordOf(pending[i].box, pending[i].symbols, pending[i].confidence, pending[i].line, lineEnd);
+        word.box = ink.tighten(word.box);
+        *words << word;
     }
     qCDebug(lcPropose) << "Tesseract found" << words->size() << "words in" << line + 1 << "lines";
     return true;
