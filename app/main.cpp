@@ -2,6 +2,7 @@
 #include "app/NxAppLogging.h"
 #include "app/NxDirViewerGt.h"
 #include "app/NxExportCommand.h"
+#include "app/NxProposeCommand.h"
 #include "nxcore/NxAllocator.h"
 #include "view/NxViewPortGt.h"
 
@@ -14,6 +15,8 @@ int main(int argc, char **argv)
     // Exports run without a window, on machines without a display too.
     if (mrk::NxExportCommand::requested(argc, argv))
         return mrk::NxExportCommand::run(argc, argv);
+    if (mrk::NxProposeCommand::requested(argc, argv))
+        return mrk::NxProposeCommand::run(argc, argv);
 
     // Before the loader's threads start.
     mrk::NxAllocator::configure();

@@ -34,6 +34,7 @@ struct NxFinderResult {
     NxFinderKind used = NxFinderKind::Printed; // Printed or Handwritten
     QString language;        // the language the printed finder read with
     bool cancelled = false;
+    bool readWell = false;   // the printed finder read most of the page with ease
     QString error;           // why nothing was found; empty on success
 
     bool ok() const { return error.isEmpty() && !cancelled; }

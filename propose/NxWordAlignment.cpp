@@ -106,10 +106,31 @@ public:
                 solve();
             }
         }
-        return collect();
+        NxAlignment result = collect();
+        doubtPoorFit(&result);
+        return result;
     }
 
 private:
+    // Widths fit some words of any text, and short words are read anywhere:
+    // where most of the text's words fit badly, the page is likely not a copy
+    // of this text, and no proposal on it is sure.
+    void doubtPoorFit(NxAlignment* result) const
+    {
+        if (words.empty())
+            return;
+        std::vector<bool> fits(words.size(), false);
+        for (const NxWordProposal& p : result->proposals) {
+            if (p.wordIndex >= 0 && p.confidence >= 0.5)
+                fits[size_t(p.wordIndex)] = true;
+        }
+        const double share = double(std::count(fits.begin(), fits.end(), true)) / double(words.size());
+        if (share >= 0.6)
+            return;
+        for (NxWordProposal& p : result->proposals)
+            p.confidence *= share;
+    }
+
     // Letter width and the gap that parts words from letters.
     void estimateScale()
     {

@@ -58,6 +58,10 @@ NxFinderResult printed(const NxFinderRequest& request)
         return result;
     }
     result.alignment = NxWordAlignment::align(found, request.words, NxWordAlignment::Evidence::Text);
+    double sure = 0;
+    for (const NxFoundWord& f : found)
+        sure += f.confidence;
+    result.readWell = found.size() >= 5 && sure / found.size() >= 0.8;
     return result;
 }
 
@@ -88,7 +92,8 @@ NxFinderResult NxWordFinder::find(const NxFinderRequest& request)
             read += p.confidence;
         if (!first.alignment.proposals.isEmpty() && read / first.alignment.proposals.size() >= 0.6)
             return first;
-    } else if (following(first.alignment, int(request.words.size())) >= 0.5) {
+    } else if (following(first.alignment, int(request.words.size())) >= 0.5 || first.readWell) {
+        // Print Tesseract reads with ease is print, even of another text.
         return first;
     }
     qCDebug(lcPropose) << "the printed reading does not follow the text: the page is taken as handwriting";
