@@ -36,11 +36,13 @@ NxInk::NxInk(const QImage& image)
     cv::Mat full;
     cv::resize(background, full, g.size(), 0, 0, cv::INTER_LINEAR);
     cv::max(full, 1, full);
-    cv::Mat flat;
-    cv::divide(g, full, flat, 255.0);
-    cv::medianBlur(flat, flat, 3);
+    flat = QImage(gray.width(), gray.height(), QImage::Format_Grayscale8);
+    cv::Mat flatView(flat.height(), flat.width(), CV_8UC1, flat.bits(), size_t(flat.bytesPerLine()));
+    cv::divide(g, full, flatView, 255.0);
+    cv::Mat smooth;
+    cv::medianBlur(flatView, smooth, 3);
     cv::Mat ink;
-    const double threshold = cv::threshold(flat, ink, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
+    const double threshold = cv::threshold(smooth, ink, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
     if (255 - threshold < 40)
         return;
 

@@ -31,6 +31,9 @@ public:
     // The height of a typical letter, pixels.
     double letterHeight() const { return height; }
     const std::vector<Blob>& blobs() const { return kept; }
+    // The page in grey with its background divided out: paper white
+    // throughout, the ink as dark as it is against its own surroundings.
+    const QImage& flattened() const { return flat; }
 
     // The box tightened to the ink it holds: blobs that lie mostly inside
     // it, without the specks that only touch it. The box itself when it
@@ -39,6 +42,7 @@ public:
 
 private:
     std::vector<Blob> kept;
+    QImage flat;
     double height = 0;
     bool empty = true;
 };

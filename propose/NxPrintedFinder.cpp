@@ -159,7 +159,10 @@ bool NxPrintedFinder::find(const QImage& image, const QString& language, QList<N
     }
     tesseract::TessBaseAPI& api = recogniser->api;
     const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
-    setImage(api, gray);
+    // Tesseract thresholds the page as a whole; against its own background
+    // a page darker at one side reads as well as an even one.
+    const NxInk ink(gray);
+    setImage(api, ink.flattened().isNull() ? gray : ink.flattened());
 
     Monitor monitor;
     monitor.cancel = cancel;
@@ -214,7 +217,6 @@ bool NxPrintedFinder::find(const QImage& image, const QString& language, QList<N
 
     // Tesseract's boxes take in specks of dust and grain that touch a word;
     // the page's own ink says where the word's letters end.
-    const NxInk ink(gray);
     for (int i = 0; i < pending.size(); ++i) {
         const bool lineEnd = i + 1 == pending.size() || pending[i + 1].line != pending[i].line;
         NxFoundWord word = wordOf(pending[i].box, pending[i].symbols, pending[i].confidence, pending[i].line, lineEnd);

@@ -121,7 +121,7 @@ private:
             return;
         std::vector<bool> fits(words.size(), false);
         for (const NxWordProposal& p : result->proposals) {
-            if (p.wordIndex >= 0 && p.confidence >= 0.5)
+            if (p.wordIndex >= 0 && p.confidence >= 0.4)
                 fits[size_t(p.wordIndex)] = true;
         }
         const double share = double(std::count(fits.begin(), fits.end(), true)) / double(words.size());
@@ -467,7 +467,7 @@ private:
                     double odds = std::min(startOdds(i), endOdds(i + c.boxes - 1));
                     for (int n = 0; n + 1 < c.boxes; ++n)
                         odds = std::min(odds, 1.0 - partingOdds(boxes[size_t(i + n)].gapAfter));
-                    p.confidence = std::exp(-widthCost(spanWidth(i, c.boxes), w.letters)) * odds;
+                    p.confidence = std::exp(-0.5 * widthCost(spanWidth(i, c.boxes), w.letters)) * std::sqrt(odds);
                 }
                 result.proposals << p;
                 break;
