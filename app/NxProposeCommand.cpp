@@ -71,7 +71,7 @@ Outcome proposeOne(const QFileInfo& image, const Options& options)
     }
     if (accepted.isEmpty())
         return {true, false, 0, QString()};
-    NxProposalFill::addTo(page.get(), request.words, accepted, found.contentType());
+    NxProposalFill::addTo(page.get(), request.words, accepted, found.contentType(), found.alignment.proposals);
     if (page->imageWidth <= 0 || page->imageHeight <= 0) {
         page->imageWidth = picture.width();
         page->imageHeight = picture.height();

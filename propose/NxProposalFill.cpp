@@ -68,10 +68,12 @@ std::vector<int> NxProposalFill::heldWords(const NxGT& page, const QStringList& 
             held[size_t(i + 1)] = j;
             i += 2;
             ++j;
-        } else if (here == best[size_t(i + 1)][size_t(j)]) {
-            ++i;
-        } else {
+        } else if (here == best[size_t(i)][size_t(j + 1)]) {
+            // Passing a word over before a region keeps the earliest region
+            // of a word held twice the one that holds it.
             ++j;
+        } else {
+            ++i;
         }
     }
     return held;
@@ -134,39 +136,51 @@ NxGtRegion NxProposalFill::regionOf(const NxWordProposal& proposal, int contentT
 }
 
 void NxProposalFill::addTo(NxGT* page, const QStringList& words, const QList<NxWordProposal>& proposals,
-                           int contentType)
+                           int contentType, const QList<NxWordProposal>& found)
 {
     const std::vector<int> held = heldWords(*page, words);
-    // Every existing region keeps its place; a region that holds no word of
-    // the text sorts with the one before it.
-    struct Entry {
-        int key;
-        int order;
-        NxGtRegion region;
-    };
-    std::vector<Entry> entries;
+    // Where each existing region stands in the text: the word it holds;
+    // else the word the finder saw over it; else where the region before
+    // it stands.
+    std::vector<int> keys;
     int key = -1;
     for (size_t i = 0; i < page->regions.size(); ++i) {
-        if (held[i] >= 0)
-            key = held[i];
-        entries.push_back({key, 0, page->regions[i]});
+        int here = held[i];
+        if (here < 0) {
+            const QRectF box = boundsOf(page->regions[i]);
+            for (const NxWordProposal& f : found) {
+                if (f.wordIndex >= 0 && overlap(f.box, box) >= 0.3) {
+                    here = f.wordIndex;
+                    break;
+                }
+            }
+        }
+        key = here >= 0 ? here : key;
+        keys.push_back(key);
     }
+    // The existing regions keep their order; each new one goes before the
+    // first region that stands later in the text.
+    std::vector<NxGtRegion> merged;
+    merged.reserve(page->regions.size() + size_t(proposals.size()));
+    int next = 0;
     int previous = -1;
-    for (const NxWordProposal& p : proposals) {
+    auto keyOf = [&](const NxWordProposal& p) {
         if (p.wordIndex >= 0)
             previous = p.wordIndex;
-        // A new word goes before a region that holds a later word, after
-        // those that hold the same or an earlier one.
-        entries.push_back({previous, 1, regionOf(p, contentType)});
+        return previous;
+    };
+    int pendingKey = proposals.isEmpty() ? 0 : keyOf(proposals.first());
+    for (size_t i = 0; i < page->regions.size(); ++i) {
+        while (next < proposals.size() && pendingKey < keys[i]) {
+            merged.push_back(regionOf(proposals[next], contentType));
+            if (++next < proposals.size())
+                pendingKey = keyOf(proposals[next]);
+        }
+        merged.push_back(page->regions[i]);
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        if (a.key != b.key)
-            return a.key < b.key;
-        return a.order < b.order;
-    });
-    page->regions.clear();
-    for (Entry& e : entries)
-        page->regions.push_back(std::move(e.region));
+    for (; next < proposals.size(); ++next)
+        merged.push_back(regionOf(proposals[next], contentType));
+    page->regions = std::move(merged);
 }
 
 double NxProposalFill::overlap(const QRectF& a, const QRectF& b)

@@ -33,9 +33,12 @@ public:
     // (kind 0) with the proposal's word and the content type given.
     static NxGtRegion regionOf(const NxWordProposal& proposal, int contentType);
 
-    // Adds the proposals to the page, each in its place. Proposals come in
-    // the page's order, as the alignment gives them.
-    static void addTo(NxGT* page, const QStringList& words, const QList<NxWordProposal>& proposals, int contentType);
+    // Adds the proposals to the page, each in its place; the page's own
+    // regions keep their order. Proposals come in the page's order, as the
+    // alignment gives them. `found`, all the finder proposed, places the
+    // regions that hold no word of the text by the word seen over them.
+    static void addTo(NxGT* page, const QStringList& words, const QList<NxWordProposal>& proposals, int contentType,
+                      const QList<NxWordProposal>& found = {});
 
     // Intersection over union of two boxes.
     static double overlap(const QRectF& a, const QRectF& b);
