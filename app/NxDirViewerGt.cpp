@@ -240,12 +240,12 @@ void NxDirViewerGt::createToolbar()
     toolbar->addAction(toolsActions[tools_polygon]);
 }
 
-void NxDirViewerGt::toolChanged(int tool)
+void NxDirViewerGt::toolChanged(NxViewPortGt::Tool tool)
 {
     int index = tools_pan;
-    if (tool == 1)
+    if (tool == NxViewPortGt::Tool::Rectangle)
         index = tools_rectangle;
-    else if (tool == 2)
+    else if (tool == NxViewPortGt::Tool::Polygon)
         index = tools_polygon;
     toolsActions[size_t(index)]->setChecked(true);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/NxDirViewer.h"
+#include "view/NxViewPortGt.h"
 
 class QActionGroup;
 class QUndoGroup;
@@ -9,7 +10,6 @@ namespace mrk {
 
 class NxPageDocument;
 class NxRegionList;
-class NxViewPortGt;
 
 // The main window of the annotation tool: the base window around the
 // ground-truth view, with the drawing tools, printing and the rotation lock.
@@ -60,7 +60,7 @@ protected:
 private:
     void createLayout();
     void documentChanged(NxPageDocument *document);
-    void toolChanged(int tool);
+    void toolChanged(mrk::NxViewPortGt::Tool tool);
     // The keys go to the page again.
     void focusPage();
     // Whether widget lies in the panels or the region list.

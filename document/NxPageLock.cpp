@@ -84,6 +84,15 @@ QString currentUser()
 
 } // namespace
 
+namespace {
+
+// Bytes of a ground-truth name that go into its lock file's name as they are;
+// longer names are shortened to shortenedNameBytes and a digest.
+constexpr int maxLockedNameBytes = 180;
+constexpr int shortenedNameBytes = 160;
+
+} // namespace
+
 NxPageLock::NxPageLock(const QString &xmlPath)
     : path(lockPathFor(xmlPath))
 {
@@ -105,6 +114,26 @@ QString NxPageLock::lockPathFor(const QString &xmlPath)
         const QByteArray digest =
             QCryptographicHash::hash(NxRawName::encode(name), QCryptographicHash::Sha1).toHex().left(8);
         name = NxRawName::display(name) + QLatin1Char('.') + QString::fromLatin1(digest);
+    }
+    // A file name holds at most 255 bytes, and QLockFile needs room beyond
+    // its own name for the files it makes while taking a stale lock over:
+    // a long name keeps its start and gets a digest of the whole instead.
+    if (name.toUtf8().size() > maxLockedNameBytes) {
+        const QByteArray digest =
+            QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+        QString start;
+        int bytes = 0;
+        for (const QChar *c = name.constBegin(); c != name.constEnd();) {
+            // Surrogate pairs stay together: the start is cut between characters.
+            const int units = c->isHighSurrogate() && c + 1 != name.constEnd() ? 2 : 1;
+            const int size = QString(c, units).toUtf8().size();
+            if (bytes + size > shortenedNameBytes)
+                break;
+            start.append(c, units);
+            bytes += size;
+            c += units;
+        }
+        name = start + QLatin1Char('~') + QString::fromLatin1(digest);
     }
     return xml.absoluteDir().filePath(QLatin1Char('.') + name + QStringLiteral(".lock"));
 }

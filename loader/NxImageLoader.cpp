@@ -25,7 +25,7 @@ namespace mrk {
 
 // Built in this order: saveFilters and openFilter are made from saveFilter.
 const QStringList NxImageLoader::fileFilters =
-    QString("*.png *.jpg *.tif *.bmp *.ppm *.xbm *.xpm *.gif *.pbm *.pgm *.jpeg *.tiff").split(' ');
+    QString("*.png *.jpg *.tif *.bmp *.ppm *.xbm *.xpm *.gif *.pbm *.pgm *.jpeg *.tiff *.webp *.jp2 *.j2k").split(' ');
 
 const QString NxImageLoader::saveFilter = QString("PNG (*.png);;JPEG (*.jpg *.jpeg);;")
     + "TIFF (*.tif *.tiff);;"
@@ -38,11 +38,13 @@ const QStringList NxImageLoader::saveFilters = NxImageLoader::saveFilter.split("
 
 // No ";;" after the last entry: the file dialog would offer it as an empty filter.
 const QString NxImageLoader::openFilter =
-    QString("Image Files (*.jpg *.png *.tif *.bmp *.gif *.pbm *.pgm *.xbm *.xpm *.ppm *.jpeg *.tiff);;")
+    QString("Image Files (*.jpg *.png *.tif *.bmp *.gif *.pbm *.pgm *.xbm *.xpm *.ppm *.jpeg *.tiff *.webp *.jp2 *.j2k);;")
     + NxImageLoader::saveFilter
     + ";;Graphic Interchange Format (*.gif);;"
     + "Portable Bitmap (*.pbm);;"
-    + "Portable Graymap (*.pgm)";
+    + "Portable Graymap (*.pgm);;"
+    + "WebP (*.webp);;"
+    + "JPEG 2000 (*.jp2 *.j2k)";
 
 namespace {
 

@@ -3,7 +3,11 @@
 #include "loader/NxLoaderLogging.h"
 
 #include <QImageReader>
+#include <QtPlugin>
 #include <QLocale>
+
+// JPEG 2000 is read by a handler of our own, linked into the program.
+Q_IMPORT_PLUGIN(NxJpeg2000Plugin)
 
 namespace mrk {
 

@@ -16,6 +16,8 @@ PACKAGES+=(libxml2-dev)
 PACKAGES+=(libtesseract-dev tesseract-ocr-eng tesseract-ocr-deu tesseract-ocr-script-frak
            libopencv-imgproc-dev fonts-dejavu-core fonts-urw-base35
            fonts-dkg-handwriting fonts-breip fonts-humor-sans fonts-femkeklaver)
+# JPEG 2000 pages are decoded with OpenJPEG.
+PACKAGES+=(libopenjp2-7-dev)
 # The fuzz targets of scripts/fuzz: clang with libFuzzer and the sanitizers.
 PACKAGES+=(clang libclang-rt-14-dev)
 

@@ -417,7 +417,24 @@ void NxViewPort::toggleShowOverview()
 
 void NxViewPort::mousePressEvent(QMouseEvent *e)
 {
-    const QPointF pos = e->position();
+    grabPage(e->position());
+    QWidget::mousePressEvent(e);
+}
+
+void NxViewPort::mouseMoveEvent(QMouseEvent *e)
+{
+    dragPage(e->position(), e->buttons());
+    QWidget::mouseMoveEvent(e);
+}
+
+void NxViewPort::mouseReleaseEvent(QMouseEvent *e)
+{
+    releasePage();
+    QWidget::mouseReleaseEvent(e);
+}
+
+void NxViewPort::grabPage(QPointF pos)
+{
     if (worldMatrix.m11() > 1 && !zoomedImageFits()) {
         setCursor(Qt::ClosedHandCursor);
         posGrab = pos;
@@ -426,14 +443,12 @@ void NxViewPort::mousePressEvent(QMouseEvent *e)
         else
             panControl = 1;
     }
-    QWidget::mousePressEvent(e);
 }
 
-void NxViewPort::mouseMoveEvent(QMouseEvent *e)
+void NxViewPort::dragPage(QPointF pos, Qt::MouseButtons buttons)
 {
     const qreal m = worldMatrix.m11();
-    const QPointF pos = e->position();
-    if (m > 1 && e->buttons() == Qt::LeftButton) {
+    if (m > 1 && buttons == Qt::LeftButton) {
         if (panControl != 1) {
             // The visible-part frame in the overview follows the mouse, so the
             // view moves the other way, scaled by the overview's size.
@@ -451,14 +466,12 @@ void NxViewPort::mouseMoveEvent(QMouseEvent *e)
         if (altMod)
             emit sendTransformSignal(worldMatrix, imgMatrix);
     }
-    QWidget::mouseMoveEvent(e);
 }
 
-void NxViewPort::mouseReleaseEvent(QMouseEvent *e)
+void NxViewPort::releasePage()
 {
     if (worldMatrix.m11() > 1 && !zoomedImageFits())
         setCursor(Qt::OpenHandCursor);
-    QWidget::mouseReleaseEvent(e);
 }
 
 void NxViewPort::mouseDoubleClickEvent(QMouseEvent *e)

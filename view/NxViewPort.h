@@ -58,6 +58,18 @@ public:
     // Paints the image at the largest size that fits the painter's viewport,
     // anchored at its top-left corner; the print path uses it for the page.
     void printPage(QPainter *painter) const;
+    // Panning by hand: a press at pos (widget pixels) grabs the zoomed page,
+    // moves with the left button drag it along, a release lets it go.
+    void grabPage(QPointF pos);
+    void dragPage(QPointF pos, Qt::MouseButtons buttons);
+    void releasePage();
+    // Whether the zoomed image lies completely inside the widget.
+    bool zoomedImageFits() const;
+    // Whether Alt is held: every tool pans then.
+    bool altHeld() const { return altMod; }
+    // imgMatrix and worldMatrix, for the tools and overlays over the page.
+    const QTransform &imageTransform() const { return imgMatrix; }
+    const QTransform &zoomTransform() const { return worldMatrix; }
 
 signals:
     void sendTransformSignal(QTransform transform, QTransform imgTransform);
@@ -123,8 +135,6 @@ protected:
     // Takes ownership of newLoader (which may be null), deleting the previous
     // one, and connects its image and info notes to the view.
     void setLoader(NxImageLoader *newLoader);
-    // Whether the zoomed image lies completely inside the widget.
-    bool zoomedImageFits() const;
 
     bool resetMatrix = true;     // true: every new image is fitted ("Keep Zoom" unticked)
     bool hideOverview = false;

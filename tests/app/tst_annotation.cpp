@@ -180,7 +180,8 @@ private:
     void drawTriangle()
     {
         key(Qt::Key_3);
-        QCOMPARE(view()->toolMode(), 2);
+        QCOMPARE(view()->toolKind(), NxViewPortGt::Tool::Polygon);
+        QVERIFY(!view()->toolInGesture());
         click(canvas(), toWidget(QPointF(300, 100)));
         click(canvas(), toWidget(QPointF(500, 150)));
         click(canvas(), toWidget(QPointF(350, 300)));
@@ -270,7 +271,8 @@ private slots:
     {
         CHECKED(openWindow("page-1.png"));
         key(Qt::Key_2);
-        QCOMPARE(view()->toolMode(), 1);
+        QCOMPARE(view()->toolKind(), NxViewPortGt::Tool::Rectangle);
+        QVERIFY(!view()->toolInGesture());
         drag(canvas(), {toWidget(QPointF(200, 150)), toWidget(QPointF(300, 200)), toWidget(QPointF(400, 250))});
         QCOMPARE(int(gt()->regions.size()), 1);
         QCOMPARE(gt()->regions[0].kind, 1);
@@ -430,11 +432,14 @@ private slots:
         QCOMPARE(polygon->statusTip(), QString("select polygon tool"));
 
         key(Qt::Key_2);
-        QCOMPARE(view()->toolMode(), 1);
+        QCOMPARE(view()->toolKind(), NxViewPortGt::Tool::Rectangle);
+        QVERIFY(!view()->toolInGesture());
         key(Qt::Key_3);
-        QCOMPARE(view()->toolMode(), 2);
+        QCOMPARE(view()->toolKind(), NxViewPortGt::Tool::Polygon);
+        QVERIFY(!view()->toolInGesture());
         key(Qt::Key_1);
-        QCOMPARE(view()->toolMode(), 0);
+        QCOMPARE(view()->toolKind(), NxViewPortGt::Tool::Panning);
+        QVERIFY(!view()->toolInGesture());
     }
 };
 

@@ -57,7 +57,8 @@ private:
     void drawTriangle(NxViewPortGt *view)
     {
         QTest::keyClick(view, Qt::Key_3);
-        QCOMPARE(view->toolMode(), 2);
+        QCOMPARE(view->toolKind(), NxViewPortGt::Tool::Polygon);
+        QVERIFY(!view->toolInGesture());
         const QPointF c(view->width() / 2.0, view->height() / 2.0);
         for (const QPointF &p : {c + QPointF(-60, -40), c + QPointF(60, -20), c + QPointF(0, 60), c + QPointF(-57, -37)})
             click(view->viewport(), p);

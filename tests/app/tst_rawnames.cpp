@@ -161,7 +161,8 @@ private slots:
         QVERIFY(win);
         // A triangle on the page of the Latin-1 name.
         key(Qt::Key_3);
-        QCOMPARE(view()->toolMode(), 2);
+        QCOMPARE(view()->toolKind(), NxViewPortGt::Tool::Polygon);
+        QVERIFY(!view()->toolInGesture());
         click(canvas(), toWidget(QPointF(300, 100)));
         click(canvas(), toWidget(QPointF(500, 150)));
         click(canvas(), toWidget(QPointF(350, 300)));

@@ -429,7 +429,8 @@ private slots:
         const QPolygonF drawnTriangle = polygonOf(gt()->regions[3]);
         // Just outside its long edge, off the vertex handles.
         click(inWindow(QPointF(400, 194)));
-        QCOMPARE(view()->toolMode(), 4);
+        QCOMPARE(view()->toolKind(), NxViewPortGt::Tool::Polygon);
+        QVERIFY(view()->toolInGesture());
         QCOMPARE(polygonOf(gt()->regions[3]), drawnTriangle);
         key(Qt::Key_Escape);
         QCOMPARE(int(gt()->regions.size()), 4);
@@ -775,7 +776,8 @@ private slots:
         view()->togglePolygon();
         QVERIFY(polygon->isChecked());
         rectangle->trigger();
-        QCOMPARE(view()->toolMode(), 1);
+        QCOMPARE(view()->toolKind(), NxViewPortGt::Tool::Rectangle);
+        QVERIFY(!view()->toolInGesture());
     }
 
     void textLinesShowAtOnce()

@@ -3,6 +3,8 @@
 #include "document/NxPageLock.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -41,6 +43,46 @@ private slots:
         QCOMPARE(next.acquire(), NxPageLock::Locked);
         next.release();
         QTRY_VERIFY(!QFile::exists(file));
+    }
+
+    void longNames_data()
+    {
+        QTest::addColumn<QString>("base"); // the image's base name
+        QTest::newRow("short") << QString("scan-3");
+        QTest::newRow("236 bytes in all") << QString(236 - 15, 'a');
+        QTest::newRow("255 bytes in all") << QString(255 - 15, 'b');
+        // Two bytes a character: the cut falls between characters.
+        QTest::newRow("umlauts, 253 bytes") << QString(119, QChar(0xe4)) + "x";
+    }
+
+    // Every page gets a lock that another instance sees, however long its
+    // ground truth's name: the lock file's name always fits.
+    void longNames()
+    {
+        QFETCH(QString, base);
+        const QString xml = xmlPath(base);
+        QVERIFY(QFileInfo(xml).fileName().toUtf8().size() <= 255);
+        const QString file = NxPageLock::lockPathFor(xml);
+        QVERIFY2(QFileInfo(file).fileName().toUtf8().size() <= 200, qPrintable(file));
+        QVERIFY(QString::fromUtf8(QFileInfo(file).fileName().toUtf8()) == QFileInfo(file).fileName());
+
+        NxPageLock lock(xml);
+        QCOMPARE(lock.acquire(), NxPageLock::Locked);
+        QVERIFY(QFile::exists(file));
+        // What another instance would try: the file is taken.
+        QLockFile other(file);
+        other.setStaleLockTime(0);
+        QVERIFY(!other.tryLock(0));
+        QCOMPARE(other.error(), QLockFile::LockFailedError);
+        lock.release();
+        QTRY_VERIFY(!QFile::exists(file));
+    }
+
+    // Two long names that start alike have locks of their own.
+    void longNamesStayApart()
+    {
+        const QString start(230, 'c');
+        QVERIFY(NxPageLock::lockPathFor(xmlPath(start + "1")) != NxPageLock::lockPathFor(xmlPath(start + "2")));
     }
 
     void takenAgainRightAfterRelease()

@@ -277,11 +277,13 @@ private slots:
             QVERIFY(r.selected);
             QVERIFY(regionBound());
             QVERIFY(!view->attributeWidget()->globalAttrWidget->isEnabled());
-            QCOMPARE(view->toolMode(), 2);
+            QCOMPARE(view->toolKind(), NxViewPortGt::Tool::Polygon);
+            QVERIFY(!view->toolInGesture());
             QVERIFY(!rotation.isEmpty());
             QCOMPARE(rotation.last().at(0).toBool(), false);
         } else {
-            QCOMPARE(view->toolMode(), 4);
+            QCOMPARE(view->toolKind(), NxViewPortGt::Tool::Polygon);
+        QVERIFY(view->toolInGesture());
             // Closing now at the first vertex ends with four vertices.
             click(QPoint(301, 301));
             QCOMPARE(int(gt->regions.size()), 1);
@@ -309,7 +311,8 @@ private slots:
         QTest::keyClick(view.get(), Qt::Key_Delete);
         QTest::keyClick(view.get(), Qt::Key_Delete);
         QTest::keyClick(view.get(), Qt::Key_Delete);
-        QCOMPARE(view->toolMode(), 4);
+        QCOMPARE(view->toolKind(), NxViewPortGt::Tool::Polygon);
+        QVERIFY(view->toolInGesture());
         // Only the first vertex is left: two more clicks and a click on it are
         // not enough to close, a third vertex is.
         click(QPoint(600, 300));
@@ -321,9 +324,11 @@ private slots:
 
         click(QPoint(100, 500));
         click(QPoint(200, 500));
-        QCOMPARE(view->toolMode(), 4);
+        QCOMPARE(view->toolKind(), NxViewPortGt::Tool::Polygon);
+        QVERIFY(view->toolInGesture());
         QTest::keyClick(view.get(), Qt::Key_Escape);
-        QCOMPARE(view->toolMode(), 2);
+        QCOMPARE(view->toolKind(), NxViewPortGt::Tool::Polygon);
+        QVERIFY(!view->toolInGesture());
         click(QPoint(700, 100));
         click(QPoint(750, 100));
         click(QPoint(750, 150));
@@ -428,22 +433,22 @@ private slots:
 
     void altPansInEveryTool_data()
     {
-        QTest::addColumn<int>("tool");
-        QTest::newRow("panning") << 0;
-        QTest::newRow("rectangle") << 1;
-        QTest::newRow("polygon") << 2;
+        QTest::addColumn<NxViewPortGt::Tool>("tool");
+        QTest::newRow("panning") << NxViewPortGt::Tool::Panning;
+        QTest::newRow("rectangle") << NxViewPortGt::Tool::Rectangle;
+        QTest::newRow("polygon") << NxViewPortGt::Tool::Polygon;
     }
 
     void altPansInEveryTool()
     {
-        QFETCH(int, tool);
+        QFETCH(NxViewPortGt::Tool, tool);
         showPage({});
         view->zoomIn();
         view->zoomIn();
         view->zoomIn();
-        if (tool == 1)
+        if (tool == NxViewPortGt::Tool::Rectangle)
             view->toggleRectangle();
-        else if (tool == 2)
+        else if (tool == NxViewPortGt::Tool::Polygon)
             view->togglePolygon();
 
         QSignalSpy transforms(view.get(), &NxViewPort::sendTransformSignal);
@@ -455,7 +460,7 @@ private slots:
         const QTransform moved = transforms.last().at(0).value<QTransform>();
         QVERIFY2(moved.dx() < -1 && moved.dy() < -1, "the image follows the mouse");
         QVERIFY(view->groundTruth()->regions.empty());
-        QCOMPARE(view->toolMode(), tool);
+        QCOMPARE(view->toolKind(), tool);
     }
 
     void rectangleToolMakesRegionFromDrag()
@@ -465,13 +470,15 @@ private slots:
         sendMouse(canvas(), QEvent::MouseButtonPress, QPoint(500, 300), Qt::LeftButton, Qt::LeftButton);
         sendMouse(canvas(), QEvent::MouseMove, QPoint(450, 280), Qt::NoButton, Qt::LeftButton);
         sendMouse(canvas(), QEvent::MouseMove, QPoint(400, 250), Qt::NoButton, Qt::LeftButton);
-        QCOMPARE(view->toolMode(), 3);
+        QCOMPARE(view->toolKind(), NxViewPortGt::Tool::Rectangle);
+        QVERIFY(view->toolInGesture());
         const QImage dragging = render();
         QVERIFY2(isRed(dragging.pixelColor(500, 275)) || isRed(dragging.pixelColor(499, 275)),
                  "the dragged rectangle is outlined in red");
         sendMouse(canvas(), QEvent::MouseButtonRelease, QPoint(400, 250), Qt::LeftButton, Qt::NoButton);
 
-        QCOMPARE(view->toolMode(), 1);
+        QCOMPARE(view->toolKind(), NxViewPortGt::Tool::Rectangle);
+        QVERIFY(!view->toolInGesture());
         const NxGT *gt = view->groundTruth();
         QCOMPARE(int(gt->regions.size()), 1);
         QCOMPARE(gt->regions[0].kind, 1);

@@ -1,0 +1,396 @@
+#include "view/NxRegionPainter.h"
+
+#include "view/NxBoxPainter.h"
+#include "document/NxPageDocument.h"
+#include "gttool/NxTrainData.h"
+#include "nxcore/NxLine.h"
+#include "nxcore/NxVector.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QPen>
+#include <QTextOption>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace mrk {
+
+namespace {
+
+QPolygonF toPolygon(const std::vector<NxVector> &points)
+{
+    QPolygonF polygon;
+    polygon.reserve(int(points.size()));
+    for (const NxVector &v : points)
+        polygon.append(QPointF(v.x, v.y));
+    return polygon;
+}
+
+} // namespace
+
+QColor NxRegionPainter::lineColor()
+{
+    return QColor(0, 150, 150);
+}
+
+void NxRegionPainter::pageChanged()
+{
+    wordLabels.clear();
+    outlinesDirty = true;
+}
+
+void NxRegionPainter::regionsChanged()
+{
+    outlinesDirty = true;
+}
+
+void NxRegionPainter::paint(QPainter *painter, const Frame &frame)
+{
+    f = &frame;
+    // Thousands of regions with their texts take longer than a frame to
+    // paint; a mouse move, a drag of the picked outline or a drawing tool
+    // changes none of them, so they are painted once and copied after that.
+    const quint64 content = pageFingerprint();
+    // Regions changed since the picture was drawn: where they were and where
+    // they are now. Many of them are drawn whole, as is a changed count.
+    QRect damage;
+    if (painter->worldTransform() != f->worldMatrix) {
+        // Reaches are measured through the view's own transform.
+        damage = f->widgetRect;
+    } else if (drawnPrints.size() == regionPrints.size() && drawnReach.size() == regionPrints.size()) {
+        int changed = 0;
+        for (size_t i = 0; i < regionPrints.size() && changed <= 64; ++i) {
+            if (regionPrints[i] == drawnPrints[i])
+                continue;
+            ++changed;
+            damage |= drawnReach[i];
+            damage |= regionReach(i);
+        }
+        if (changed > 64)
+            damage = f->widgetRect;
+    }
+    const quint64 before = regionLayer.renderCount();
+    const auto &image = frame.drawImage;
+    const auto regions = [this](QPainter *p, const QRect &part) {
+        layerCull = part;
+        drawRegionsAndLines(p);
+        layerCull = QRect();
+    };
+    smoothChanged = false;
+    bool painted = regionLayer.paint(painter, content, image, regions, frame.background, damage);
+    if (painted && smoothChanged) {
+        // Smoothing follows the number of regions in view; the rest of the
+        // picture was drawn the other way.
+        regionLayer.invalidate();
+        painted = regionLayer.paint(painter, content, image, regions, frame.background);
+    }
+    if (!painted)
+        drawPageLayer(painter);
+    if (regionLayer.renderCount() != before) {
+        drawnPrints = regionPrints;
+        drawnReach.resize(regionPrints.size());
+        // The outlines were brought up to date for the drawing.
+        const bool current = !outlinesDirty && outlineMatrix == f->imgMatrix && outlineBoxes.size() == regionPrints.size();
+        for (size_t i = 0; i < regionPrints.size(); ++i)
+            drawnReach[i] = current ? reachOfBox(outlineBoxes[i]) : regionReach(i);
+    }
+    f = nullptr;
+}
+
+void NxRegionPainter::drawPageLayer(QPainter *painter)
+{
+    f->drawImage(painter);
+    drawRegionsAndLines(painter);
+}
+
+namespace {
+
+// Boost's hash_combine, on 64 bits.
+void mix(quint64 &seed, quint64 value)
+{
+    seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+}
+
+quint64 bitsOf(double v)
+{
+    quint64 bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+quint64 bitsOf(float v)
+{
+    quint32 bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+void mixTransform(quint64 &seed, const QTransform &t)
+{
+    for (qreal v : {t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), t.m31(), t.m32(), t.m33()})
+        mix(seed, bitsOf(double(v)));
+}
+
+} // namespace
+
+quint64 NxRegionPainter::pageFingerprint()
+{
+    // Every field drawn is read, not a change counter: a page changed by any
+    // path, even one that bypasses the document's signals, is drawn anew.
+    quint64 h = 0;
+    mix(h, quint64(f->imageKey));
+    mix(h, f->imageGeneration);
+    mixTransform(h, f->imgMatrix);
+    for (qreal v : {f->viewportRect.x(), f->viewportRect.y(), f->viewportRect.width(), f->viewportRect.height()})
+        mix(h, bitsOf(double(v)));
+    mix(h, quint64(quintptr(f->document)));
+    if (!f->document) {
+        regionPrints.clear();
+        return h;
+    }
+    const NxGT &page = f->document->page();
+    mix(h, page.regions.size());
+    regionPrints.resize(page.regions.size());
+    for (size_t i = 0; i < page.regions.size(); ++i) {
+        const NxGtRegion &r = page.regions[i];
+        quint64 print = 0;
+        mix(print, quint64(quint32(r.contentType)) << 32 | quint64(quint32(r.kind)) << 1 | quint64(r.selected));
+        mix(print, qHashBits(r.text.data(), r.text.size()));
+        for (const NxVector &v : r.polygon)
+            mix(print, bitsOf(v.x) << 32 | bitsOf(v.y));
+        regionPrints[i] = print;
+    }
+    mix(h, page.textLines.size());
+    for (const NxLine &line : page.textLines) {
+        const NxVector a = line.getStart();
+        const NxVector b = line.getEnd();
+        mix(h, bitsOf(a.x) << 32 | bitsOf(a.y));
+        mix(h, bitsOf(b.x) << 32 | bitsOf(b.y));
+    }
+    mix(h, quint64(quint32(f->document->selectedLine())));
+    return h;
+}
+
+QRectF NxRegionPainter::labelBox(const QRectF &box)
+{
+    // The box of all vertices; for the usual four corners this is the
+    // box of the rotated rectangle.
+    const int left = int(std::lround(qMax(box.left(), 0.0)));
+    const int top = int(std::lround(qMax(box.top(), 0.0)));
+    const int width = int(std::lround(box.right() - left));
+    const int height = int(std::lround(box.bottom() - top));
+
+    QRectF textRect(left, top - height, width, height);
+    if (width < 120)
+        textRect.setWidth(150);
+    if (height < 50)
+        textRect.setTop(top - 50);
+    return textRect;
+}
+
+QRect NxRegionPainter::regionReach(size_t index) const
+{
+    if (!f->document || index >= size_t(f->document->regionCount()))
+        return QRect();
+    const QPolygonF outline = f->imgMatrix.map(toPolygon(f->document->page().regions[index].polygon));
+    if (outline.isEmpty())
+        return QRect();
+    return reachOfBox(outline.boundingRect());
+}
+
+QRect NxRegionPainter::reachOfBox(const QRectF &box) const
+{
+    // The outline's pen and smoothing reach a pixel or two beyond its box,
+    // and so may a glyph beyond the text's box.
+    return f->worldMatrix.mapRect(box | labelBox(box)).toAlignedRect().adjusted(-3, -3, 3, 3);
+}
+
+void NxRegionPainter::refreshOutlines()
+{
+    const auto &regions = f->document->page().regions;
+    if (!outlinesDirty && outlineMatrix == f->imgMatrix && outlines.size() == regions.size())
+        return;
+    outlines.resize(regions.size());
+    outlineBoxes.resize(regions.size());
+    for (size_t i = 0; i < regions.size(); ++i) {
+        outlines[i] = f->imgMatrix.map(toPolygon(regions[i].polygon));
+        outlineBoxes[i] = outlines[i].boundingRect();
+    }
+    outlineMatrix = f->imgMatrix;
+    outlinesDirty = false;
+}
+
+namespace {
+
+// Whether outline is a rectangle with sides along the axes (four corners,
+// or five with the first again at the end).
+bool isUprightBox(const QPolygonF &outline)
+{
+    const int n = outline.size();
+    if (n != 4 && !(n == 5 && outline[4] == outline[0]))
+        return false;
+    const QPointF &a = outline[0];
+    const QPointF &b = outline[1];
+    const QPointF &c = outline[2];
+    const QPointF &d = outline[3];
+    return (a.y() == b.y() && b.x() == c.x() && c.y() == d.y() && d.x() == a.x())
+           || (a.x() == b.x() && b.y() == c.y() && c.x() == d.x() && d.y() == a.y());
+}
+
+} // namespace
+
+void NxRegionPainter::drawRegionsAndLines(QPainter *painter)
+{
+    if (!f->hasImage || !f->document)
+        return;
+
+    refreshOutlines();
+    const auto &regions = f->document->page().regions;
+    // Outlines and texts are in view coordinates before the user's zoom; one
+    // of their units is this many pixels on screen.
+    const qreal scale = std::sqrt(std::abs(f->worldMatrix.determinant()));
+    const QRectF visible = f->worldMatrix.inverted().mapRect(QRectF(f->viewportRect));
+    // While the region layer draws a part again, only what reaches it.
+    const bool culled = !layerCull.isEmpty();
+    const QRectF drawn = culled ? f->worldMatrix.inverted().mapRect(QRectF(layerCull)) : visible;
+
+    // Regions are drawn colour by colour, so that pen and brush are set once
+    // per colour and not once per region; what is off screen or smaller than
+    // a pixel costs a rectangle test.
+    std::vector<std::vector<int>> byColour(size_t((*f->typeColors).size()));
+    std::vector<int> labelled;
+    int shown = 0;
+    for (size_t i = 0; i < regions.size(); ++i) {
+        const NxGtRegion &r = regions[i];
+        if (r.selected) {
+            // The overlays draw the outline; the word stays readable above it.
+            if (!r.text.empty())
+                labelled.push_back(int(i));
+            continue;
+        }
+        const QRectF &box = outlineBoxes[i];
+        // The word text sits above the box and may be wider than it.
+        const QRectF reach = box.adjusted(0, -qMax(box.height(), 50.0), qMax(0.0, 150.0 - box.width()), 0);
+        if (!reach.intersects(visible) && !reach.isEmpty())
+            continue;
+        // Counted for the smoothing whether drawn now or not.
+        const bool outlined = (box.width() * scale >= 1 || box.height() * scale >= 1) && outlines[i].size() > 1;
+        shown += outlined;
+        if (culled && !(box | labelBox(box)).adjusted(-1, -1, 1, 1).intersects(drawn))
+            continue;
+        if (outlined) {
+            const int c = (r.contentType >= 0 && r.contentType < (*f->typeColors).size()) ? r.contentType : 0;
+            byColour[size_t(c)].push_back(int(i));
+        }
+        // A label over a word a few pixels high could not be read, and at
+        // that size thousands of them would cover the page.
+        if (!r.text.empty() && box.height() * scale >= minLabelledHeight)
+            labelled.push_back(int(i));
+    }
+
+    // Smoothing thousands of tiny outlines costs a third of the frame and
+    // shows nothing at that size.
+    const bool smooth = shown <= 500;
+    if (culled && smooth != layerSmooth)
+        smoothChanged = true;
+    if (!culled)
+        layerSmooth = smooth;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, smooth);
+    // Upright boxes, most words of a page, go to the painter as rectangles,
+    // all of a colour at once: it fills and outlines those without the
+    // general outline machinery a polygon goes through, several times faster.
+    const bool upright = painter->worldTransform().type() <= QTransform::TxScale;
+    std::vector<QRectF> boxes;
+    for (size_t c = 0; c < byColour.size(); ++c) {
+        if (byColour[c].empty())
+            continue;
+        QColor colour = (*f->typeColors)[int(c)];
+        QPen pen(colour);
+        pen.setCosmetic(true);
+        painter->setPen(pen);
+        colour.setAlpha(70);
+        painter->setBrush(QBrush(colour, Qt::SolidPattern));
+        boxes.clear();
+        for (int i : byColour[c]) {
+            if (upright && isUprightBox(outlines[size_t(i)]))
+                boxes.push_back(outlineBoxes[size_t(i)]);
+            else
+                painter->drawPolygon(outlines[size_t(i)], Qt::OddEvenFill);
+        }
+        if (!boxes.empty()
+            && !NxBoxPainter::drawRects(painter, boxes.data(), int(boxes.size()), pen.color().rgba(), colour.rgba()))
+            painter->drawRects(boxes.data(), int(boxes.size()));
+    }
+
+    if (!labelled.empty()) {
+        const float m = qMax(1.0f, float(f->worldMatrix.m11()));
+        const int pointSize = int(std::ceil(8.0f / m)) + 1;
+        QFont font("Segoe UI");
+        font.setPointSize(pointSize);
+        font.setWeight(QFont::Normal);
+        font.setItalic(false);
+        painter->setFont(font);
+        painter->setPen(QColor(0, 0, 0, 255));
+        painter->setBrush(QColor(0, 0, 0, 255));
+        for (int i : labelled)
+            drawLabel(painter, outlineBoxes[size_t(i)], regions[size_t(i)], font, pointSize);
+    }
+    painter->restore();
+
+    drawTextLines(painter);
+}
+
+void NxRegionPainter::drawTextLines(QPainter *painter)
+{
+    const std::vector<NxLine> &lines = f->document->page().textLines;
+    if (lines.empty())
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    QPen thin(lineColor(), 1);
+    thin.setCosmetic(true);
+    QPen picked(lineColor(), 3);
+    picked.setCosmetic(true);
+    const int pickedLine = f->document->selectedLine();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const NxVector a = lines[i].getStart();
+        const NxVector b = lines[i].getEnd();
+        painter->setPen(int(i) == pickedLine ? picked : thin);
+        painter->drawLine(f->imgMatrix.map(QPointF(a.x, a.y)), f->imgMatrix.map(QPointF(b.x, b.y)));
+    }
+    painter->restore();
+}
+
+void NxRegionPainter::drawLabel(QPainter *painter, const QRectF &box, const NxGtRegion &region, const QFont &font,
+                             int pointSize)
+{
+    const QRectF textRect = labelBox(box);
+    const QString text = QString::fromStdString(region.text);
+    auto label = wordLabels.find(qMakePair(text, pointSize));
+    if (label == wordLabels.end()) {
+        QTextOption option(Qt::AlignLeft);
+        option.setUseDesignMetrics(true);
+        QStaticText laidOut(text);
+        laidOut.setTextFormat(Qt::PlainText);
+        laidOut.setTextOption(option);
+        laidOut.setPerformanceHint(QStaticText::AggressiveCaching);
+        laidOut.prepare(QTransform(), font);
+        label = wordLabels.insert(qMakePair(text, pointSize), laidOut);
+    }
+    // Left-aligned and resting on the bottom of the text box, just above the region.
+    const QPointF at(textRect.left(), textRect.bottom() - label->size().height());
+    // Only a label wider or taller than its box needs the clip.
+    if (label->size().width() <= textRect.width() && label->size().height() <= textRect.height()) {
+        painter->drawStaticText(at, *label);
+        return;
+    }
+    painter->save();
+    painter->setClipRect(textRect, Qt::IntersectClip);
+    painter->drawStaticText(at, *label);
+    painter->restore();
+}
+
+} // namespace mrk
