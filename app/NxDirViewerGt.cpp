@@ -2,6 +2,7 @@
 
 #include "app/BorderLayout.h"
 #include "app/NxExportActions.h"
+#include "widgets/NxMenuBar.h"
 #include "panels/NxGtWidget.h"
 #include "panels/NxRegionList.h"
 #include "loader/NxLoader.h"
@@ -16,6 +17,7 @@
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QSettings>
 #include <QTimer>
 #include <QTreeView>
@@ -165,6 +167,10 @@ void NxDirViewerGt::createActions()
     checkWords->setStatusTip(tr("Check the page's words against its reference text"));
     toolsActions.push_back(checkWords);
 
+    findWords = new QAction(tr("Find &Words"), this);
+    findWords->setShortcut(QKeySequence(Qt::Key_F6));
+    findWords->setStatusTip(tr("Find the page's words and propose the ones it lacks, for review"));
+
     undoGroup = new QUndoGroup(this);
     undo = undoGroup->createUndoAction(this, tr("&Undo"));
     undo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z)});
@@ -193,6 +199,7 @@ void NxDirViewerGt::connectView()
     connect(toolsActions[tools_rectangle], &QAction::triggered, view, &NxViewPortGt::toggleRectangle);
     connect(toolsActions[tools_polygon], &QAction::triggered, view, &NxViewPortGt::togglePolygon);
     connect(checkWords, &QAction::triggered, view, &NxViewPortGt::checkWords);
+    connect(findWords, &QAction::triggered, view, &NxViewPortGt::findWords);
     connect(fileActions[file_print], &QAction::triggered, view, &NxViewPort::printImage);
     connect(saveGt, &QAction::triggered, view, &NxViewPortGt::saveGroundTruth);
     connect(makeEditable, &QAction::triggered, view, &NxViewPortGt::makeEditable);
@@ -215,6 +222,11 @@ void NxDirViewerGt::createMenu()
     toolsMenu->insertAction(beforeTools, toolsActions[tools_polygon]);
     toolsMenu->insertSeparator(beforeTools);
     toolsMenu->insertAction(beforeTools, checkWords);
+
+    // The page's own commands, before the tools.
+    QMenu *pageMenu = new QMenu(tr("&Page"), this);
+    pageMenu->addAction(findWords);
+    menu->insertMenu(toolsMenu->menuAction(), pageMenu);
 
     const QList<QAction *> files = fileMenu->actions();
     const int afterSave = int(files.indexOf(fileActions[file_save])) + 1;
@@ -242,6 +254,14 @@ void NxDirViewerGt::createToolbar()
 
 void NxDirViewerGt::toolChanged(NxViewPortGt::Tool tool)
 {
+    // Reviewing proposals is none of the drawing tools.
+    if (tool == NxViewPortGt::Tool::Review) {
+        toolGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+        if (QAction *checked = toolGroup->checkedAction())
+            checked->setChecked(false);
+        return;
+    }
+    toolGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
     int index = tools_pan;
     if (tool == NxViewPortGt::Tool::Rectangle)
         index = tools_rectangle;

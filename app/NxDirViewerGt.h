@@ -31,6 +31,7 @@ public:
     QAction *saveGroundTruthAction() const { return saveGt; }
     // "Check &Words".
     QAction *checkWordsAction() const { return checkWords; }
+    QAction *findWordsAction() const { return findWords; }
     // The list of the page's regions beside the view.
     NxRegionList *regionList() const { return regions; }
 
@@ -77,6 +78,7 @@ private:
     QAction *redo = nullptr;
     QAction *saveGt = nullptr;
     QAction *checkWords = nullptr;
+    QAction *findWords = nullptr;
     // Panning, rectangle and polygon: one of them is checked.
     QActionGroup *toolGroup = nullptr;
     NxRegionList *regions = nullptr;

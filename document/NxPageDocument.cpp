@@ -84,6 +84,53 @@ void NxPageDocument::unlockWhenSaved()
         unlockPending = true;
 }
 
+void NxPageDocument::setProposals(std::vector<NxProposedWord> list)
+{
+    for (NxProposedWord &w : list)
+        w.id = nextProposalId++;
+    proposalList = std::move(list);
+    proposalPicked = 0;
+    emit proposalsChanged();
+    emit changed();
+}
+
+void NxPageDocument::pickProposal(int id)
+{
+    const bool known = std::any_of(proposalList.begin(), proposalList.end(),
+                                   [id](const NxProposedWord &w) { return w.id == id; });
+    const int next = known ? id : 0;
+    if (next == proposalPicked)
+        return;
+    proposalPicked = next;
+    emit proposalsChanged();
+    emit changed();
+}
+
+bool NxPageDocument::takeProposal(int id, NxProposedWord *word, int *place)
+{
+    for (size_t i = 0; i < proposalList.size(); ++i) {
+        if (proposalList[i].id != id)
+            continue;
+        *word = proposalList[i];
+        *place = int(i);
+        proposalList.erase(proposalList.begin() + long(i));
+        if (proposalPicked == id)
+            proposalPicked = 0;
+        emit proposalsChanged();
+        emit changed();
+        return true;
+    }
+    return false;
+}
+
+void NxPageDocument::putProposal(const NxProposedWord &word, int place)
+{
+    place = std::clamp(place, 0, int(proposalList.size()));
+    proposalList.insert(proposalList.begin() + place, word);
+    emit proposalsChanged();
+    emit changed();
+}
+
 void NxPageDocument::select(int index)
 {
     if (index < -1 || index >= regionCount())
