@@ -117,10 +117,6 @@ bool NxProposeCommand::requested(int argc, char** argv)
 
 int NxProposeCommand::run(int argc, char** argv)
 {
-    // Pages run side by side already: one thread each for Tesseract keeps
-    // the cores from being asked twice over.
-    if (qEnvironmentVariableIsEmpty("OMP_THREAD_LIMIT"))
-        qputenv("OMP_THREAD_LIMIT", "1");
     QCoreApplication app(argc, argv);
     QStringList arguments;
     for (int i = 1; i < argc; ++i)

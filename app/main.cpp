@@ -4,6 +4,7 @@
 #include "app/NxExportCommand.h"
 #include "app/NxProposeCommand.h"
 #include "nxcore/NxAllocator.h"
+#include "propose/NxPrintedFinder.h"
 #include "view/NxViewPortGt.h"
 
 #include <QApplication>
@@ -12,6 +13,8 @@
 
 int main(int argc, char **argv)
 {
+    mrk::NxPrintedFinder::limitThreads(argv);
+
     // Exports run without a window, on machines without a display too.
     if (mrk::NxExportCommand::requested(argc, argv))
         return mrk::NxExportCommand::run(argc, argv);

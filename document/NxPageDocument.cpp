@@ -106,6 +106,17 @@ void NxPageDocument::pickProposal(int id)
     emit changed();
 }
 
+void NxPageDocument::setProposalBox(int id, const QRectF &box)
+{
+    for (NxProposedWord &w : proposalList) {
+        if (w.id == id && w.box != box) {
+            w.box = box;
+            emit proposalsChanged();
+            emit changed();
+        }
+    }
+}
+
 bool NxPageDocument::takeProposal(int id, NxProposedWord *word, int *place)
 {
     for (size_t i = 0; i < proposalList.size(); ++i) {

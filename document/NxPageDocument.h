@@ -129,6 +129,8 @@ public:
     // The picked proposal's id, 0 = none.
     int pickedProposal() const { return proposalPicked; }
     void pickProposal(int id);
+    // A proposal's box adjusted before it is accepted (image pixels).
+    void setProposalBox(int id, const QRectF &box);
     // For the proposal commands: takes a proposal out of the list (its
     // place in *place) / puts it back there.
     bool takeProposal(int id, NxProposedWord *word, int *place);

@@ -10,8 +10,11 @@
 #include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
+
+#include <unistd.h>
 
 namespace mrk {
 
@@ -237,6 +240,15 @@ QString NxPrintedFinder::recognise(const QImage& image, const QString& language)
     std::unique_ptr<char[]> text(recogniser->api.GetUTF8Text());
     recogniser->api.Clear();
     return text ? QString::fromUtf8(text.get()) : QString();
+}
+
+void NxPrintedFinder::limitThreads(char** argv)
+{
+    if (std::getenv("OMP_THREAD_LIMIT"))
+        return;
+    setenv("OMP_THREAD_LIMIT", "1", 1);
+    execv("/proc/self/exe", argv);
+    // Where the program cannot be run again it goes on as it is.
 }
 
 QStringList NxPrintedFinder::languages()

@@ -27,6 +27,8 @@ NxWordProposal asProposal(const NxProposedWord &w)
 // Sure proposals are drawn in a deep green, unsure ones in orange.
 const QColor sureColour(0, 120, 90);
 const QColor unsureColour(230, 120, 0);
+// Widget pixels around a corner that take a press on its handle.
+constexpr double handleReach = 6;
 
 } // namespace
 
@@ -53,9 +55,37 @@ QStringList NxProposalTool::pageWords() const
     return NxPageText::wordsFor(QFileInfo(view.document()->imagePath()));
 }
 
+QRectF NxProposalTool::pickedBox() const
+{
+    const int place = pickedPlace();
+    return place < 0 ? QRectF() : view.document()->proposals()[size_t(place)].box;
+}
+
+int NxProposalTool::handleAt(const QPointF &widgetPos) const
+{
+    const QRectF box = pickedBox();
+    if (box.isNull())
+        return -1;
+    const QPointF corners[] = {box.topLeft(), box.topRight(), box.bottomRight(), box.bottomLeft()};
+    for (int k = 0; k < 4; ++k) {
+        const QPointF at = view.imageToWidget(corners[k]);
+        if (qAbs(at.x() - widgetPos.x()) <= handleReach && qAbs(at.y() - widgetPos.y()) <= handleReach)
+            return k;
+    }
+    return -1;
+}
+
 bool NxProposalTool::mousePressed(const NxToolMouse &mouse)
 {
     NxPageDocument *doc = view.document();
+    if (doc && mouse.leftDrag()) {
+        corner = handleAt(mouse.widgetPos);
+        if (corner >= 0) {
+            current = State::Resizing;
+            resized = pickedBox();
+            return true;
+        }
+    }
     if (doc) {
         const auto &list = doc->proposals();
         for (auto it = list.rbegin(); it != list.rend(); ++it) {
@@ -71,12 +101,26 @@ bool NxProposalTool::mousePressed(const NxToolMouse &mouse)
 
 bool NxProposalTool::mouseMoved(const NxToolMouse &mouse)
 {
-    return pan.mouseMoved(mouse);
+    if (current != State::Resizing)
+        return pan.mouseMoved(mouse);
+    // The opposite corner stays where it is.
+    const QRectF box = pickedBox();
+    const QPointF corners[] = {box.topLeft(), box.topRight(), box.bottomRight(), box.bottomLeft()};
+    resized = QRectF(corners[(corner + 2) % 4], mouse.imagePos).normalized();
+    view.update();
+    return true;
 }
 
 bool NxProposalTool::mouseReleased(const NxToolMouse &mouse)
 {
-    return pan.mouseReleased(mouse);
+    if (current != State::Resizing)
+        return pan.mouseReleased(mouse);
+    current = State::Idle;
+    NxPageDocument *doc = view.document();
+    if (doc && resized.width() >= 1 && resized.height() >= 1)
+        doc->setProposalBox(doc->pickedProposal(), resized);
+    view.update();
+    return true;
 }
 
 bool NxProposalTool::keyPressed(const QKeyEvent *event)
@@ -211,9 +255,31 @@ void NxProposalTool::pickNextUnsure(int place)
         view.bringIntoView(list[size_t(chosen)].box);
 }
 
-void NxProposalTool::paint(QPainter *)
+void NxProposalTool::paint(QPainter *painter)
 {
-    // The view draws the proposals for every tool.
+    // The view draws the proposals for every tool; this one adds the handles
+    // of the picked one, and its box while a corner is dragged.
+    const QRectF box = current == State::Resizing ? resized : pickedBox();
+    if (box.isNull())
+        return;
+    painter->save();
+    const QTransform &toView = view.imageTransform();
+    const QRectF shown = toView.mapRect(box);
+    if (current == State::Resizing) {
+        QPen pen(sureColour, 1.5, Qt::DashLine);
+        pen.setCosmetic(true);
+        painter->setPen(pen);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(shown);
+    }
+    // Handles keep their size on screen whatever the zoom.
+    const double scale = view.zoomTransform().m11() > 0 ? view.zoomTransform().m11() : 1;
+    const double half = handleReach / 2 / scale;
+    painter->setPen(QPen(Qt::black, 0));
+    painter->setBrush(Qt::white);
+    for (const QPointF &c : {shown.topLeft(), shown.topRight(), shown.bottomRight(), shown.bottomLeft()})
+        painter->drawRect(QRectF(c.x() - half, c.y() - half, 2 * half, 2 * half));
+    painter->restore();
 }
 
 void NxProposalTool::paintProposals(QPainter *painter) const
@@ -249,11 +315,12 @@ QCursor NxProposalTool::cursor() const
 
 bool NxProposalTool::inGesture() const
 {
-    return pan.inGesture();
+    return current == State::Resizing || pan.inGesture();
 }
 
 void NxProposalTool::endGesture(GestureEnd why)
 {
+    current = State::Idle;
     pan.endGesture(why);
 }
 

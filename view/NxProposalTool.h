@@ -13,7 +13,8 @@ struct NxProposedWord;
 // and picks the next unsure one, Shift+Return accepts every confident one,
 // Delete rejects the picked one, Tab and Shift+Tab walk the proposals, a
 // click picks one. Each accept and reject is one step to undo. A drag off
-// the proposals pans the page. The proposals are drawn dashed with their
+// the proposals pans the page; dragging a corner handle of the picked one
+// adjusts its box before it is accepted. The proposals are drawn dashed with their
 // word whatever tool is current (paintProposals); the keys are this tool's.
 class NxProposalTool : public NxTool
 {
@@ -46,6 +47,15 @@ private:
     // The page's text, for the place of an accepted word.
     QStringList pageWords() const;
 
+    // The corner handle of the picked proposal under a widget point: 0 top
+    // left, 1 top right, 2 bottom right, 3 bottom left; -1 = none.
+    int handleAt(const QPointF &widgetPos) const;
+    QRectF pickedBox() const;
+
+    enum class State { Idle, Resizing };
+    State current = State::Idle;
+    int corner = -1;
+    QRectF resized; // image pixels, while a corner is dragged
     NxPanTool pan;
 };
 

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "WindowKit.h"
 #include "propose/DrawnPage.h"
 
 #include "app/NxDirViewerGt.h"
@@ -160,6 +161,46 @@ private slots:
         key(Qt::Key_F6);
         QCOMPARE(view()->toolKind(), NxViewPortGt::Tool::Review);
         QCOMPARE(proposals(), before);
+    }
+
+    // Dragging a corner handle of the picked proposal adjusts its box, and
+    // the word accepted then takes the adjusted box.
+    void adjustBeforeAccepting()
+    {
+        open("page-2.png");
+        key(Qt::Key_F6);
+        QCOMPARE(view()->toolKind(), NxViewPortGt::Tool::Review);
+        QRectF box;
+        for (const NxProposedWord &w : doc()->proposals())
+            if (w.id == doc()->pickedProposal())
+                box = w.box;
+        QVERIFY(!box.isNull());
+        const QRectF wanted = box.adjusted(0, 0, 12, 8);
+        const QPointF from = view()->imageToWidget(box.bottomRight());
+        const QPointF to = view()->imageToWidget(wanted.bottomRight());
+        drag(view()->viewport(), {from, (from + to) / 2, to});
+        key(Qt::Key_Return);
+        QCOMPARE(doc()->regionCount(), 1);
+        const QRectF accepted = polygonOf(doc()->region(0)).boundingRect();
+        QVERIFY2(qAbs(accepted.right() - wanted.right()) < 2 && qAbs(accepted.bottom() - wanted.bottom()) < 2,
+                 qPrintable(QString("%1,%2").arg(accepted.right()).arg(accepted.bottom())));
+        QCOMPARE(accepted.topLeft(), box.topLeft());
+        key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(doc()->regionCount(), 0);
+    }
+
+    // A page without a text gets boxes without words.
+    void withoutText()
+    {
+        QVERIFY(printedCopy(3).image.save(path("untitled.png")));
+        open("untitled.png");
+        findWords();
+        for (const NxProposedWord &w : doc()->proposals())
+            QVERIFY(w.word.isEmpty());
+        QVERIFY(proposals() >= 45);
+        key(Qt::Key_Return);
+        QCOMPARE(doc()->regionCount(), 1);
+        QVERIFY(doc()->region(0).text.empty());
     }
 
     // Escape cancels a run; the page stays editable meanwhile.
