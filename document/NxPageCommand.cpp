@@ -103,6 +103,8 @@ QJsonObject NxPageStep::toJson() const
     QJsonObject o;
     o.insert(QStringLiteral("step"), QString::fromLatin1(kindNames[kind]));
     o.insert(QStringLiteral("index"), index);
+    if (kind == InsertRegion || kind == RemoveRegion || kind == ReplaceRegion || kind == MoveRegion)
+        o.insert(QStringLiteral("region"), uid);
     switch (kind) {
     case InsertRegion:
         o.insert(QStringLiteral("after"), regionToJson(after));
@@ -148,6 +150,8 @@ bool NxPageStep::fromJson(const QJsonObject &o, NxPageStep &s)
         return false;
     s.kind = Kind(k);
     s.index = o.value(QStringLiteral("index")).toInt(-1);
+    // Absent from journals written before regions were named by identity.
+    s.uid = o.value(QStringLiteral("region")).toInt(0);
     auto strings = [](const QJsonValue &v) {
         QStringList list;
         for (const QJsonValue &w : v.toArray())
@@ -229,18 +233,28 @@ QJsonObject NxPageCommand::toJson(bool inverse) const
     return o;
 }
 
-NxPageCommand *NxPageCommand::fromJson(NxPageDocument *document, const QJsonObject &obj)
+bool NxPageCommand::stepsFromJson(const QJsonObject &obj, std::vector<NxPageStep> &steps, QString &text)
 {
+    steps.clear();
     if (!obj.contains(QStringLiteral("steps")))
-        return nullptr;
-    std::vector<NxPageStep> steps;
+        return false;
     for (const QJsonValue &v : obj.value(QStringLiteral("steps")).toArray()) {
         NxPageStep s;
         if (!v.isObject() || !NxPageStep::fromJson(v.toObject(), s))
-            return nullptr;
+            return false;
         steps.push_back(std::move(s));
     }
-    return new NxPageCommand(document, obj.value(QStringLiteral("edit")).toString(), std::move(steps));
+    text = obj.value(QStringLiteral("edit")).toString();
+    return true;
+}
+
+NxPageCommand *NxPageCommand::fromJson(NxPageDocument *document, const QJsonObject &obj)
+{
+    std::vector<NxPageStep> steps;
+    QString text;
+    if (!stepsFromJson(obj, steps, text))
+        return nullptr;
+    return new NxPageCommand(document, text, std::move(steps));
 }
 
 // ---------------------------------------------------------------- edits
@@ -261,7 +275,9 @@ NxPageCommand *NxPageCommand::changeRegion(NxPageDocument *document, int index, 
     s.kind = NxPageStep::ReplaceRegion;
     s.index = index;
     s.before = document->region(index);
+    s.uid = s.before.uid;
     s.after = after;
+    s.after.uid = s.uid;
     return new NxPageCommand(document, text, {s});
 }
 
@@ -271,6 +287,7 @@ NxPageCommand *NxPageCommand::deleteRegion(NxPageDocument *document, int index)
     s.kind = NxPageStep::RemoveRegion;
     s.index = index;
     s.before = document->region(index);
+    s.uid = s.before.uid;
     return new NxPageCommand(document, QObject::tr("Delete Region"), {s});
 }
 
@@ -280,6 +297,7 @@ NxPageCommand *NxPageCommand::regionToLine(NxPageDocument *document, int index, 
     remove.kind = NxPageStep::RemoveRegion;
     remove.index = index;
     remove.before = document->region(index);
+    remove.uid = remove.before.uid;
     NxPageStep add;
     add.kind = NxPageStep::InsertLine;
     add.index = int(document->page().textLines.size());
@@ -293,6 +311,8 @@ NxPageCommand *NxPageCommand::moveRegion(NxPageDocument *document, int from, int
     s.kind = NxPageStep::MoveRegion;
     s.index = from;
     s.to = to;
+    if (from >= 0 && from < document->regionCount())
+        s.uid = document->region(from).uid;
     return new NxPageCommand(document, QObject::tr("Reorder Regions"), {s});
 }
 
@@ -354,6 +374,7 @@ NxPageCommand *NxPageCommand::reorderRegions(NxPageDocument *document, const std
         s.kind = NxPageStep::MoveRegion;
         s.index = from;
         s.to = to;
+        s.uid = document->region(r).uid;
         steps.push_back(s);
     }
     if (steps.empty())

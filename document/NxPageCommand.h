@@ -32,6 +32,10 @@ struct NxPageStep
     Kind kind = ReplaceRegion;
     int index = -1;
     int to = -1;
+    // Identity (NxGtRegion::uid) of the region a region step acts on; the
+    // journal names the region by it, as its index can mean another region
+    // once the page has been read back from its file. 0 until known.
+    int uid = 0;
     NxGtRegion before{std::vector<NxVector>(), 0};
     NxGtRegion after{std::vector<NxVector>(), 0};
     NxLine lineBefore;
@@ -67,6 +71,8 @@ public:
     QJsonObject toJson(bool inverse = false) const;
     // Null when obj is not an edit record.
     static NxPageCommand *fromJson(NxPageDocument *document, const QJsonObject &obj);
+    // The steps and name of an edit record; false when obj is not one.
+    static bool stepsFromJson(const QJsonObject &obj, std::vector<NxPageStep> &steps, QString &text);
 
     // The edits the view and the panels make.
     static NxPageCommand *addRegion(NxPageDocument *document, const NxGtRegion &region,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/NxPageJournal.h"
 #include "document/NxProposedWord.h"
 #include "gttool/NxGT.h"
 
@@ -22,7 +23,6 @@ class QUndoStack;
 namespace mrk {
 
 class NxPageCommand;
-class NxPageJournal;
 class NxPageLock;
 struct NxPageStep;
 
@@ -116,7 +116,12 @@ public:
     // file the page was read from, its edits are replayed as unsaved changes
     // and their number is returned (0: no journal). When it does not fit, it
     // is kept under another name, given in stalePath, and -1 is returned.
-    int restoreJournal(QDateTime *written = nullptr, QString *stalePath = nullptr);
+    // The regions take the identities the journal gave them. Replaying stops
+    // at the first edit naming a region the page does not have (or one the
+    // journal cannot place for sure): that edit and the ones after it are
+    // not applied, their number goes to refused, and the whole journal is
+    // kept under another name, given in stalePath.
+    int restoreJournal(QDateTime *written = nullptr, QString *stalePath = nullptr, int *refused = nullptr);
     QString journalPath() const;
     // Records in the journal since the last save.
     int journalEntries() const { return int(journalRecords.size()); }
@@ -168,6 +173,15 @@ private:
     };
 
     int assignUid(int wanted);
+    // The file state the journal's records start from, as it is written.
+    NxPageJournal::Base journalBase() const;
+    // Gives the regions as read the identities and the order a journal's
+    // base lists for them.
+    void adoptIdentities(const QJsonArray &base, int highestUid);
+    // Puts each region step on the region it names, by identity, or for a
+    // step without one by index where the region there is the one the step
+    // describes. False when a step cannot be placed for sure.
+    bool placeSteps(std::vector<NxPageStep> &steps) const;
     void indexChanged(int index);
     void updateModified();
     void appendJournal(const QJsonObject &record);
@@ -192,6 +206,8 @@ private:
     bool wasModified = false;
     bool readOnly = false;
     int nextUid = 1;
+    // The identities of the regions the file holds, in the page's order then.
+    std::vector<int> baseOrder;
     std::unordered_map<int, int> sourceWordOf;
     std::unordered_map<int, std::string> sourceIdOf;
     std::vector<std::string> pageIds;

@@ -16,7 +16,9 @@ namespace mrk {
 
 namespace {
 
-const int journalFormat = 1;
+const int journalFormat = 2;
+// Journals of this format are still read; their records name regions by index.
+const int indexedFormat = 1;
 
 QString journalFolder()
 {
@@ -50,18 +52,19 @@ QString NxPageJournal::pathFor(const QString &xmlPath)
     return journalFolder() + QLatin1Char('/') + QString::fromLatin1(key) + QStringLiteral(".journal");
 }
 
-QByteArray NxPageJournal::header(const std::string &base, const QString &imagePath) const
+QByteArray NxPageJournal::header(const Base &base, const QString &imagePath) const
 {
     QJsonObject h;
     h.insert(QStringLiteral("journal"), journalFormat);
     h.insert(QStringLiteral("gt"), QFileInfo(gtPath).absoluteFilePath());
     h.insert(QStringLiteral("image"), imagePath);
-    h.insert(QStringLiteral("base"), QString::fromStdString(base));
+    h.insert(QStringLiteral("base"), QString::fromStdString(base.digest));
     h.insert(QStringLiteral("written"), QDateTime::currentDateTime().toString(Qt::ISODate));
+    h.insert(QStringLiteral("regions"), base.regions);
     return QJsonDocument(h).toJson(QJsonDocument::Compact) + '\n';
 }
 
-bool NxPageJournal::rewrite(const std::string &base, const QString &imagePath, const QList<QByteArray> &records)
+bool NxPageJournal::rewrite(const Base &base, const QString &imagePath, const QList<QByteArray> &records)
 {
     QDir().mkpath(journalFolder());
     QSaveFile out(file);
@@ -80,7 +83,7 @@ bool NxPageJournal::rewrite(const std::string &base, const QString &imagePath, c
     return true;
 }
 
-bool NxPageJournal::append(const QByteArray &record, const std::string &base, const QString &imagePath)
+bool NxPageJournal::append(const QByteArray &record, const Base &base, const QString &imagePath)
 {
     if (!started)
         return rewrite(base, imagePath, {record});
@@ -112,18 +115,24 @@ NxPageJournal::Contents NxPageJournal::read() const
     if (lines.isEmpty())
         return c;
     const QJsonObject h = QJsonDocument::fromJson(lines.first()).object();
-    if (h.value(QStringLiteral("journal")).toInt() != journalFormat)
+    const int format = h.value(QStringLiteral("journal")).toInt();
+    if (format != journalFormat && format != indexedFormat)
         return c;
     c.valid = true;
+    c.format = format;
     c.base = h.value(QStringLiteral("base")).toString().toStdString();
+    c.regions = h.value(QStringLiteral("regions")).toArray();
     c.written = QFileInfo(file).lastModified();
     // The last line has no newline when a crash cut it off; the split leaves
     // it as the final piece, which is dropped unless the file ended cleanly.
     for (int i = 1; i + 1 < lines.size(); ++i) {
         QJsonParseError err;
         const QJsonDocument d = QJsonDocument::fromJson(lines[i], &err);
-        if (err.error != QJsonParseError::NoError || !d.isObject())
+        if (err.error != QJsonParseError::NoError || !d.isObject()) {
+            // Whole lines are never cut by a crash: this one was damaged.
+            c.damaged = true;
             break;
+        }
         c.records.append(d.object());
     }
     return c;
@@ -132,9 +141,12 @@ NxPageJournal::Contents NxPageJournal::read() const
 QString NxPageJournal::keepAside()
 {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString target = file;
-    target.chop(int(qstrlen(".journal")));
-    target += QLatin1Char('-') + stamp + QStringLiteral(".kept.journal");
+    QString stem = file;
+    stem.chop(int(qstrlen(".journal")));
+    stem += QLatin1Char('-') + stamp;
+    QString target = stem + QStringLiteral(".kept.journal");
+    for (int n = 2; QFile::exists(target); ++n)
+        target = stem + QLatin1Char('-') + QString::number(n) + QStringLiteral(".kept.journal");
     if (!QFile::rename(file, target))
         return QString();
     started = false;

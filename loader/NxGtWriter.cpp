@@ -592,22 +592,49 @@ void NxGtWriter::appendNewWords(Stage& stage)
     if (stage.added.empty())
         return;
     const std::vector<TiXmlElement*>& roots = stage.elements[TreePath()];
-    // A root without a content type would take the first new word into itself.
-    if (stage.root.fontType == -1)
-        stage.patch.setAttribute(stage.numberOf(roots.back()), "fontType", "0");
-    NxXmlPatch::Markup words;
-    for (const NxGtRegion* region : stage.added) {
-        NxFontAttr word = newWord(*region);
-        words.push_back(recordElement(word));
-    }
-    // After every element read into the root, so the words become its last
-    // children, in the page's order.
-    const int edit = stage.topLevel.size() > 1 ? stage.patch.insertAfter(stage.numberOf(stage.topLevel.back()), words)
-                                               : stage.patch.append(stage.numberOf(roots.front()), words);
-    for (size_t k = 0; k < stage.added.size(); ++k) {
-        Stage::Place& place = stage.places[stage.addedIndex[k]];
-        place.edit = edit;
-        place.index = int(k);
+    // Each run of new regions goes where the page has it: right behind the
+    // word of the region before it, or before the word of the one after it,
+    // so that a region deleted, saved and brought back by an undo is read
+    // back in its place rather than at the end.
+    bool rootSet = false;
+    for (size_t first = 0; first < stage.added.size();) {
+        size_t last = first;
+        while (last + 1 < stage.added.size() && stage.addedIndex[last + 1] == stage.addedIndex[last] + 1)
+            ++last;
+        int before = -1;
+        for (size_t j = stage.addedIndex[first]; j-- > 0 && before < 0;)
+            before = stage.places[j].element;
+        int after = -1;
+        for (size_t j = stage.addedIndex[last] + 1; before < 0 && after < 0 && j < stage.places.size(); ++j)
+            after = stage.places[j].element;
+
+        NxXmlPatch::Markup words;
+        for (size_t k = first; k <= last; ++k) {
+            NxFontAttr word = newWord(*stage.added[k]);
+            words.push_back(recordElement(word));
+        }
+        int edit;
+        if (before >= 0) {
+            edit = stage.patch.insertAfter(before, words);
+        } else if (after >= 0) {
+            edit = stage.patch.insertBefore(after, words);
+        } else {
+            // A root without a content type would take the first new word into itself.
+            if (stage.root.fontType == -1 && !rootSet) {
+                stage.patch.setAttribute(stage.numberOf(roots.back()), "fontType", "0");
+                rootSet = true;
+            }
+            // After every element read into the root, so the words become its
+            // last children, in the page's order.
+            edit = stage.topLevel.size() > 1 ? stage.patch.insertAfter(stage.numberOf(stage.topLevel.back()), words)
+                                             : stage.patch.append(stage.numberOf(roots.front()), words);
+        }
+        for (size_t k = first; k <= last; ++k) {
+            Stage::Place& place = stage.places[stage.addedIndex[k]];
+            place.edit = edit;
+            place.index = int(k - first);
+        }
+        first = last + 1;
     }
 }
 

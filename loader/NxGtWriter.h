@@ -25,7 +25,9 @@ class NxGtRegion;
 // region tree it was built from, and each word region knows the word it came
 // from, so the writer can find that word's element again and change only what
 // the user changed. A word that is gone from the page is removed from its
-// place; regions that are new are appended as words to the root region.
+// place; regions that are new become words next to the word of their
+// neighbour in the page (appended to the root region when none has one), so
+// that the file reads back in the page's order.
 //
 // The file is replaced in one step (NxAtomicFile). When it has to be replaced
 // although it holds something the page did not come from (it cannot be read,

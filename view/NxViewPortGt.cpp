@@ -531,8 +531,22 @@ void NxViewPortGt::resetGtForImage(const QImage &image, NxGT *given)
 
     QDateTime when;
     QString kept;
-    const int restored = next->restoreJournal(&when, &kept);
-    if (restored > 0) {
+    int refused = 0;
+    const int restored = next->restoreJournal(&when, &kept, &refused);
+    if (refused > 0 && restored > 0) {
+        setInfo(tr("Restored %1 unsaved edits from %2; %3 more could not be matched to this page's regions and "
+                   "were not applied; the journal was kept in %4")
+                    .arg(restored)
+                    .arg(QLocale().toString(when, QLocale::ShortFormat))
+                    .arg(refused)
+                    .arg(kept),
+                10000);
+    } else if (refused > 0) {
+        setInfo(tr("Unsaved edits of an earlier session could not be matched to this page's regions and were "
+                   "not applied; they were kept in %1")
+                    .arg(kept),
+                10000);
+    } else if (restored > 0) {
         setInfo(tr("Restored %1 unsaved edits from %2")
                     .arg(restored)
                     .arg(QLocale().toString(when, QLocale::ShortFormat)),

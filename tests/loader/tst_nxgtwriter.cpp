@@ -18,6 +18,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <sys/mount.h>
@@ -675,6 +676,87 @@ private slots:
             }
             QCOMPARE(now->paperType, page->paperType);
         }
+    }
+
+    // Regions without a word in the file (brought back by an undo after a
+    // save, or added between others) are written where the page has them:
+    // the file read back lists the regions in the page's order.
+    void regionsWithoutWordKeepThePagesOrder_data()
+    {
+        QTest::addColumn<QList<int>>("gone");
+        QTest::addColumn<bool>("drawn");
+        QTest::newRow("one in the middle") << QList<int>{40} << false;
+        QTest::newRow("the first") << QList<int>{0} << false;
+        QTest::newRow("the last") << QList<int>{-1} << false;
+        QTest::newRow("two side by side") << QList<int>{40, 41} << false;
+        QTest::newRow("apart") << QList<int>{3, 40, -1} << false;
+        QTest::newRow("the first two") << QList<int>{0, 1} << false;
+        QTest::newRow("every one") << QList<int>{} << false;
+        QTest::newRow("drawn between others") << QList<int>{7, 8} << true;
+    }
+
+    void regionsWithoutWordKeepThePagesOrder()
+    {
+        QFETCH(QList<int>, gone);
+        QFETCH(bool, drawn);
+        const QString xml = at("order-1_attributes.xml");
+        QFile::remove(xml);
+        QVERIFY(QFile::copy(QFINDTESTDATA("../../samples/page-1_attributes.xml"), xml));
+        QFile::setPermissions(xml, QFile::ReadOwner | QFile::WriteOwner);
+        std::unique_ptr<NxGT> page = readPage(xml);
+        page->filename = "order-1.png";
+        const int n = int(page->regions.size());
+        QVERIFY(n > 42);
+        std::vector<int> indices;
+        for (int g : gone)
+            indices.push_back(g < 0 ? n + g : g);
+        if (gone.isEmpty()) {
+            for (int i = 0; i < n; ++i)
+                indices.push_back(i);
+        }
+        const std::vector<NxGtRegion> all = page->regions;
+        std::vector<NxGtRegion> wanted = all;
+        if (drawn) {
+            // Drawn regions go in between, never saved before.
+            for (size_t k = 0; k < indices.size(); ++k)
+                wanted.insert(wanted.begin() + indices[k] + long(k),
+                              drawnRegion("drawn" + std::to_string(k), 10 + 30 * double(k), 900));
+        } else {
+            // Deleted and saved, then brought back.
+            NxGT without(*page);
+            for (auto it = indices.rbegin(); it != indices.rend(); ++it)
+                without.regions.erase(without.regions.begin() + *it);
+            NxGtWriter first(without, xml);
+            QVERIFY2(first.write(), qPrintable(first.errorText()));
+            page->source = first.writtenSource();
+            const std::vector<int> words = first.writtenSourceWords();
+            for (size_t i = 0, k = 0; i < wanted.size(); ++i) {
+                if (std::find(indices.begin(), indices.end(), int(i)) != indices.end())
+                    wanted[i].sourceWord = -1;
+                else
+                    wanted[i].sourceWord = words[k++];
+            }
+        }
+        NxGT back(*page);
+        back.regions = wanted;
+        NxGtWriter second(back, xml);
+        QVERIFY2(second.write(), qPrintable(second.errorText()));
+        QVERIFY(second.backupPath().isEmpty());
+
+        // Read back in the page's order, and each region knows its word.
+        std::unique_ptr<NxGT> reread = readPage(xml);
+        QStringList written;
+        QStringList expected;
+        for (const NxGtRegion& r : reread->regions)
+            written << QString::fromStdString(r.text);
+        for (const NxGtRegion& r : wanted)
+            expected << QString::fromStdString(r.text);
+        QCOMPARE(written, expected);
+        QVERIFY(sameRegions(*reread, back));
+        const std::vector<int> words = second.writtenSourceWords();
+        QCOMPARE(int(words.size()), int(wanted.size()));
+        for (size_t i = 0; i < words.size(); ++i)
+            QCOMPARE(words[i], int(i));
     }
 };
 
