@@ -88,19 +88,45 @@ std::vector<Band> linesOf(std::vector<Blob>& blobs, double height)
         for (int y = from; y <= to; ++y)
             profile[size_t(y)] += b.area;
     }
+    // Lines written close together touch where a word slants: they part
+    // where the profile sinks well below its usual height, not only where
+    // it is empty.
+    std::vector<double> smooth(profile.size(), 0);
+    const int reach = std::max(1, int(0.12 * height));
+    double running = 0;
+    for (int y = 0; y < rows + reach; ++y) {
+        if (y < rows)
+            running += profile[size_t(y)];
+        if (y - 2 * reach - 1 >= 0)
+            running -= profile[size_t(y - 2 * reach - 1)];
+        if (y - reach >= 0 && y - reach < rows)
+            smooth[size_t(y - reach)] = running / (2 * reach + 1);
+    }
+    std::vector<double> peaks;
+    for (int y = 0; y < rows;) {
+        if (smooth[size_t(y)] <= 0) {
+            ++y;
+            continue;
+        }
+        double peak = 0;
+        while (y < rows && smooth[size_t(y)] > 0)
+            peak = std::max(peak, smooth[size_t(y++)]);
+        peaks.push_back(peak);
+    }
+    const double floor = 0.12 * medianOf(peaks);
     std::vector<Band> bands;
     for (int y = 0; y < rows;) {
-        if (profile[size_t(y)] <= 0) {
+        if (smooth[size_t(y)] <= floor) {
             ++y;
             continue;
         }
         Band band;
         band.top = y + low;
-        while (y < rows && profile[size_t(y)] > 0)
-            band.mass += profile[size_t(y++)];
+        while (y < rows && smooth[size_t(y)] > floor)
+            band.mass += smooth[size_t(y++)];
         band.bottom = y + low;
         // Rows a sliver apart belong together.
-        if (!bands.empty() && band.top - bands.back().bottom < 0.2 * height) {
+        if (!bands.empty() && band.top - bands.back().bottom < 0.1 * height) {
             bands.back().bottom = band.bottom;
             bands.back().mass += band.mass;
         } else {

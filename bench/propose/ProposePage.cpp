@@ -52,8 +52,8 @@ ProposePage ProposePage::draw(const QStringList& text, const Style& style)
     QFont font(style.family);
     font.setPixelSize(style.pixelSize);
     const QFontMetricsF metrics(font);
-    const double space = metrics.horizontalAdvance(' ') * (style.handwriting ? 1.3 : 1.0);
-    const double lineStep = metrics.height() * 1.5;
+    const double space = metrics.horizontalAdvance(' ');
+    const double lineStep = metrics.height() * (style.handwriting ? 1.2 : 1.5);
 
     struct Placed {
         QString text;
@@ -91,7 +91,8 @@ ProposePage ProposePage::draw(const QStringList& text, const Style& style)
             y += lineStep;
         }
         placed << Placed{word, QPointF(x, y + lift), turn, scale};
-        x += w + space;
+        // A hand leaves gaps of its own between words, wide and narrow.
+        x += w + space * (style.handwriting ? 0.9 + 0.6 * random.generateDouble() : 1.0);
     }
     const int height = int(y + margin + metrics.descent());
 
