@@ -5,6 +5,7 @@
 #include "widgets/NxMenuBar.h"
 #include "panels/NxGtWidget.h"
 #include "panels/NxRegionList.h"
+#include "propose/NxPrintedFinder.h"
 #include "loader/NxLoader.h"
 #include "view/NxViewPortGt.h"
 
@@ -226,6 +227,19 @@ void NxDirViewerGt::createMenu()
     // The page's own commands, before the tools.
     QMenu *pageMenu = new QMenu(tr("&Page"), this);
     pageMenu->addAction(findWords);
+    // The language Tesseract reads printed pages in, kept in the settings.
+    QMenu *languages = pageMenu->addMenu(tr("Recognition &Language"));
+    QActionGroup *languageGroup = new QActionGroup(languages);
+    const QString chosen = QSettings().value("NxPropose/language").toString();
+    QStringList names{QString()};
+    names << NxPrintedFinder::languages();
+    for (const QString &name : names) {
+        QAction *a = languages->addAction(name.isEmpty() ? tr("From the Page's Text") : name);
+        a->setCheckable(true);
+        a->setChecked(name == chosen);
+        languageGroup->addAction(a);
+        connect(a, &QAction::triggered, this, [name] { QSettings().setValue("NxPropose/language", name); });
+    }
     menu->insertMenu(toolsMenu->menuAction(), pageMenu);
 
     const QList<QAction *> files = fileMenu->actions();

@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QPointer>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -201,6 +202,27 @@ private slots:
         key(Qt::Key_Return);
         QCOMPARE(doc()->regionCount(), 1);
         QVERIFY(doc()->region(0).text.empty());
+    }
+
+    // Page > Recognition Language keeps the choice in the settings.
+    void language()
+    {
+        open("page-2.png");
+        QAction *fromText = nullptr;
+        QAction *german = nullptr;
+        for (QAction *a : win->findChildren<QAction *>()) {
+            if (a->text() == "From the Page's Text")
+                fromText = a;
+            if (a->text() == "deu")
+                german = a;
+        }
+        QVERIFY(fromText && german);
+        QVERIFY(fromText->isChecked());
+        german->trigger();
+        QCOMPARE(QSettings().value("NxPropose/language").toString(), QString("deu"));
+        QVERIFY(!fromText->isChecked());
+        fromText->trigger();
+        QCOMPARE(QSettings().value("NxPropose/language").toString(), QString());
     }
 
     // Escape cancels a run; the page stays editable meanwhile.
