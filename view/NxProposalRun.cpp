@@ -10,6 +10,8 @@ namespace mrk {
 NxProposalRun::NxProposalRun(QObject *parent)
     : QObject(parent)
 {
+    pool.setMaxThreadCount(1);
+    pool.setExpiryTimeout(-1);
     connect(&watcher, &QFutureWatcher<NxFinderResult>::finished, this, &NxProposalRun::finished);
 }
 
@@ -17,6 +19,7 @@ NxProposalRun::~NxProposalRun()
 {
     cancel();
     watcher.waitForFinished();
+    pool.waitForDone();
 }
 
 void NxProposalRun::start(NxPageDocument *document, NxFinderRequest request)
@@ -39,7 +42,7 @@ void NxProposalRun::start(NxPageDocument *document, NxFinderRequest request)
             Qt::QueuedConnection);
     };
     // The flag lives as long as the run that reads it.
-    watcher.setFuture(QtConcurrent::run([request, flag]() { return NxWordFinder::find(request); }));
+    watcher.setFuture(QtConcurrent::run(&pool, [request, flag]() { return NxWordFinder::find(request); }));
 }
 
 NxPageDocument *NxProposalRun::document() const

@@ -5,6 +5,7 @@
 #include <QFutureWatcher>
 #include <QObject>
 #include <QPointer>
+#include <QThreadPool>
 
 #include <atomic>
 #include <memory>
@@ -40,6 +41,9 @@ signals:
 private:
     void finished();
 
+    // One thread of its own: it keeps Tesseract's model read between runs,
+    // and lets it go with the view.
+    QThreadPool pool;
     QFutureWatcher<NxFinderResult> watcher;
     std::shared_ptr<std::atomic_bool> stop;
     QPointer<NxPageDocument> page;
