@@ -259,15 +259,25 @@ private:
         return width + 2.5 * (m - 1) + boundaryCost(boxes[size_t(i)].gapAfter);
     }
 
-    // Boxes i (ending a line) and i + 1 (starting the next) for word j;
-    // `cut` gets the letters of the word's first part.
-    double hyphenCost(int i, int j, int* cut) const
+    // Box i (ending a line) and the box that starts the next line for word
+    // j; `cut` gets the letters of the word's first part, `used` the boxes
+    // the step takes. A recogniser reads specks in the margin as
+    // punctuation: boxes without letters between the two halves go along.
+    double hyphenCost(int i, int j, int* cut, int* used) const
     {
-        const Box& a = boxes[size_t(i)];
-        const Box& b = boxes[size_t(i + 1)];
-        const Word& w = words[size_t(j)];
-        if (!a.lineEnd || b.line != a.line + 1 || w.shown.size() < 2)
+        const int n = int(boxes.size());
+        int second = i + 1;
+        while (!ink && second < n && second - i <= 3 && boxes[size_t(second)].text.isEmpty())
+            ++second;
+        if (second >= n)
             return unreachable;
+        const Box& a = boxes[size_t(i)];
+        const Box& b = boxes[size_t(second)];
+        const Word& w = words[size_t(j)];
+        // Only boxes without letters lie between the end of a's line and b.
+        if (b.line != a.line + 1 || w.shown.size() < 2)
+            return unreachable;
+        *used = second - i + 1;
         int first = 1;
         int last = int(w.shown.size()) - 1;
         if (!w.parts.isEmpty())
@@ -280,7 +290,7 @@ private:
             if (!ink) {
                 cost = NxWordAlignment::editDistance(a.text, NxWordAlignment::comparable(head))
                      + NxWordAlignment::editDistance(b.text, NxWordAlignment::comparable(tail))
-                     + (a.hyphenEnd ? 0.2 : 1.5) + (w.parts.isEmpty() ? 0.3 : 0.0);
+                     + (a.hyphenEnd ? 0.2 : 1.5) + (w.parts.isEmpty() ? 0.3 : 0.0) + 0.3 * (second - i - 1);
             } else {
                 cost = widthCost(a.x1 - a.x0, k + 1) + widthCost(b.x1 - b.x0, int(tail.size()))
                      + (w.parts.isEmpty() ? 1.5 : 0.0) + boundaryCost(b.gapAfter);
@@ -345,9 +355,10 @@ private:
                     relax(i + 1, j + w, base + splitCost(i, j, w), Op::Split, 1, w);
                 if (i + 1 < n) {
                     int cut = 0;
-                    const double cost = hyphenCost(i, j, &cut);
+                    int used = 2;
+                    const double cost = hyphenCost(i, j, &cut, &used);
                     if (cost < unreachable)
-                        relax(i + 2, j + 1, base + cost, Op::Hyphen, 2, 1, cut);
+                        relax(i + used, j + 1, base + cost, Op::Hyphen, used, 1, cut);
                 }
             }
         }
@@ -496,29 +507,38 @@ private:
             }
             case Op::Hyphen: {
                 const Word& w = words[size_t(j)];
+                const int second = i + c.boxes - 1;
                 const QString head = w.shown.left(c.cut);
                 const QString tail = w.shown.mid(c.cut);
                 double conf;
                 if (!ink) {
                     conf = 0.5 * (similarity(boxes[size_t(i)].text, NxWordAlignment::comparable(head))
-                                  + similarity(boxes[size_t(i + 1)].text, NxWordAlignment::comparable(tail)))
+                                  + similarity(boxes[size_t(second)].text, NxWordAlignment::comparable(tail)))
                          * (boxes[size_t(i)].hyphenEnd || !w.parts.isEmpty() ? 1.0 : 0.75);
                 } else {
                     conf = std::exp(-0.5 * (widthCost(found[i].box.width(), int(head.size()) + 1)
-                                            + widthCost(found[i + 1].box.width(), int(tail.size()))))
-                         * std::min(startOdds(i), endOdds(i + 1)) * (w.parts.isEmpty() ? 0.7 : 1.0);
+                                            + widthCost(found[second].box.width(), int(tail.size()))))
+                         * std::min(startOdds(i), endOdds(second)) * (w.parts.isEmpty() ? 0.7 : 1.0);
                 }
-                NxWordProposal first;
-                first.box = found[i].box;
-                first.word = head + "-";
-                first.wordIndex = j;
-                first.confidence = conf;
-                NxWordProposal second;
-                second.box = found[i + 1].box;
-                second.word = tail;
-                second.wordIndex = j;
-                second.confidence = conf;
-                result.proposals << first << second;
+                NxWordProposal firstHalf;
+                firstHalf.box = found[i].box;
+                firstHalf.word = head + "-";
+                firstHalf.wordIndex = j;
+                firstHalf.confidence = conf;
+                result.proposals << firstHalf;
+                for (int k = i + 1; k < second; ++k) {
+                    NxWordProposal speck;
+                    speck.box = found[k].box;
+                    speck.confidence = 0.3 * boxes[size_t(k)].confidence;
+                    result.proposals << speck;
+                    ++result.unassigned;
+                }
+                NxWordProposal secondHalf;
+                secondHalf.box = found[second].box;
+                secondHalf.word = tail;
+                secondHalf.wordIndex = j;
+                secondHalf.confidence = conf;
+                result.proposals << secondHalf;
                 break;
             }
             }

@@ -57,6 +57,10 @@ NxFinderResult printed(const NxFinderRequest& request)
         result.cancelled = true;
         return result;
     }
+    if (lcPropose().isDebugEnabled()) {
+        for (const NxFoundWord& f : found)
+            qCDebug(lcPropose) << "read" << f.text << "line" << f.line << f.box << f.confidence;
+    }
     result.alignment = NxWordAlignment::align(found, request.words, NxWordAlignment::Evidence::Text);
     double sure = 0;
     for (const NxFoundWord& f : found)

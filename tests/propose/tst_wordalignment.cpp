@@ -84,6 +84,8 @@ private slots:
             << "the exam- | ple is" << "the example is" << "the exam- ple is" << "";
         QTest::newRow("split over a line end read badly")
             << "the exarn- | pie is" << "the example is" << "the exam- ple is" << "";
+        QTest::newRow("split with a speck read in the margin")
+            << "the clea | . rer is" << "the clearer is" << "the clea- ? rer is" << "";
         QTest::newRow("line ends that are whole words")
             << "the house | fell down" << "the house fell down" << "the house fell down" << "";
         QTest::newRow("long s and case") << QString::fromUtf8("ſein DAS") << "sein das" << "sein das" << "";
