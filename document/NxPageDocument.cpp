@@ -50,7 +50,19 @@ NxPageDocument::~NxPageDocument() = default;
 
 bool NxPageDocument::isModified() const
 {
-    return stack->index() != savedIndex;
+    const int now = stack->index();
+    if (now == savedIndex)
+        return false;
+    if (savedIndex < 0)
+        return true;
+    // Edits that change nothing of the page, such as a rejected proposal,
+    // leave it as it was saved.
+    for (int i = std::min(now, savedIndex); i < std::max(now, savedIndex); ++i) {
+        const auto *c = dynamic_cast<const NxPageCommand *>(stack->command(i));
+        if (!c || !c->steps().empty())
+            return true;
+    }
+    return false;
 }
 
 void NxPageDocument::setReadOnly(bool on)

@@ -97,6 +97,14 @@ private slots:
         key(Qt::Key_Backtab);
         QCOMPARE(doc()->pickedProposal(), first);
 
+        // A reject alone leaves the page as it was saved.
+        key(Qt::Key_Delete);
+        QCOMPARE(proposals(), found - 1);
+        QVERIFY(!doc()->isModified());
+        key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(proposals(), found);
+        QCOMPARE(doc()->pickedProposal(), first);
+
         // Return: the picked proposal becomes a region with its word.
         NxProposedWord picked;
         for (const NxProposedWord &w : doc()->proposals())
