@@ -107,9 +107,9 @@ NxInk::NxInk(const QImage& image)
 
 NxInk::~NxInk() = default;
 
-QRectF NxInk::tighten(const QRectF& box) const
+QRectF NxInk::tighten(const QRectF& box, bool keepTrailing) const
 {
-    QRectF tight;
+    std::vector<const Blob*> inside;
     for (const Blob& b : kept) {
         const QRectF r(b.box);
         if (!r.intersects(box))
@@ -118,9 +118,29 @@ QRectF NxInk::tighten(const QRectF& box) const
         // A blob reaching far out of the box is its neighbour's.
         if (common.width() * common.height() < 0.5 * r.width() * r.height())
             continue;
-        tight = tight.isNull() ? r : tight.united(r);
+        inside.push_back(&b);
     }
-    return tight.isNull() ? box : tight.intersected(box.adjusted(-2, -2, 2, 2));
+    QRectF letters;
+    for (const Blob* b : inside) {
+        if (b->box.height() >= 0.4 * height)
+            letters = letters.isNull() ? QRectF(b->box) : letters.united(QRectF(b->box));
+    }
+    if (letters.isNull())
+        return box;
+    // Small blobs count where they sit over the letters (dots, accents), or
+    // after them when the word ends in a hyphen; punctuation and specks
+    // beside the letters stay out.
+    QRectF tight = letters;
+    for (const Blob* b : inside) {
+        if (b->box.height() >= 0.4 * height)
+            continue;
+        const QRectF r(b->box);
+        const bool over = r.right() >= letters.left() && r.left() <= letters.right();
+        const bool trailing = keepTrailing && r.left() >= letters.right() - 1;
+        if (over || trailing)
+            tight = tight.united(r);
+    }
+    return tight.intersected(box.adjusted(-2, -2, 2, 2));
 }
 
 } // namespace mrk

@@ -35,10 +35,12 @@ public:
     // throughout, the ink as dark as it is against its own surroundings.
     const QImage& flattened() const { return flat; }
 
-    // The box tightened to the ink it holds: blobs that lie mostly inside
-    // it, without the specks that only touch it. The box itself when it
-    // holds no ink.
-    QRectF tighten(const QRectF& box) const;
+    // The box tightened to the letters it holds: blobs that lie mostly
+    // inside it, with their dots and accents, without punctuation and specks
+    // beside them (but with what follows the letters when keepTrailing, for
+    // the hyphen of a word split across lines). The box itself when it holds
+    // no letter.
+    QRectF tighten(const QRectF& box, bool keepTrailing = false) const;
 
 private:
     std::vector<Blob> kept;

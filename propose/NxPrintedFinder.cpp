@@ -223,7 +223,7 @@ bool NxPrintedFinder::find(const QImage& image, const QString& language, QList<N
     for (int i = 0; i < pending.size(); ++i) {
         const bool lineEnd = i + 1 == pending.size() || pending[i + 1].line != pending[i].line;
         NxFoundWord word = wordOf(pending[i].box, pending[i].symbols, pending[i].confidence, pending[i].line, lineEnd);
-        word.box = ink.tighten(word.box);
+        word.box = ink.tighten(word.box, word.text.endsWith('-') || word.text.endsWith(QChar(0x00AC)));
         *words << word;
     }
     qCDebug(lcPropose) << "Tesseract found" << words->size() << "words in" << line + 1 << "lines";
