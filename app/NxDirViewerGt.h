@@ -9,6 +9,7 @@ class QUndoGroup;
 namespace mrk {
 
 class NxPageDocument;
+class NxReferenceTextPane;
 class NxRegionList;
 
 // The main window of the annotation tool: the base window around the
@@ -18,7 +19,9 @@ class NxDirViewerGt : public NxDirViewer
     Q_OBJECT
 
 public:
-    explicit NxDirViewerGt(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    // firstImage, when given, is opened while the window is being built.
+    explicit NxDirViewerGt(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags(),
+                           const QString &firstImage = QString());
     ~NxDirViewerGt() override;
 
     QWidget *viewport() override;
@@ -32,6 +35,7 @@ public:
     // "Check &Words".
     QAction *checkWordsAction() const { return checkWords; }
     QAction *findWordsAction() const { return findWords; }
+    NxReferenceTextPane *referenceTextPane() const { return textPane; }
     // The list of the page's regions beside the view.
     NxRegionList *regionList() const { return regions; }
 
@@ -79,6 +83,9 @@ private:
     QAction *saveGt = nullptr;
     QAction *checkWords = nullptr;
     QAction *findWords = nullptr;
+    NxReferenceTextPane *textPane = nullptr;
+    // The user showed or hid the text pane: it no longer follows the pages.
+    bool textPaneChosen = false;
     // Panning, rectangle and polygon: one of them is checked.
     QActionGroup *toolGroup = nullptr;
     NxRegionList *regions = nullptr;

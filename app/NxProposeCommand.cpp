@@ -4,7 +4,7 @@
 #include "gttool/NxReferenceTexts.h"
 #include "loader/NxLoader.h"
 #include "pagexml/NxLibXml.h"
-#include "propose/NxPageText.h"
+#include "propose/NxProposalText.h"
 #include "propose/NxPrintedFinder.h"
 #include "propose/NxProposalFill.h"
 #include "propose/NxWordFinder.h"
@@ -53,7 +53,7 @@ Outcome proposeOne(const QFileInfo& image, const Options& options)
 
     NxFinderRequest request;
     request.image = picture;
-    request.words = NxPageText::wordsFor(image);
+    request.words = NxProposalText::wordsFor(image);
     request.kind = options.kind;
     request.language = options.language;
     const NxFinderResult found = NxWordFinder::find(request);

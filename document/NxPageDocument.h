@@ -126,6 +126,13 @@ public:
     // Records in the journal since the last save.
     int journalEntries() const { return int(journalRecords.size()); }
 
+    // The page's reference text with its splits marked: what the word
+    // check, the word proposals and the text pane follow.
+    const NxPageText &referenceText() const { return gt->referenceText; }
+    // Replaces the text when its file changed: not an edit of the page, so
+    // not undoable and not saved.
+    void replaceReferenceText(const NxPageText &text);
+
     // Words proposed for the page and not yet accepted or rejected, in the
     // page's order. A new list replaces the old one; it stays with the page
     // while the session keeps the page, and is never saved.
@@ -152,7 +159,9 @@ signals:
     void regionChanged(int index);
     void textLinesChanged();
     void pageTypesChanged();
-    void referenceTextChanged(int textNumber);
+    // The page's reference text as held changed (a split, a join, a word
+    // removed, or its file read again).
+    void referenceTextChanged();
     // index: the picked region, -1 = none.
     void selectionChanged(int index);
     void lineSelectionChanged(int index);

@@ -1,7 +1,7 @@
 #include "propose/NxWordFinder.h"
 
 #include "propose/NxHandwritingFinder.h"
-#include "propose/NxPageText.h"
+#include "propose/NxProposalText.h"
 #include "propose/NxPrintedFinder.h"
 #include "propose/NxProposeLogging.h"
 #include "propose/NxWordAlignment.h"
@@ -108,7 +108,7 @@ QString NxWordFinder::languageFor(const NxFinderRequest& request)
 {
     if (!request.language.isEmpty())
         return request.language;
-    return NxPageText::languageOf(request.words);
+    return NxProposalText::languageOf(request.words);
 }
 
 bool NxWordFinder::kindFromName(const QString& name, NxFinderKind* kind)

@@ -18,6 +18,13 @@ PACKAGES+=(libtesseract-dev tesseract-ocr-eng tesseract-ocr-deu tesseract-ocr-sc
            fonts-dkg-handwriting fonts-breip fonts-humor-sans fonts-femkeklaver)
 # JPEG 2000 pages are decoded with OpenJPEG.
 PACKAGES+=(libopenjp2-7-dev)
+# Translations: lupdate and lrelease, CMake's LinguistTools, and Qt's own
+# German texts for its dialogs.
+PACKAGES+=(qt6-l10n-tools qt6-tools-dev qt6-translations-l10n)
+# The install tree's desktop entry and metainfo are checked by their validators.
+PACKAGES+=(desktop-file-utils appstream)
+# The window's class and title are checked on a real X server.
+PACKAGES+=(xvfb x11-utils)
 # The fuzz targets of scripts/fuzz: clang with libFuzzer and the sanitizers.
 PACKAGES+=(clang libclang-rt-14-dev)
 

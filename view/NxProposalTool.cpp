@@ -2,7 +2,7 @@
 
 #include "document/NxPageDocument.h"
 #include "document/NxProposalCommand.h"
-#include "propose/NxPageText.h"
+#include "propose/NxProposalText.h"
 #include "propose/NxProposalFill.h"
 #include "view/NxViewPortGt.h"
 
@@ -52,7 +52,7 @@ int NxProposalTool::pickedPlace() const
 
 QStringList NxProposalTool::pageWords() const
 {
-    return NxPageText::wordsFor(QFileInfo(view.document()->imagePath()));
+    return NxProposalText::wordsOf(view.document()->referenceText());
 }
 
 QRectF NxProposalTool::pickedBox() const

@@ -6,13 +6,15 @@
 #include "view/NxProposalTool.h"
 #include "view/NxRectangleTool.h"
 #include "view/NxRegionEditTool.h"
+#include "view/NxReferenceTextWatcher.h"
 #include "view/NxScaledPage.h"
+#include "view/NxWordMarks.h"
 #include "document/NxPageCommand.h"
 #include "document/NxPageDocument.h"
 #include "document/NxPageHistory.h"
 #include "document/NxPageLock.h"
 #include "panels/NxGtWidget.h"
-#include "propose/NxPageText.h"
+#include "propose/NxProposalText.h"
 #include "propose/NxProposalFill.h"
 #include "gttool/NxTrainData.h"
 #include "loader/NxLoader.h"
@@ -60,7 +62,8 @@ NxViewPortGt::NxViewPortGt(NxGtWidget *gtWidget, QWidget *parent, Qt::WindowFlag
     typeColors = {QColor(200, 0, 0, 255),   QColor(51, 76, 96, 255),    QColor(102, 151, 191, 255),
                   QColor(163, 193, 217, 255), QColor(99, 126, 79, 255), QColor(202, 173, 148, 255),
                   QColor(0, 0, 0, 255)};
-    typeNames = {"Undefined", "Printed", "Manuscript", "Signature", "Image", "Other", "Registration Number"};
+    typeNames = {tr("Undefined"), tr("Printed"), tr("Manuscript"), tr("Signature"), tr("Image"), tr("Other"),
+                 tr("Registration Number")};
 
     NxEditableRect *editRect = new NxEditableRect(QPolygonF(), this);
     editRect->worldMatrix = &worldMatrix;
@@ -94,6 +97,10 @@ NxViewPortGt::NxViewPortGt(NxGtWidget *gtWidget, QWidget *parent, Qt::WindowFlag
         NxPageLock::prepare(NxLoader::xmlFileOf(image).absoluteFilePath());
     });
     connect(editRect, &NxEditableRect::editFinishedSignal, this, [this] { editTool->commit(); });
+    textWatcher = new NxReferenceTextWatcher(this);
+    connect(textWatcher, &NxReferenceTextWatcher::reread, this, [this](const QString &problem) {
+        setInfo(problem.isEmpty() ? tr("The page's reference text was read again.") : problem, 4000);
+    });
 }
 
 NxViewPortGt::~NxViewPortGt()
@@ -180,7 +187,7 @@ void NxViewPortGt::findWords()
     }
     NxFinderRequest request;
     request.image = img;
-    request.words = NxPageText::wordsFor(QFileInfo(doc->imagePath()));
+    request.words = NxProposalText::wordsOf(doc->referenceText());
     // The content type for new regions says what the page is written in.
     if (doc->newRegionType() == 1)
         request.kind = NxFinderKind::Printed;
@@ -207,7 +214,7 @@ void NxViewPortGt::wordsFound(NxPageDocument *document, const NxFinderResult &re
         setInfo(tr("No words found: %1").arg(result.error), 4000);
         return;
     }
-    const QStringList words = NxPageText::wordsFor(QFileInfo(doc->imagePath()));
+    const QStringList words = NxProposalText::wordsOf(doc->referenceText());
     std::vector<NxProposedWord> list;
     int unsure = 0;
     for (const NxWordProposal &p : NxProposalFill::missingOnly(doc->page(), words, result.alignment.proposals)) {
@@ -381,6 +388,11 @@ void NxViewPortGt::checkWords()
     wordCheck.checkWords();
 }
 
+void NxViewPortGt::rereadReferenceText()
+{
+    textWatcher->readAgain();
+}
+
 void NxViewPortGt::hyphenateWord()
 {
     wordCheck.hyphenateWord();
@@ -468,7 +480,25 @@ void NxViewPortGt::regionToLine()
     commitOutline();
 
     const std::vector<NxVector> &polygon = doc->region(index).polygon;
-    if (polygon.empty()) {
+    if (!doc->page().pageFile.empty()) {
+        // Another tool's page keeps the region, as a text line along its lower edge.
+        const NxGtRegion &region = doc->region(index);
+        if (region.contentType == 4 || polygon.empty()) {
+            setInfo(tr("An image region cannot become a text line"), 3000);
+            return;
+        }
+        if (region.attrType == 2) {
+            setInfo(tr("This region is a text line already"), 3000);
+            return;
+        }
+        float left = polygon[0].x, right = polygon[0].x, bottom = polygon[0].y;
+        for (const NxVector &v : polygon) {
+            left = std::min(left, v.x);
+            right = std::max(right, v.x);
+            bottom = std::max(bottom, v.y);
+        }
+        pushEdit(NxPageCommand::regionToTextLine(doc, index, NxLine(left, bottom, right, bottom)));
+    } else if (polygon.empty()) {
         pushEdit(NxPageCommand::deleteRegion(doc, index));
     } else {
         // Vertices 0 and 2 are opposite corners of a box, so the larger y is its lower edge.
@@ -570,10 +600,13 @@ void NxViewPortGt::setDocument(NxPageDocument *next)
         doc->unlockWhenSaved();
     }
     doc = next;
+    textWatcher->watch(doc);
+    wordMarks.setDocument(doc);
     regionPainter.regionsChanged();
     if (doc) {
         connect(doc, &NxPageDocument::changed, this, [this] {
             regionPainter.regionsChanged();
+            wordMarks.invalidate();
             update();
         });
         connect(doc, &NxPageDocument::selectionChanged, this, &NxViewPortGt::syncOverlay);
@@ -586,6 +619,14 @@ void NxViewPortGt::setDocument(NxPageDocument *next)
                 syncOverlay();
         });
         connect(doc, &NxPageDocument::readOnlyChanged, this, &NxViewPortGt::syncOverlay);
+        // The type given last holds for the pages after it too: a corpus of
+        // printed pages needs P once a session, not once a page.
+        if (sessionRegionType > 0)
+            doc->setNewRegionType(sessionRegionType);
+        connect(doc, &NxPageDocument::newRegionTypeChanged, this, [this](int type) {
+            if (type > 0)
+                sessionRegionType = type;
+        });
     }
     gtWidget->localAttrWidget->setDocument(doc);
     gtWidget->globalAttrWidget->setDocument(doc);
@@ -792,7 +833,7 @@ void NxViewPortGt::showHoverNote(QPointF pos)
 {
     // Only a change of the region under the mouse is worth a repaint.
     const NxGtRegion *r = regionAt(pos.toPoint());
-    const QString text = r ? (r->tableFlag > 0 ? QStringLiteral("Table: ") : QString()) + typeName(r->contentType)
+    const QString text = r ? (r->tableFlag > 0 ? tr("Table: ") : QString()) + typeName(r->contentType)
                            : QString();
     if (r && (text != hoverText || titleLabel->isHidden())) {
         const QRect before = titleLabel->isHidden() ? QRect() : titleLabel->drawnArea();
@@ -1020,6 +1061,7 @@ void NxViewPortGt::draw(QPainter *painter)
     frame.widgetRect = rect();
     frame.typeColors = &typeColors;
     frame.drawImage = [this](QPainter *p) { NxViewPort::draw(p); };
+    frame.differing = &wordMarks.differing();
     // On the view itself the page lies on the view's plain background (its
     // style sheet colour, painted before every paint event), which the
     // painter's picture of the page then carries as well.
@@ -1034,6 +1076,9 @@ void NxViewPortGt::draw(QPainter *painter)
         currentTool()->paint(painter);
     }
     editTool->paint(painter);
+    // The count belongs to the screen, not to a printed page.
+    if (painter->device() == viewport())
+        wordMarks.paintNote(painter, rect());
 }
 
 // ---------------------------------------------------------------- layout

@@ -3,6 +3,7 @@
 #include "view/NxRegionPainter.h"
 #include "view/NxTool.h"
 #include "view/NxViewPort.h"
+#include "view/NxWordMarks.h"
 #include "view/NxWordCheck.h"
 
 #include <QColor>
@@ -34,6 +35,7 @@ class NxPageDocument;
 class NxPageHistory;
 class NxProposalRun;
 class NxProposalTool;
+class NxReferenceTextWatcher;
 class NxRegionEditTool;
 struct NxFinderResult;
 struct NxSaveReport;
@@ -161,6 +163,11 @@ public slots:
     // Stops a search for words under way.
     void cancelFindWords();
     bool findingWords() const;
+    // Looks for the page's reference text again, off the interface thread.
+    void rereadReferenceText();
+    // What the view's corner says about words that leave the text ("2 words
+    // differ from the text"); empty when none does.
+    QString differingNote() { return wordMarks.note(); }
 
     // Picks a region or a text line and brings it into view; the keys go to
     // the page.
@@ -221,12 +228,18 @@ private:
     QVector<QColor> typeColors;
     QVector<QString> typeNames;
     NxRegionPainter regionPainter;
+    // The content type new regions were last given on any page; -1 = none yet.
+    int sessionRegionType = -1;
+    // The regions whose words leave the reference text, marked and counted.
+    NxWordMarks wordMarks;
     NxWordCheck wordCheck{*this};
     // Repaints the hover note where it was and where its text goes: the
     // owner's pixels from the note's corner to the view's bottom right.
     void repaintHoverNote(const QRect &before, const QString &text);
     // What the hover note says now; empty off the regions.
     QString hoverText;
+    // Reads the page's reference text again when its file changes.
+    NxReferenceTextWatcher *textWatcher = nullptr;
 };
 
 } // namespace mrk

@@ -10,7 +10,7 @@
 #include "ProposePage.h"
 
 #include "gttool/NxReferenceTexts.h"
-#include "propose/NxPageText.h"
+#include "propose/NxProposalText.h"
 #include "propose/NxPrintedFinder.h"
 #include "propose/NxProposalFill.h"
 #include "propose/NxWordFinder.h"
@@ -160,7 +160,7 @@ int main(int argc, char** argv)
             request.image = page.image;
             request.words = words;
             request.kind = font.handwriting ? NxFinderKind::Handwritten : NxFinderKind::Printed;
-            const QString language = NxPageText::languageOf(words);
+            const QString language = NxProposalText::languageOf(words);
 
             QElapsedTimer timer;
             timer.start();

@@ -60,7 +60,7 @@ class TestProposalReview : public QObject
 
     void findWords()
     {
-        key(Qt::Key_F6);
+        key(Qt::Key_F8);
         QTRY_VERIFY_WITH_TIMEOUT(proposals() > 0, 30000);
     }
 
@@ -163,11 +163,11 @@ private slots:
         open("page-2.png");
         QCOMPARE(proposals(), before);
         QVERIFY(!QFile::exists(path("page-2_attributes.xml")));
-        // F6 on a page with proposals reviews them.
+        // F8 on a page with proposals reviews them.
         key(Qt::Key_Escape);
         key(Qt::Key_1);
         QCOMPARE(view()->toolKind(), NxViewPortGt::Tool::Panning);
-        key(Qt::Key_F6);
+        key(Qt::Key_F8);
         QCOMPARE(view()->toolKind(), NxViewPortGt::Tool::Review);
         QCOMPARE(proposals(), before);
     }
@@ -177,7 +177,7 @@ private slots:
     void adjustBeforeAccepting()
     {
         open("page-2.png");
-        key(Qt::Key_F6);
+        key(Qt::Key_F8);
         QCOMPARE(view()->toolKind(), NxViewPortGt::Tool::Review);
         QRectF box;
         for (const NxProposedWord &w : doc()->proposals())
@@ -237,7 +237,7 @@ private slots:
     void cancel()
     {
         open("page-3.png");
-        key(Qt::Key_F6);
+        key(Qt::Key_F8);
         QVERIFY(view()->findingWords());
         key(Qt::Key_Escape);
         QVERIFY(!view()->findingWords());
@@ -250,7 +250,7 @@ private slots:
     void leavingCancels()
     {
         open("page-7.png");
-        key(Qt::Key_F6);
+        key(Qt::Key_F8);
         QVERIFY(view()->findingWords());
         NxPageDocument *left = doc();
         open("page-2.png");

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 #include "DrawnPage.h"
 
-#include "propose/NxPageText.h"
+#include "propose/NxProposalText.h"
 #include "propose/NxPrintedFinder.h"
 #include "propose/NxWordFinder.h"
 

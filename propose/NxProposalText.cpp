@@ -1,17 +1,22 @@
-#include "propose/NxPageText.h"
+#include "propose/NxProposalText.h"
 
-#include "gttool/NxReferenceTexts.h"
+#include "gttool/NxCorpusTexts.h"
 
 #include <QSet>
 
 namespace mrk {
 
-QStringList NxPageText::wordsFor(const QFileInfo& image)
+QStringList NxProposalText::wordsOf(const NxPageText& text)
 {
-    return referenceWords(textNumber(image));
+    return text.hasText() ? text.words : QStringList();
 }
 
-QString NxPageText::languageOf(const QStringList& words)
+QStringList NxProposalText::wordsFor(const QFileInfo& image)
+{
+    return wordsOf(NxCorpusTexts::textOf(image.absoluteFilePath()));
+}
+
+QString NxProposalText::languageOf(const QStringList& words)
 {
     // Frequent words that tell German from English, and the letters English
     // does without.
@@ -23,7 +28,12 @@ QString NxPageText::languageOf(const QStringList& words)
     int de = 0;
     int en = 0;
     for (const QString& w : words) {
-        const QString word = QString(w).remove("/-").toLower();
+        // Words come as written: punctuation is no part of what tells.
+        QString word;
+        for (const QChar ch : w) {
+            if (ch.isLetter())
+                word += ch.toLower();
+        }
         if (german.contains(word))
             ++de;
         if (english.contains(word))
