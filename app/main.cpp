@@ -7,6 +7,7 @@
 #include "app/NxFirstPaintTrace.h"
 #include "app/NxProposeCommand.h"
 #include "app/NxTranslations.h"
+#include "app/NxTrainingCommand.h"
 #include "nxcore/NxAllocator.h"
 #include "propose/NxPrintedFinder.h"
 #include "view/NxViewPortGt.h"
@@ -25,6 +26,8 @@ int main(int argc, char **argv)
         return mrk::NxCheckCommand::run(argc, argv);
     if (mrk::NxProposeCommand::requested(argc, argv))
         return mrk::NxProposeCommand::run(argc, argv);
+    if (mrk::NxTrainingCommand::requested(argc, argv))
+        return mrk::NxTrainingCommand::run(argc, argv);
 
     // File names after "--" never reach Qt's option parsing. --help,
     // --version, a mistyped option and a missing display are answered here,

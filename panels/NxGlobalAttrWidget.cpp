@@ -170,8 +170,11 @@ void NxGlobalAttrWidget::showPage()
                                                .arg(QString::fromStdString(page.pageVersion));
     paperGroup->setEnabled(held);
     formGroup->setEnabled(held);
-    paperGroup->setToolTip(why);
-    formGroup->setToolTip(why);
+    // The explanation of each group stays; a page that cannot hold them says why below it.
+    const QString paperTip = tr("The sheet under the writing: plain, lined or squared");
+    const QString formTip = tr("The kind of archive document the page is, by the name of its German form");
+    paperGroup->setToolTip(held ? paperTip : paperTip + "\n" + why);
+    formGroup->setToolTip(held ? formTip : formTip + "\n" + why);
     paperGroup->setTitle(held ? tr("Paper Type") : tr("Paper Type (not in PAGE %1)").arg(QString::fromStdString(page.pageVersion)));
     showStoredChoices();
 }
