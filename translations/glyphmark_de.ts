@@ -51,6 +51,14 @@
 <context>
     <name>NxRegionEditTool</name>
     <message>
+        <source>An image region cannot become a text line</source>
+        <translation>Ein Bildbereich kann keine Textzeile werden</translation>
+    </message>
+    <message>
+        <source>This region is a text line already</source>
+        <translation>Dieser Bereich ist schon eine Textzeile</translation>
+    </message>
+    <message>
         <source>Move Region</source>
         <translation>Bereich verschieben</translation>
     </message>
@@ -136,6 +144,14 @@
     <message>
         <source>Word text</source>
         <translation>Text des Wortes</translation>
+    </message>
+    <message>
+        <source>Line text</source>
+        <translation>Text der Zeile</translation>
+    </message>
+    <message>
+        <source>Region text</source>
+        <translation>Text des Bereichs</translation>
     </message>
     <message>
         <source>A word must not contain spaces.</source>
@@ -620,6 +636,14 @@
     <message>
         <source>Paper Type</source>
         <translation>Papiertyp</translation>
+    </message>
+    <message>
+        <source>A PAGE %1 file cannot hold a paper or form type</source>
+        <translation>Eine PAGE-%1-Datei kann keinen Papier- oder Formulartyp aufnehmen</translation>
+    </message>
+    <message>
+        <source>Paper Type (not in PAGE %1)</source>
+        <translation>Papiertyp (nicht in PAGE %1)</translation>
     </message>
     <message>
         <source>The sheet under the writing: plain, lined or squared</source>

@@ -40,6 +40,12 @@ struct NxWordWalk
     // stopped; empty when the text has no word left there.
     QString expected() const;
 
+    // What the word check says where the walk stopped (it must have
+    // stopped at a mismatch): which region reads what, what reference text
+    // textNumber (whose words are referenceWords) expects there, and why
+    // where it can tell.
+    QString describe(const QString &textName, const QStringList &referenceWords, const std::vector<NxGtRegion> &regions) const;
+
     // Runs the walk over regions; regions without text take no part. With
     // stopAtSelected the walk also stops at the selected region.
     static NxWordWalk run(const QStringList &referenceWords, const std::vector<NxGtRegion> &regions,
