@@ -42,7 +42,8 @@ NxGlobalAttrWidget::NxGlobalAttrWidget(QWidget* parent, Qt::WindowFlags f)
     formGroup = new QGroupBox(tr("Form type"));
     formGroup->setObjectName("formGroup");
     formGroup->setStyleSheet(groupStyle);
-    formGroup->setToolTip(tr("The kind of archive document the page is, by the name of its German form"));
+    formTip = tr("The kind of archive document the page is, by the name of its German form");
+    formGroup->setToolTip(formTip);
 
     formList = new NxListView;
     formList->setObjectName("formList");
@@ -112,7 +113,8 @@ NxGlobalAttrWidget::NxGlobalAttrWidget(QWidget* parent, Qt::WindowFlags f)
     paperGroup = new QGroupBox(tr("Paper Type"));
     paperGroup->setObjectName("paperGroup");
     paperGroup->setStyleSheet(groupStyle);
-    paperGroup->setToolTip(tr("The sheet under the writing: plain, lined or squared"));
+    paperTip = tr("The sheet under the writing: plain, lined or squared");
+    paperGroup->setToolTip(paperTip);
     // Two by two: the column is short of height, not of width.
     QGridLayout* paperLayout = new QGridLayout(paperGroup);
     paperLayout->setContentsMargins(6, 4, 6, 4);
@@ -170,8 +172,8 @@ void NxGlobalAttrWidget::showPage()
                                                .arg(QString::fromStdString(page.pageVersion));
     paperGroup->setEnabled(held);
     formGroup->setEnabled(held);
-    paperGroup->setToolTip(why);
-    formGroup->setToolTip(why);
+    paperGroup->setToolTip(held ? paperTip : why);
+    formGroup->setToolTip(held ? formTip : why);
     paperGroup->setTitle(held ? tr("Paper Type") : tr("Paper Type (not in PAGE %1)").arg(QString::fromStdString(page.pageVersion)));
     showStoredChoices();
 }

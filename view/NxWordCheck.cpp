@@ -328,8 +328,13 @@ void NxWordCheck::editTranscription()
     const QStringList words = doc()->referenceText().words;
     // What the text has here: the word after the regions before this one,
     // or, for a word that leaves the text, the word it should have been.
-    QString expected = NxTextAlignment::align(words, doc()->page().regions, index).expectedNext();
-    if (!current.isEmpty()) {
+    // A whole line of another tool's page is not one word of the text: it is
+    // offered as it reads.
+    const int level = doc()->region(index).attrType;
+    const bool wholeLine = level == 2 || level == 3;
+    QString expected
+        = wholeLine ? QString() : NxTextAlignment::align(words, doc()->page().regions, index).expectedNext();
+    if (!current.isEmpty() && !wholeLine) {
         const NxTextAlignment whole = NxTextAlignment::align(words, doc()->page().regions);
         expected.clear();
         for (const NxTextAlignment::Mismatch &m : whole.mismatches()) {
@@ -341,8 +346,6 @@ void NxWordCheck::editTranscription()
 
     // A text line of another tool's page (or a region with its text only)
     // holds a whole line of words; its file keeps them with their spaces.
-    const int level = doc()->region(index).attrType;
-    const bool wholeLine = level == 2 || level == 3;
     QInputDialog dialog(&view);
     dialog.setWindowTitle(tr("Transcription"));
     // A word that leaves the text is offered the text's word; what it reads
