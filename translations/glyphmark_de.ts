@@ -51,22 +51,6 @@
 <context>
     <name>NxWordCheck</name>
     <message>
-        <source>Region %1 reads &quot;%2&quot;, but reference text %3 has only %4 words: none is left for it.</source>
-        <translation>Bereich %1 lautet „%2“, aber Referenztext %3 hat nur %4 Wörter: Für ihn ist keines mehr übrig.</translation>
-    </message>
-    <message>
-        <source>Region %1 reads &quot;%2&quot;, but reference text %3 has word %4, &quot;%5&quot;, split across two lines here and expects its part &quot;%6&quot;.</source>
-        <translation>Bereich %1 lautet „%2“, aber Referenztext %3 hat hier Wort %4, „%5“, über zwei Zeilen getrennt und erwartet seinen Teil „%6“.</translation>
-    </message>
-    <message>
-        <source>Region %1 reads &quot;%2&quot; and region %3 &quot;%4&quot;: word %5 of reference text %6, &quot;%7&quot;, split across two lines. Press Insert on region %1 to mark the split.</source>
-        <translation>Bereich %1 lautet „%2“ und Bereich %3 „%4“: Wort %5 von Referenztext %6, „%7“, über zwei Zeilen getrennt. Einfg auf Bereich %1 markiert die Trennung.</translation>
-    </message>
-    <message>
-        <source>Region %1 reads &quot;%2&quot;, but word %3 of reference text %4 is &quot;%5&quot;.</source>
-        <translation>Bereich %1 lautet „%2“, aber Wort %3 von Referenztext %4 ist „%5“.</translation>
-    </message>
-    <message>
         <source>one word</source>
         <translation>ein Wort</translation>
     </message>
@@ -83,16 +67,8 @@
         <translation>Der Text hatte „%1“ %2 vorher: Vielleicht ist ein Wort doppelt gezeichnet, oder die Bereiche stehen nicht in Lesereihenfolge (siehe die Bereichsliste).</translation>
     </message>
     <message>
-        <source>The name of this page, &quot;%1&quot;, gives no reference text, so its words cannot be checked. A page is a copy of the text numbered between the last &quot;-&quot; and the last &quot;.&quot; of its name, minus one: page-1.png shows reference text 0, page-8.png text 7.</source>
-        <translation>Der Name dieser Seite, „%1“, nennt keinen Referenztext, daher lassen sich ihre Wörter nicht prüfen. Eine Seite ist eine Abschrift des Textes, dessen Nummer zwischen dem letzten „-“ und dem letzten „.“ ihres Namens steht, minus eins: page-1.png zeigt Referenztext 0, page-8.png Text 7.</translation>
-    </message>
-    <message>
         <source>No region of this page has a text yet.</source>
         <translation>Noch kein Bereich dieser Seite hat einen Text.</translation>
-    </message>
-    <message>
-        <source>All %1 words match reference text %2</source>
-        <translation>Alle %1 Wörter stimmen mit Referenztext %2 überein</translation>
     </message>
     <message>
         <source>Region %1 has no text yet: Return gives it one.</source>
@@ -133,6 +109,61 @@
     <message>
         <source>A word must not contain spaces.</source>
         <translation>Ein Wort darf keine Leerzeichen enthalten.</translation>
+    </message>
+    <message>
+        <source>reference text %1</source>
+        <translation>Referenztext %1</translation>
+    </message>
+    <message>
+        <source>Region %1 reads &quot;%2&quot;, but %3 has only %4 words: none is left for it.</source>
+        <translation>Bereich %1 lautet „%2“, aber %3 hat nur %4 Wörter: Für ihn ist keines mehr übrig.</translation>
+    </message>
+    <message>
+        <source>Region %1 reads &quot;%2&quot;, but %3 has word %4, &quot;%5&quot;, split across two lines here and expects its part &quot;%6&quot;.</source>
+        <translation>Bereich %1 lautet „%2“, aber %3 hat hier Wort %4, „%5“, über zwei Zeilen getrennt und erwartet seinen Teil „%6“.</translation>
+    </message>
+    <message>
+        <source>Region %1 reads &quot;%2&quot; and region %3 &quot;%4&quot;: word %5 of %6, &quot;%7&quot;, split across two lines. Press Insert on region %1 to mark the split.</source>
+        <translation>Bereich %1 lautet „%2“ und Bereich %3 „%4“: Wort %5 von %6, „%7“, über zwei Zeilen getrennt. Einfg auf Bereich %1 markiert die Trennung.</translation>
+    </message>
+    <message>
+        <source>Region %1 reads &quot;%2&quot;, but word %3 of %4 is &quot;%5&quot;.</source>
+        <translation>Bereich %1 lautet „%2“, aber Wort %3 von %4 ist „%5“.</translation>
+    </message>
+    <message>
+        <source>This page, &quot;%1&quot;, has no reference text, so its words cannot be checked. Its text is read from %2 beside it, or from %3 in the folder chosen in File &gt; Reference Texts... or in a folder &quot;texts&quot; beside the images or above them.</source>
+        <translation>Diese Seite, „%1“, hat keinen Referenztext, daher lassen sich ihre Wörter nicht prüfen. Ihr Text wird aus %2 neben ihr gelesen, oder aus %3 in dem Ordner, der unter Datei &gt; Referenztexte ... gewählt ist, oder in einem Ordner „texts“ neben den Bildern oder darüber.</translation>
+    </message>
+    <message>
+        <source>a file named after the page&apos;s number (scan-3.png: 3.txt)</source>
+        <translation>eine Datei, die nach der Nummer der Seite benannt ist (scan-3.png: 3.txt)</translation>
+    </message>
+    <message>
+        <source>All %1 words match %2</source>
+        <translation>Alle %1 Wörter stimmen mit %2 überein</translation>
+    </message>
+    <message>
+        <source>Line text</source>
+        <translation>Text der Zeile</translation>
+    </message>
+    <message>
+        <source>Region text</source>
+        <translation>Text des Bereichs</translation>
+    </message>
+    <message>
+        <source>%1 (now &quot;%2&quot;)</source>
+        <translation>%1 (jetzt „%2“)</translation>
+    </message>
+</context>
+<context>
+    <name>NxWordMarks</name>
+    <message>
+        <source>1 word differs from the text</source>
+        <translation>1 Wort weicht vom Text ab</translation>
+    </message>
+    <message>
+        <source>%1 words differ from the text</source>
+        <translation>%1 Wörter weichen vom Text ab</translation>
     </message>
 </context>
 <context>
@@ -477,6 +508,10 @@
         <source>Ground truth (*.xml)</source>
         <translation>Ground Truth (*.xml)</translation>
     </message>
+    <message>
+        <source>Go to Reference Te&amp;xt</source>
+        <translation>Zum Referenzte&amp;xt</translation>
+    </message>
 </context>
 <context>
     <name>mrk::NxExportActions</name>
@@ -599,6 +634,14 @@
         <source>Forget Form Type</source>
         <translation>Formulartyp vergessen</translation>
     </message>
+    <message>
+        <source>A PAGE %1 file cannot hold a paper or form type</source>
+        <translation>Eine PAGE-%1-Datei kann keinen Papier- oder Formulartyp aufnehmen</translation>
+    </message>
+    <message>
+        <source>Paper Type (not in PAGE %1)</source>
+        <translation>Papiertyp (nicht in PAGE %1)</translation>
+    </message>
 </context>
 <context>
     <name>mrk::NxImageLoader</name>
@@ -627,26 +670,6 @@
     <message>
         <source>loading...</source>
         <translation>lädt ...</translation>
-    </message>
-    <message>
-        <source>I can&apos;t save an empty file, sorry...
-</source>
-        <translation>Eine leere Datei kann ich leider nicht speichern ...
-</translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation>Fehler</translation>
-    </message>
-    <message>
-        <source>Sorry, the directory: %1 does not exist
-</source>
-        <translation>Leider gibt es den Ordner %1 nicht
-</translation>
-    </message>
-    <message>
-        <source>Sorry, I can&apos;t write to the file: %1</source>
-        <translation>Leider kann ich nicht in die Datei %1 schreiben</translation>
     </message>
     <message>
         <source>saving...</source>
@@ -825,6 +848,64 @@ Die Datei ist unverändert; die Änderungen sind noch auf dem Bildschirm.</trans
     <message>
         <source>Table Flag</source>
         <translation>Tabellenmarkierung</translation>
+    </message>
+</context>
+<context>
+    <name>mrk::NxReferenceTextActions</name>
+    <message>
+        <source>Reference &amp;Texts...</source>
+        <translation>Referenz&amp;texte ...</translation>
+    </message>
+    <message>
+        <source>Choose the folder of the reference texts of this page&apos;s folder</source>
+        <translation>Den Ordner der Referenztexte für den Ordner dieser Seite wählen</translation>
+    </message>
+    <message>
+        <source>Reference Texts</source>
+        <translation>Referenztexte</translation>
+    </message>
+    <message>
+        <source>Open a page first: the texts are chosen for the folder of its images.</source>
+        <translation>Zuerst eine Seite öffnen: Die Texte werden für den Ordner ihrer Bilder gewählt.</translation>
+    </message>
+    <message>
+        <source>The pages of %1 take their texts from %2.</source>
+        <translation>Die Seiten von %1 nehmen ihre Texte aus %2.</translation>
+    </message>
+    <message>
+        <source>Choose Another Folder...</source>
+        <translation>Anderen Ordner wählen ...</translation>
+    </message>
+    <message>
+        <source>Forget It</source>
+        <translation>Vergessen</translation>
+    </message>
+    <message>
+        <source>Reference texts for the pages of %1</source>
+        <translation>Referenztexte für die Seiten von %1</translation>
+    </message>
+</context>
+<context>
+    <name>mrk::NxReferenceTextPane</name>
+    <message>
+        <source>Reference Text</source>
+        <translation>Referenztext</translation>
+    </message>
+    <message>
+        <source>Source: none</source>
+        <translation>Quelle: keine</translation>
+    </message>
+    <message>
+        <source>Source: %1</source>
+        <translation>Quelle: %1</translation>
+    </message>
+    <message>
+        <source> ... and %1 more words</source>
+        <translation> ... und %1 weitere Wörter</translation>
+    </message>
+    <message>
+        <source>Transcription</source>
+        <translation>Transkription</translation>
     </message>
 </context>
 <context>
@@ -1012,6 +1093,18 @@ gescannter Dokumentseiten
     <message>
         <source>Unsaved edits of an earlier session could not be matched to this page&apos;s regions and were not applied; they were kept in %1</source>
         <translation>Ungespeicherte Änderungen einer früheren Sitzung passten zu keinem Bereich dieser Seite und wurden nicht angewandt; sie wurden in %1 aufbewahrt</translation>
+    </message>
+    <message>
+        <source>The page&apos;s reference text was read again.</source>
+        <translation>Der Referenztext der Seite wurde neu gelesen.</translation>
+    </message>
+    <message>
+        <source>An image region cannot become a text line</source>
+        <translation>Ein Bildbereich kann keine Textzeile werden</translation>
+    </message>
+    <message>
+        <source>This region is a text line already</source>
+        <translation>Dieser Bereich ist schon eine Textzeile</translation>
     </message>
 </context>
 </TS>
