@@ -42,8 +42,7 @@ NxGlobalAttrWidget::NxGlobalAttrWidget(QWidget* parent, Qt::WindowFlags f)
     formGroup = new QGroupBox(tr("Form type"));
     formGroup->setObjectName("formGroup");
     formGroup->setStyleSheet(groupStyle);
-    formTip = tr("The kind of archive document the page is, by the name of its German form");
-    formGroup->setToolTip(formTip);
+    formGroup->setToolTip(tr("The kind of archive document the page is, by the name of its German form"));
 
     formList = new NxListView;
     formList->setObjectName("formList");
@@ -113,8 +112,7 @@ NxGlobalAttrWidget::NxGlobalAttrWidget(QWidget* parent, Qt::WindowFlags f)
     paperGroup = new QGroupBox(tr("Paper Type"));
     paperGroup->setObjectName("paperGroup");
     paperGroup->setStyleSheet(groupStyle);
-    paperTip = tr("The sheet under the writing: plain, lined or squared");
-    paperGroup->setToolTip(paperTip);
+    paperGroup->setToolTip(tr("The sheet under the writing: plain, lined or squared"));
     // Two by two: the column is short of height, not of width.
     QGridLayout* paperLayout = new QGridLayout(paperGroup);
     paperLayout->setContentsMargins(6, 4, 6, 4);
@@ -172,8 +170,11 @@ void NxGlobalAttrWidget::showPage()
                                                .arg(QString::fromStdString(page.pageVersion));
     paperGroup->setEnabled(held);
     formGroup->setEnabled(held);
-    paperGroup->setToolTip(held ? paperTip : why);
-    formGroup->setToolTip(held ? formTip : why);
+    // The explanation of each group stays; a page that cannot hold them says why below it.
+    const QString paperTip = tr("The sheet under the writing: plain, lined or squared");
+    const QString formTip = tr("The kind of archive document the page is, by the name of its German form");
+    paperGroup->setToolTip(held ? paperTip : paperTip + "\n" + why);
+    formGroup->setToolTip(held ? formTip : formTip + "\n" + why);
     paperGroup->setTitle(held ? tr("Paper Type") : tr("Paper Type (not in PAGE %1)").arg(QString::fromStdString(page.pageVersion)));
     showStoredChoices();
 }

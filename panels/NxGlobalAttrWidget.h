@@ -67,8 +67,6 @@ private:
     QVector<QRadioButton*> paperButtons;
     QLabel* formLabel;
     QLabel* formHint; // in the bar while no form type is chosen
-    QString paperTip; // what the paper and form types are for
-    QString formTip;
     QWidget* formBar;
     QPushButton* forgetButton;
 };
