@@ -51,22 +51,6 @@
 <context>
     <name>NxWordCheck</name>
     <message>
-        <source>one word</source>
-        <translation>ein Wort</translation>
-    </message>
-    <message>
-        <source>%1 words</source>
-        <translation>%1 Wörter</translation>
-    </message>
-    <message>
-        <source>The text has &quot;%1&quot; %2 later: a region may be missing before it, or the regions are out of reading order (see the region list).</source>
-        <translation>Der Text hat „%1“ %2 später: Vielleicht fehlt davor ein Bereich, oder die Bereiche stehen nicht in Lesereihenfolge (siehe die Bereichsliste).</translation>
-    </message>
-    <message>
-        <source>The text had &quot;%1&quot; %2 before: a word may be drawn twice, or the regions are out of reading order (see the region list).</source>
-        <translation>Der Text hatte „%1“ %2 vorher: Vielleicht ist ein Wort doppelt gezeichnet, oder die Bereiche stehen nicht in Lesereihenfolge (siehe die Bereichsliste).</translation>
-    </message>
-    <message>
         <source>No region of this page has a text yet.</source>
         <translation>Noch kein Bereich dieser Seite hat einen Text.</translation>
     </message>
@@ -113,22 +97,6 @@
     <message>
         <source>reference text %1</source>
         <translation>Referenztext %1</translation>
-    </message>
-    <message>
-        <source>Region %1 reads &quot;%2&quot;, but %3 has only %4 words: none is left for it.</source>
-        <translation>Bereich %1 lautet „%2“, aber %3 hat nur %4 Wörter: Für ihn ist keines mehr übrig.</translation>
-    </message>
-    <message>
-        <source>Region %1 reads &quot;%2&quot;, but %3 has word %4, &quot;%5&quot;, split across two lines here and expects its part &quot;%6&quot;.</source>
-        <translation>Bereich %1 lautet „%2“, aber %3 hat hier Wort %4, „%5“, über zwei Zeilen getrennt und erwartet seinen Teil „%6“.</translation>
-    </message>
-    <message>
-        <source>Region %1 reads &quot;%2&quot; and region %3 &quot;%4&quot;: word %5 of %6, &quot;%7&quot;, split across two lines. Press Insert on region %1 to mark the split.</source>
-        <translation>Bereich %1 lautet „%2“ und Bereich %3 „%4“: Wort %5 von %6, „%7“, über zwei Zeilen getrennt. Einfg auf Bereich %1 markiert die Trennung.</translation>
-    </message>
-    <message>
-        <source>Region %1 reads &quot;%2&quot;, but word %3 of %4 is &quot;%5&quot;.</source>
-        <translation>Bereich %1 lautet „%2“, aber Wort %3 von %4 ist „%5“.</translation>
     </message>
     <message>
         <source>This page, &quot;%1&quot;, has no reference text, so its words cannot be checked. Its text is read from %2 beside it, or from %3 in the folder chosen in File &gt; Reference Texts... or in a folder &quot;texts&quot; beside the images or above them.</source>
@@ -187,6 +155,45 @@
     <message>
         <source>Delete Text Line</source>
         <translation>Textzeile löschen</translation>
+    </message>
+</context>
+<context>
+    <name>mrk::NxCorpusReportAction</name>
+    <message>
+        <source>&amp;Corpus Report...</source>
+        <translation>&amp;Korpusbericht ...</translation>
+    </message>
+    <message>
+        <source>Write a report on every page of the folder and open it in the browser</source>
+        <translation>Einen Bericht über jede Seite des Ordners schreiben und im Browser öffnen</translation>
+    </message>
+    <message>
+        <source>Corpus Report of a Folder</source>
+        <translation>Korpusbericht eines Ordners</translation>
+    </message>
+    <message>
+        <source>Corpus Report of %1</source>
+        <translation>Korpusbericht von %1</translation>
+    </message>
+    <message>
+        <source>HTML files (*.html)</source>
+        <translation>HTML-Dateien (*.html)</translation>
+    </message>
+    <message>
+        <source>Writing the corpus report of %1...</source>
+        <translation>Der Korpusbericht von %1 wird geschrieben ...</translation>
+    </message>
+    <message>
+        <source>Wrote %1</source>
+        <translation>%1 geschrieben</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>The corpus report could not be written: %1</source>
+        <translation>Der Korpusbericht ließ sich nicht schreiben: %1</translation>
     </message>
 </context>
 <context>
@@ -1011,34 +1018,6 @@ gescannter Dokumentseiten
 <context>
     <name>mrk::NxViewPortGt</name>
     <message>
-        <source>Undefined</source>
-        <translation>Unbestimmt</translation>
-    </message>
-    <message>
-        <source>Printed</source>
-        <translation>Gedruckt</translation>
-    </message>
-    <message>
-        <source>Manuscript</source>
-        <translation>Manuskript</translation>
-    </message>
-    <message>
-        <source>Signature</source>
-        <translation>Signatur</translation>
-    </message>
-    <message>
-        <source>Image</source>
-        <translation>Bild</translation>
-    </message>
-    <message>
-        <source>Other</source>
-        <translation>Sonstiges</translation>
-    </message>
-    <message>
-        <source>Registration Number</source>
-        <translation>Registriernummer</translation>
-    </message>
-    <message>
         <source>%1 still has this page open: it stays read-only here</source>
         <translation>%1 hat diese Seite noch offen: Sie bleibt hier schreibgeschützt</translation>
     </message>
@@ -1105,6 +1084,41 @@ gescannter Dokumentseiten
     <message>
         <source>This region is a text line already</source>
         <translation>Dieser Bereich ist schon eine Textzeile</translation>
+    </message>
+</context>
+<context>
+    <name>mrk::NxWordWalk</name>
+    <message>
+        <source>Region %1 reads &quot;%2&quot;, but %3 has only %4 words: none is left for it.</source>
+        <translation>Bereich %1 lautet „%2“, aber %3 hat nur %4 Wörter: Für ihn ist keines mehr übrig.</translation>
+    </message>
+    <message>
+        <source>Region %1 reads &quot;%2&quot;, but %3 has word %4, &quot;%5&quot;, split across two lines here and expects its part &quot;%6&quot;.</source>
+        <translation>Bereich %1 lautet „%2“, aber %3 hat hier Wort %4, „%5“, über zwei Zeilen getrennt und erwartet seinen Teil „%6“.</translation>
+    </message>
+    <message>
+        <source>Region %1 reads &quot;%2&quot; and region %3 &quot;%4&quot;: word %5 of %6, &quot;%7&quot;, split across two lines. Press Insert on region %1 to mark the split.</source>
+        <translation>Bereich %1 lautet „%2“ und Bereich %3 „%4“: Wort %5 von %6, „%7“, über zwei Zeilen getrennt. Einfg auf Bereich %1 markiert die Trennung.</translation>
+    </message>
+    <message>
+        <source>Region %1 reads &quot;%2&quot;, but word %3 of %4 is &quot;%5&quot;.</source>
+        <translation>Bereich %1 lautet „%2“, aber Wort %3 von %4 ist „%5“.</translation>
+    </message>
+    <message>
+        <source>one word</source>
+        <translation>ein Wort</translation>
+    </message>
+    <message>
+        <source>%1 words</source>
+        <translation>%1 Wörter</translation>
+    </message>
+    <message>
+        <source>The text has &quot;%1&quot; %2 later: a region may be missing before it, or the regions are out of reading order (see the region list).</source>
+        <translation>Der Text hat „%1“ %2 später: Vielleicht fehlt davor ein Bereich, oder die Bereiche stehen nicht in Lesereihenfolge (siehe die Bereichsliste).</translation>
+    </message>
+    <message>
+        <source>The text had &quot;%1&quot; %2 before: a word may be drawn twice, or the regions are out of reading order (see the region list).</source>
+        <translation>Der Text hatte „%1“ %2 vorher: Vielleicht ist ein Wort doppelt gezeichnet, oder die Bereiche stehen nicht in Lesereihenfolge (siehe die Bereichsliste).</translation>
     </message>
 </context>
 </TS>
