@@ -104,7 +104,7 @@ const std::vector<NxOptionTable::Option>& NxOptionTable::options()
          Section::CommandOption},
         {"--seed", "N", "The seed of --split, so that the same seed gives the same split",
          Section::CommandOption},
-        {"--margin", "M", "--export lines|words cuts with a margin of M pixels around each line or word",
+        {"--margin", "M", "--export lines|words cuts with a margin around each line or word: 25% of its height, or 8 pixels",
          Section::CommandOption},
     };
     return table;
