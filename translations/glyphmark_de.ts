@@ -158,6 +158,37 @@
     </message>
 </context>
 <context>
+    <name>mrk::NxContentTypes</name>
+    <message>
+        <source>Undefined</source>
+        <translation>Unbestimmt</translation>
+    </message>
+    <message>
+        <source>Printed</source>
+        <translation>Gedruckt</translation>
+    </message>
+    <message>
+        <source>Manuscript</source>
+        <translation>Manuskript</translation>
+    </message>
+    <message>
+        <source>Signature</source>
+        <translation>Signatur</translation>
+    </message>
+    <message>
+        <source>Image</source>
+        <translation>Bild</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>Sonstiges</translation>
+    </message>
+    <message>
+        <source>Registration Number</source>
+        <translation>Registriernummer</translation>
+    </message>
+</context>
+<context>
     <name>mrk::NxCorpusReportAction</name>
     <message>
         <source>&amp;Corpus Report...</source>
@@ -194,6 +225,29 @@
     <message>
         <source>The corpus report could not be written: %1</source>
         <translation>Der Korpusbericht ließ sich nicht schreiben: %1</translation>
+    </message>
+</context>
+<context>
+    <name>mrk::NxCorpusTexts</name>
+    <message>
+        <source>The reference text %1 is %2 MB, larger than the %3 MB a text may have (setting ReferenceTexts/maxTextMB); the page has no reference text.</source>
+        <translation>Der Referenztext %1 hat %2 MB, mehr als die %3 MB, die ein Text haben darf (Einstellung ReferenceTexts/maxTextMB); die Seite hat keinen Referenztext.</translation>
+    </message>
+    <message>
+        <source>The reference text %1 cannot be read (%2); the page has no reference text.</source>
+        <translation>Der Referenztext %1 lässt sich nicht lesen (%2); die Seite hat keinen Referenztext.</translation>
+    </message>
+    <message>
+        <source>The reference text %1 is larger than the %2 MB a text may have; the page has no reference text.</source>
+        <translation>Der Referenztext %1 ist größer als die %2 MB, die ein Text haben darf; die Seite hat keinen Referenztext.</translation>
+    </message>
+    <message>
+        <source>The reference text %1 is not UTF-8 text; the page has no reference text. Save it as UTF-8 (for example iconv -f latin1 -t utf-8).</source>
+        <translation>Der Referenztext %1 ist kein UTF-8-Text; die Seite hat keinen Referenztext. Speichern Sie ihn als UTF-8 (zum Beispiel mit iconv -f latin1 -t utf-8).</translation>
+    </message>
+    <message>
+        <source>built-in text %1</source>
+        <translation>eingebauter Text %1</translation>
     </message>
 </context>
 <context>
