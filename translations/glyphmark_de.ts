@@ -99,11 +99,11 @@
         <translation>Referenztext %1</translation>
     </message>
     <message>
-        <source>This page, "%1", has no reference text, so its words cannot be checked. Its text is read from %2 beside it, or from %3 in the folder chosen in File &gt; Reference Texts... or in a folder "texts" beside the images or above them.</source>
+        <source>This page, &quot;%1&quot;, has no reference text, so its words cannot be checked. Its text is read from %2 beside it, or from %3 in the folder chosen in File &gt; Reference Texts... or in a folder &quot;texts&quot; beside the images or above them.</source>
         <translation>Diese Seite, „%1“, hat keinen Referenztext, daher lassen sich ihre Wörter nicht prüfen. Ihr Text wird aus %2 neben ihr gelesen, oder aus %3 in dem Ordner, der unter Datei &gt; Referenztexte ... gewählt ist, oder in einem Ordner „texts“ neben den Bildern oder darüber.</translation>
     </message>
     <message>
-        <source>a file named after the page's number (scan-3.png: 3.txt)</source>
+        <source>a file named after the page&apos;s number (scan-3.png: 3.txt)</source>
         <translation>eine Datei, die nach der Nummer der Seite benannt ist (scan-3.png: 3.txt)</translation>
     </message>
     <message>
@@ -119,7 +119,7 @@
         <translation>Text des Bereichs</translation>
     </message>
     <message>
-        <source>%1 (now "%2")</source>
+        <source>%1 (now &quot;%2&quot;)</source>
         <translation>%1 (jetzt „%2“)</translation>
     </message>
 </context>
@@ -156,7 +156,7 @@
         <source>Delete Text Line</source>
         <translation>Textzeile löschen</translation>
     </message>
-<message>
+    <message>
         <source>Accept Word</source>
         <translation>Wort annehmen</translation>
     </message>
@@ -518,7 +518,7 @@
         <translation>&amp;Wörter prüfen</translation>
     </message>
     <message>
-        <source>Check the page's words against its reference text</source>
+        <source>Check the page&apos;s words against its reference text</source>
         <translation>Die Wörter der Seite mit ihrem Referenztext vergleichen</translation>
     </message>
     <message>
@@ -534,7 +534,7 @@
         <translation>&amp;Ground Truth speichern</translation>
     </message>
     <message>
-        <source>Save the page's regions and attributes now</source>
+        <source>Save the page&apos;s regions and attributes now</source>
         <translation>Die Bereiche und Attribute der Seite jetzt speichern</translation>
     </message>
     <message>
@@ -589,12 +589,12 @@
         <source>Go to Reference Te&amp;xt</source>
         <translation>Zum Referenzte&amp;xt</translation>
     </message>
-<message>
+    <message>
         <source>Find &amp;Words</source>
         <translation>Wörter &amp;finden</translation>
     </message>
     <message>
-        <source>Find the page's words and propose the ones it lacks, for review</source>
+        <source>Find the page&apos;s words and propose the ones it lacks, for review</source>
         <translation>Die Wörter der Seite finden und die fehlenden zur Durchsicht vorschlagen</translation>
     </message>
     <message>
@@ -606,7 +606,7 @@
         <translation>Erkennungs&amp;sprache</translation>
     </message>
     <message>
-        <source>From the Page's Text</source>
+        <source>From the Page&apos;s Text</source>
         <translation>Aus dem Text der Seite</translation>
     </message>
 </context>
@@ -633,7 +633,7 @@
         <translation>Es gibt keine Seite zum Exportieren.</translation>
     </message>
     <message>
-        <source>%1 holds the page's ground truth and is not overwritten by an export.</source>
+        <source>%1 holds the page&apos;s ground truth and is not overwritten by an export.</source>
         <translation>%1 enthält die Ground Truth der Seite und wird von einem Export nicht überschrieben.</translation>
     </message>
     <message>
@@ -954,7 +954,7 @@ Die Datei ist unverändert; die Änderungen sind noch auf dem Bildschirm.</trans
         <translation>Referenz&amp;texte ...</translation>
     </message>
     <message>
-        <source>Choose the folder of the reference texts of this page's folder</source>
+        <source>Choose the folder of the reference texts of this page&apos;s folder</source>
         <translation>Den Ordner der Referenztexte für den Ordner dieser Seite wählen</translation>
     </message>
     <message>
@@ -1124,7 +1124,7 @@ gescannter Dokumentseiten
         <translation>%1 ungespeicherte Änderungen vom %2 wiederhergestellt</translation>
     </message>
     <message>
-        <source>Unsaved edits of an earlier session do not fit this page's file, which has changed since; they were kept in %1</source>
+        <source>Unsaved edits of an earlier session do not fit this page&apos;s file, which has changed since; they were kept in %1</source>
         <translation>Ungespeicherte Änderungen einer früheren Sitzung passen nicht zur Datei dieser Seite, die sich seitdem geändert hat; sie wurden in %1 aufbewahrt</translation>
     </message>
     <message>
@@ -1156,15 +1156,15 @@ gescannter Dokumentseiten
         <translation>Tabelle: </translation>
     </message>
     <message>
-        <source>Restored %1 unsaved edits from %2; %3 more could not be matched to this page's regions and were not applied; the journal was kept in %4</source>
+        <source>Restored %1 unsaved edits from %2; %3 more could not be matched to this page&apos;s regions and were not applied; the journal was kept in %4</source>
         <translation>%1 ungespeicherte Änderungen vom %2 wiederhergestellt; %3 weitere passten zu keinem Bereich dieser Seite und wurden nicht angewandt; das Journal wurde in %4 aufbewahrt</translation>
     </message>
     <message>
-        <source>Unsaved edits of an earlier session could not be matched to this page's regions and were not applied; they were kept in %1</source>
+        <source>Unsaved edits of an earlier session could not be matched to this page&apos;s regions and were not applied; they were kept in %1</source>
         <translation>Ungespeicherte Änderungen einer früheren Sitzung passten zu keinem Bereich dieser Seite und wurden nicht angewandt; sie wurden in %1 aufbewahrt</translation>
     </message>
     <message>
-        <source>The page's reference text was read again.</source>
+        <source>The page&apos;s reference text was read again.</source>
         <translation>Der Referenztext der Seite wurde neu gelesen.</translation>
     </message>
     <message>
@@ -1175,7 +1175,7 @@ gescannter Dokumentseiten
         <source>This region is a text line already</source>
         <translation>Dieser Bereich ist schon eine Textzeile</translation>
     </message>
-<message>
+    <message>
         <source>Finding words: %1 %</source>
         <translation>Wörter werden gesucht: %1 %</translation>
     </message>
@@ -1207,19 +1207,19 @@ gescannter Dokumentseiten
 <context>
     <name>mrk::NxWordWalk</name>
     <message>
-        <source>Region %1 reads "%2", but %3 has only %4 words: none is left for it.</source>
+        <source>Region %1 reads &quot;%2&quot;, but %3 has only %4 words: none is left for it.</source>
         <translation>Bereich %1 lautet „%2“, aber %3 hat nur %4 Wörter: Für ihn ist keines mehr übrig.</translation>
     </message>
     <message>
-        <source>Region %1 reads "%2", but %3 has word %4, "%5", split across two lines here and expects its part "%6".</source>
+        <source>Region %1 reads &quot;%2&quot;, but %3 has word %4, &quot;%5&quot;, split across two lines here and expects its part &quot;%6&quot;.</source>
         <translation>Bereich %1 lautet „%2“, aber %3 hat hier Wort %4, „%5“, über zwei Zeilen getrennt und erwartet seinen Teil „%6“.</translation>
     </message>
     <message>
-        <source>Region %1 reads "%2" and region %3 "%4": word %5 of %6, "%7", split across two lines. Press Insert on region %1 to mark the split.</source>
+        <source>Region %1 reads &quot;%2&quot; and region %3 &quot;%4&quot;: word %5 of %6, &quot;%7&quot;, split across two lines. Press Insert on region %1 to mark the split.</source>
         <translation>Bereich %1 lautet „%2“ und Bereich %3 „%4“: Wort %5 von %6, „%7“, über zwei Zeilen getrennt. Einfg auf Bereich %1 markiert die Trennung.</translation>
     </message>
     <message>
-        <source>Region %1 reads "%2", but word %3 of %4 is "%5".</source>
+        <source>Region %1 reads &quot;%2&quot;, but word %3 of %4 is &quot;%5&quot;.</source>
         <translation>Bereich %1 lautet „%2“, aber Wort %3 von %4 ist „%5“.</translation>
     </message>
     <message>
@@ -1231,11 +1231,11 @@ gescannter Dokumentseiten
         <translation>%1 Wörter</translation>
     </message>
     <message>
-        <source>The text has "%1" %2 later: a region may be missing before it, or the regions are out of reading order (see the region list).</source>
+        <source>The text has &quot;%1&quot; %2 later: a region may be missing before it, or the regions are out of reading order (see the region list).</source>
         <translation>Der Text hat „%1“ %2 später: Vielleicht fehlt davor ein Bereich, oder die Bereiche stehen nicht in Lesereihenfolge (siehe die Bereichsliste).</translation>
     </message>
     <message>
-        <source>The text had "%1" %2 before: a word may be drawn twice, or the regions are out of reading order (see the region list).</source>
+        <source>The text had &quot;%1&quot; %2 before: a word may be drawn twice, or the regions are out of reading order (see the region list).</source>
         <translation>Der Text hatte „%1“ %2 vorher: Vielleicht ist ein Wort doppelt gezeichnet, oder die Bereiche stehen nicht in Lesereihenfolge (siehe die Bereichsliste).</translation>
     </message>
 </context>
