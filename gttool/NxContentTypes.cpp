@@ -11,6 +11,11 @@ QString NxContentTypes::name(int type)
     return QString::fromLatin1(NxContentType::of(type).name);
 }
 
+QString NxContentTypes::displayName(int type)
+{
+    return NxContentType::of(type).shownName();
+}
+
 QString NxContentTypes::tag(int type)
 {
     return name(type).toLower().replace(QLatin1Char(' '), QLatin1Char('-'));
