@@ -124,6 +124,11 @@ public:
     QString journalPath() const;
     // Records in the journal since the last save.
     int journalEntries() const { return int(journalRecords.size()); }
+    // Whether every unsaved edit is in the journal on disk; false after a
+    // journal write failed, until a write succeeds or a save takes them all.
+    bool journalProtects() const { return journalError.isEmpty(); }
+    // Why the last journal write failed; empty when it did not.
+    QString journalFailure() const { return journalError; }
 
     // Applied by the commands only. A region inserted without an identity
     // gets one, written back into the step.
@@ -143,6 +148,9 @@ signals:
     void newRegionTypeChanged(int contentType);
     void modifiedChanged(bool modified);
     void readOnlyChanged(bool readOnly);
+    // A journal write failed (protects false, cause: why; on every failed
+    // write), or the edits are safe again after one (protects true).
+    void journalProtectionChanged(bool protects, QString cause);
     // Any change of the page: a repaint is due.
     void changed();
 
@@ -167,6 +175,10 @@ private:
     void indexChanged(int index);
     void updateModified();
     void appendJournal(const QJsonObject &record);
+    // Writes the whole journal anew: after a failed write, what is on disk
+    // may lack records or end in a torn one.
+    void rewriteJournal();
+    void journalWritten(bool ok);
     void syncSelectedFlags();
 
     std::unique_ptr<NxGT> gt;
@@ -196,6 +208,7 @@ private:
     // The journal's records since the last save, as written.
     QList<QByteArray> journalRecords;
     bool restoring = false;
+    QString journalError;
 };
 
 } // namespace mrk
