@@ -428,19 +428,17 @@ void NxLoader::saveXmlIntern(const QFileInfo& target, std::shared_ptr<const NxGT
     NxGtWriter writer(*page, target.absoluteFilePath());
     const bool written = writer.write();
 
-    if (!writer.backupPath().isEmpty()) {
-        emit updateInfoSignal("The ground truth file " + writer.backupReason() + "; it was kept as "
-                                  + QFileInfo(writer.backupPath()).fileName(),
-                              4000, 0);
-    }
-    if (written && !writer.replacedLinkTarget().isEmpty()) {
-        emit updateInfoSignal("The ground truth file was a link to " + writer.replacedLinkTarget()
-                                  + "; the page is now stored in a file of its own beside the image",
-                              4000, 0);
-    }
     NxSaveReport report;
     report.xmlPath = target.absoluteFilePath();
     report.written = written;
+    if (!writer.backupPath().isEmpty()) {
+        report.notes << "The ground truth file " + writer.backupReason() + "; it was kept as "
+                            + QFileInfo(writer.backupPath()).fileName();
+    }
+    if (written && !writer.replacedLinkTarget().isEmpty()) {
+        report.notes << "The ground truth file was a link to " + writer.replacedLinkTarget()
+                            + "; the page is now stored in a file of its own beside the image";
+    }
     if (written) {
         report.digest = fileDigest(report.xmlPath);
         report.source = writer.writtenSource();

@@ -33,6 +33,8 @@ NxViewPort::NxViewPort(QWidget *parent, Qt::WindowFlags /*flags*/)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     infoLabel = new NxInfoLabel(this, QString(), 0);
+    notes = new NxNoteBoard(infoLabel, this);
+    connect(notes, &NxNoteBoard::shownChanged, this, [this] { update(); });
     zoomLabel = new NxInfoLabel(this, QString(), 1);
     titleLabel = new NxInfoLabel(this, QString(), 2);
     busyIndicator = new NxBusyIndicator(this);
@@ -180,7 +182,7 @@ void NxViewPort::setImage(QImage newImg)
 
     emit windowTitleSignal("Glyphmark", QString::asprintf("%i x %i", img.width(), img.height()));
 
-    infoLabel->stop();
+    notes->pageChanged();
     zoomLabel->stop();
     titleLabel->stop();
 
@@ -688,7 +690,8 @@ void NxViewPort::setInfo(QString msg, int time, int location)
 {
     switch (location) {
     case 0:
-        infoLabel->setText(msg, time);
+        // Progress notes are never worth waiting for.
+        notes->post(msg, time, time == -1 || time <= 1 ? NxNoteBoard::Weight::Passing : NxNoteBoard::Weight::Plain);
         break;
     case 1:
         zoomLabel->setText(msg, time);
@@ -699,6 +702,18 @@ void NxViewPort::setInfo(QString msg, int time, int location)
     default:
         break;
     }
+    update();
+}
+
+void NxViewPort::setNote(const QString &msg, int time, NxNoteBoard::Weight weight)
+{
+    notes->post(msg, time, weight);
+    update();
+}
+
+void NxViewPort::setStandingNote(const QString &msg)
+{
+    notes->setStanding(msg);
     update();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/NxNoteBoard.h"
+
 #include <QFileInfo>
 #include <QGraphicsView>
 #include <QImage>
@@ -70,6 +72,8 @@ public:
     // imgMatrix and worldMatrix, for the tools and overlays over the page.
     const QTransform &imageTransform() const { return imgMatrix; }
     const QTransform &zoomTransform() const { return worldMatrix; }
+    // The notes shown in the centre, and the recent ones.
+    NxNoteBoard *noteBoard() const { return notes; }
 
 signals:
     void sendTransformSignal(QTransform transform, QTransform imgTransform);
@@ -109,6 +113,10 @@ public slots:
     void setTitleLabel(QString title, int time = -1);
     // time: milliseconds, -1 until replaced; location: 0 centre, 1 bottom left, 2 bottom right
     void setInfo(QString msg, int time = 3000, int location = 0);
+    // A centre note of the given weight (see NxNoteBoard); time as for setInfo.
+    void setNote(const QString &msg, int time, NxNoteBoard::Weight weight);
+    // A note shown whenever no other is, until set empty.
+    void setStandingNote(const QString &msg);
 
     void loadFile(QFileInfo file, bool updateFolder = true);
     virtual void reloadFile();
@@ -147,6 +155,7 @@ protected:
     QRectF imgRect;              // (0, 0, image width, image height)
     NxImageLoader *loader = nullptr;
     NxInfoLabel *infoLabel = nullptr;   // loader notes, centre
+    NxNoteBoard *notes = nullptr;       // what infoLabel says
     NxInfoLabel *zoomLabel = nullptr;   // zoom level, bottom left
     NxInfoLabel *titleLabel = nullptr;  // title or hover text, bottom right
     NxBusyIndicator *busyIndicator = nullptr; // while a load takes long

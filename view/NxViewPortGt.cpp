@@ -426,10 +426,10 @@ void NxViewPortGt::resetGtForImage(const QImage &image, NxGT *given)
     NxPageLock::dropPrepared();
     setDocument(next);
     if (!editable) {
-        setInfo(tr("%1 has this page open: it is read-only here until they leave it "
+        setNote(tr("%1 has this page open: it is read-only here until they leave it "
                    "(File > Make Page Editable)")
                     .arg(holder),
-                8000);
+                8000, NxNoteBoard::Weight::Important);
         return;
     }
     if (reused)
@@ -440,28 +440,28 @@ void NxViewPortGt::resetGtForImage(const QImage &image, NxGT *given)
     int refused = 0;
     const int restored = next->restoreJournal(&when, &kept, &refused);
     if (refused > 0 && restored > 0) {
-        setInfo(tr("Restored %1 unsaved edits from %2; %3 more could not be matched to this page's regions and "
+        setNote(tr("Restored %1 unsaved edits from %2; %3 more could not be matched to this page's regions and "
                    "were not applied; the journal was kept in %4")
                     .arg(restored)
                     .arg(QLocale().toString(when, QLocale::ShortFormat))
                     .arg(refused)
                     .arg(kept),
-                10000);
+                10000, NxNoteBoard::Weight::Important);
     } else if (refused > 0) {
-        setInfo(tr("Unsaved edits of an earlier session could not be matched to this page's regions and were "
+        setNote(tr("Unsaved edits of an earlier session could not be matched to this page's regions and were "
                    "not applied; they were kept in %1")
                     .arg(kept),
-                10000);
+                10000, NxNoteBoard::Weight::Important);
     } else if (restored > 0) {
-        setInfo(tr("Restored %1 unsaved edits from %2")
+        setNote(tr("Restored %1 unsaved edits from %2")
                     .arg(restored)
                     .arg(QLocale().toString(when, QLocale::ShortFormat)),
-                6000);
+                6000, NxNoteBoard::Weight::Important);
     } else if (restored < 0) {
-        setInfo(tr("Unsaved edits of an earlier session do not fit this page's file, which has changed "
+        setNote(tr("Unsaved edits of an earlier session do not fit this page's file, which has changed "
                    "since; they were kept in %1")
                     .arg(kept),
-                10000);
+                10000, NxNoteBoard::Weight::Important);
     }
 }
 
@@ -489,7 +489,9 @@ void NxViewPortGt::setDocument(NxPageDocument *next)
                 syncOverlay();
         });
         connect(doc, &NxPageDocument::readOnlyChanged, this, &NxViewPortGt::syncOverlay);
+        connect(doc, &NxPageDocument::journalProtectionChanged, this, &NxViewPortGt::showJournalProtection);
     }
+    showJournalProtection(!doc || doc->journalProtects(), doc ? doc->journalFailure() : QString());
     gtWidget->localAttrWidget->setDocument(doc);
     gtWidget->globalAttrWidget->setDocument(doc);
     emit documentChangedSignal(doc);
@@ -514,6 +516,18 @@ void NxViewPortGt::setImage(QImage newImg, NxGT *globalAttr)
 }
 
 // ---------------------------------------------------------------- saving
+
+void NxViewPortGt::showJournalProtection(bool protects, const QString &cause)
+{
+    if (protects) {
+        setStandingNote(QString());
+        return;
+    }
+    setStandingNote(tr("Unsaved edits are not protected: %1").arg(cause));
+    // What the journal cannot keep, the page's own file can.
+    if (doc && !doc->isReadOnly())
+        requestSave(doc);
+}
 
 void NxViewPortGt::requestSave(NxPageDocument *d)
 {
@@ -569,10 +583,14 @@ void NxViewPortGt::pageSaved(const NxSaveReport &report)
         d->saveFinished(outcome);
     }
     const QString name = QFileInfo(report.xmlPath).fileName();
+    // What the save has to tell goes first and stays its time; "Saved" waits.
+    for (const QString &note : report.notes)
+        setNote(note, 6000, NxNoteBoard::Weight::Important);
     if (report.written)
         setInfo(tr("Saved %1").arg(name), 1500);
     else
-        setInfo(tr("Could not save %1: %2").arg(name, report.error.isEmpty() ? tr("unknown cause") : report.error), 5000);
+        setNote(tr("Could not save %1: %2").arg(name, report.error.isEmpty() ? tr("unknown cause") : report.error),
+                5000, NxNoteBoard::Weight::Important);
     emit pageSavedSignal(report.xmlPath, report.written, report.error);
 }
 

@@ -182,6 +182,9 @@ private:
     NxLoader *gtLoader() const;
     void setDocument(NxPageDocument *document);
     void pageSaved(const NxSaveReport &report);
+    // A note that stays while the page's unsaved edits are not in its
+    // journal, and a save of the page at once.
+    void showJournalProtection(bool protects, const QString &cause);
     // Hands a page to the loader for writing.
     void requestSave(NxPageDocument *document);
     // Ends what the tools have half done, before a save or a change of the page.

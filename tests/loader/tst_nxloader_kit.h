@@ -42,6 +42,13 @@ public:
             events << "error " + title + ": " + msg;
             errors << title + ": " + msg;
         });
+        // What a save has to tell the user comes with its report.
+        connect(loader, &L::saveReportSignal, this, [this](const mrk::NxSaveReport& report) {
+            for (const QString& note : report.notes) {
+                events << "info " + note;
+                infos << note;
+            }
+        });
         connect(loader, &L::xmlSavedSignal, this, [this](const QString& path, bool written) {
             events << QString("saved %1").arg(written);
             saved << path;
