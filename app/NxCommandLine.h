@@ -30,12 +30,36 @@ public:
     // name that is not UTF-8 still stands for its file.
     QString imagePath() const;
 
+    // What the arguments before "--" ask for, looked at before any window or
+    // display is needed.
+    enum class Request {
+        Window,  // open the window (on the image, if one is named)
+        Help,    // --help
+        Version, // --version
+        Mistake  // an option the window does not know
+    };
+    Request request() const { return asked; }
+    // The line that names the mistake ("unknown option --frobnicate").
+    QString mistake() const { return wrong; }
+
+    // Answers --help and --version on standard output, a mistake and a
+    // missing display on standard error. Returns the exit status when the
+    // program ends here, -1 when the window is to be opened.
+    int answer() const;
+    // Why no window can be opened, judged from the environment and the
+    // -platform option alone; empty when a display may be there.
+    QString missingDisplay() const;
+
 private:
+    void lookAtOptions();
     QByteArray imageBytes() const;
 
     std::vector<char*> qt; // the program name and the arguments before "--", then a null
     int qtCount = 0;
     std::vector<QByteArray> files; // the arguments after "--"
+    Request asked = Request::Window;
+    QString wrong;
+    QString platform; // of a -platform option
 };
 
 } // namespace mrk

@@ -4,6 +4,7 @@
 #include "loader/NxImageLoader.h"
 #include "nxcore/NxRawName.h"
 #include "view/NxViewPort.h"
+#include "widgets/NxAccelerators.h"
 #include "widgets/NxMenuBar.h"
 #include "widgets/NxRecentNotesDialog.h"
 #include "widgets/NxSplashScreen.h"
@@ -42,7 +43,11 @@ const char *const toolbarStyle =
 
 const int menuBarHideTime = 5000;   // milliseconds
 
+const char *const programName = "Glyphmark";
+
 } // namespace
+
+const char *const NxDirViewer::desktopId = "example.brightfold.Glyphmark";
 
 int showErrorDialog(const QString &msg, const QString &title, QWidget *parent)
 {
@@ -60,11 +65,25 @@ int showErrorDialog(const QString &msg, const QString &title, QWidget *parent)
 NxDirViewer::NxDirViewer(QWidget *parent, Qt::WindowFlags flags)
     : QMainWindow(parent, flags)
 {
-    QMainWindow::setWindowTitle(markModified ? QStringLiteral("Glyphmark[*]") : QStringLiteral("Glyphmark"));
+    QMainWindow::setWindowTitle(markModified ? QString(programName) + "[*]" : QString(programName));
+
+    // The desktop finds the program's entry by the window's class, which X11
+    // takes from the application name when the first window is made, and on
+    // Wayland by the desktop file name. The settings and the data folders
+    // keep the application name "Dir", so the window is made under the
+    // program's name first.
+    QGuiApplication::setDesktopFileName(desktopId);
+    const QString applicationName = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(programName);
+    create();
+    QCoreApplication::setApplicationName(applicationName);
 
     QCoreApplication::setOrganizationName("Brightfold");
     QCoreApplication::setOrganizationDomain("brightfold.example");
     QCoreApplication::setApplicationName("Dir");
+
+    // Every dialog's buttons get keyboard accelerators, in every language.
+    NxAccelerators::install();
 
     menu = new NxMenuBar(this, -1);
 
@@ -443,13 +462,19 @@ void NxDirViewer::closeEvent(QCloseEvent *event)
 
 void NxDirViewer::setWindowTitle(QString title, QString attributes)
 {
-    const QString newTitle = title + attributes;
     lastTitle = title;
     lastAttributes = attributes;
+    // The desktop's convention: the page first, then the program's name, so
+    // that a task switcher or a window search finds the window by either.
+    // A picture without a file comes titled with the program's name alone.
+    const QString page = title == programName ? attributes : title + attributes;
+    const QString suffix = page.isEmpty() ? QString(programName) : " \u2014 " + QString(programName);
     // Qt shows the placeholder as a mark only while the window is modified.
-    const QString shown = NxRawName::display(newTitle + titleNote);
-    QMainWindow::setWindowTitle(markModified ? shown + QStringLiteral("[*]") : shown);
-    emit sendTitleSignal(newTitle);
+    QString shown = NxRawName::display(page + titleNote);
+    if (markModified)
+        shown += QStringLiteral("[*]");
+    QMainWindow::setWindowTitle(shown + suffix);
+    emit sendTitleSignal(page + suffix);
 }
 
 void NxDirViewer::setTitleNote(const QString &note)
@@ -529,9 +554,9 @@ void NxDirViewer::openDocu()
     if (QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
         return;
 
-    const QString msg = docu.exists() ? QString("Sorry I could start your reader\n")
-                                      : QString("Sorry the file: ") + path + " does not exist";
-    errorDialog(msg, "Error");
+    const QString msg = docu.exists() ? tr("Sorry I could start your reader\n")
+                                      : tr("Sorry the file: %1 does not exist").arg(path);
+    errorDialog(msg, tr("Error"));
 }
 
 void NxDirViewer::aboutDialog()
@@ -547,7 +572,7 @@ void NxDirViewer::errorDialog(QString msg, QString title)
 
 void NxDirViewer::errorDialog(QString msg)
 {
-    errorDialog(msg, "Error");
+    errorDialog(msg, tr("Error"));
 }
 
 void NxDirViewer::loadRecursion()

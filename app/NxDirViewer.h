@@ -35,6 +35,10 @@ public:
     explicit NxDirViewer(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
     ~NxDirViewer() override;
 
+    // The program's name on the desktop: its entry is <desktopId>.desktop,
+    // its icon <desktopId> in the hicolor theme; the window's class is "Glyphmark".
+    static const char *const desktopId;
+
     // The image view; the central widget until a subclass provides its own.
     virtual QWidget *viewport();
     // Builds icons, actions, shortcuts, menus and the tool bar, then applies the settings.

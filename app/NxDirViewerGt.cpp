@@ -2,7 +2,9 @@
 
 #include "app/BorderLayout.h"
 #include "app/NxExportActions.h"
+#include "app/NxReferenceTextActions.h"
 #include "panels/NxGtWidget.h"
+#include "panels/NxReferenceTextPane.h"
 #include "panels/NxRegionList.h"
 #include "loader/NxLoader.h"
 #include "view/NxViewPortGt.h"
@@ -17,6 +19,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QSettings>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QTreeView>
 #include <QWindow>
@@ -29,27 +32,35 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QStyle>
 #include <QToolBar>
 #include <QUndoGroup>
 #include <QUndoStack>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace mrk {
 
-NxDirViewerGt::NxDirViewerGt(QWidget *parent, Qt::WindowFlags flags)
+NxDirViewerGt::NxDirViewerGt(QWidget *parent, Qt::WindowFlags flags, const QString &firstImage)
     : NxDirViewer(parent, flags), view(nullptr)
 {
     view = new NxViewPortGt(nullptr, this, flags);
-    markModified = true;
-    init();
-
-    connect(view, &NxViewPort::windowTitleSignal, this,
-            qOverload<QString, QString>(&NxDirViewer::setWindowTitle));
+    // Connected before the first page is asked for, which may be read before
+    // the window is built; what the loader says reaches the window through
+    // the event loop, once the window is complete.
     NxImageLoader *loader = view->getLoader();
     connect(loader, &NxImageLoader::newErrorDialog, this,
             qOverload<QString, QString>(&NxDirViewer::errorDialog));
     connect(loader, &NxImageLoader::updateTitleSignal, this,
+            qOverload<QString, QString>(&NxDirViewer::setWindowTitle));
+    // Decoded in the loader's workers while the rest of the window is built.
+    if (!firstImage.isEmpty())
+        view->loadFile(QFileInfo(firstImage), true);
+    markModified = true;
+    init();
+
+    connect(view, &NxViewPort::windowTitleSignal, this,
             qOverload<QString, QString>(&NxDirViewer::setWindowTitle));
     connect(view, &NxViewPortGt::enableRotationSignal, this, &NxDirViewerGt::enableRotation);
     connect(view, &NxViewPortGt::documentChangedSignal, this, &NxDirViewerGt::documentChanged);
@@ -123,11 +134,36 @@ void NxDirViewerGt::createLayout()
     panelScroll->setFixedWidth(panels->maximumWidth()
                                + panelScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     layout->addWidget(panelScroll, BorderLayout::West);
-    regions->setFixedWidth(210);
-    layout->addWidget(regions, BorderLayout::East);
+    // The reference text shares the column right of the page with the
+    // region list: the page keeps its width, and both read top down.
+    textPane = new NxReferenceTextPane;
+    textPane->setFont(panels->font());
+    textPane->setFeatures(QDockWidget::DockWidgetClosable);
+    // Shown once a page with a text is on screen.
+    textPane->hide();
+    QSplitter *split = new QSplitter(Qt::Vertical);
+    split->setChildrenCollapsible(false);
+    split->addWidget(regions);
+    split->addWidget(textPane);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 1);
+    // A splitter sets its own largest size from its children: the column's
+    // width is held by a plain widget around it.
+    QWidget *east = new QWidget;
+    east->setObjectName("NxEastColumn");
+    QVBoxLayout *eastLayout = new QVBoxLayout(east);
+    eastLayout->setContentsMargins(0, 0, 0, 0);
+    eastLayout->addWidget(split);
+    east->setFixedWidth(210);
+    layout->addWidget(east, BorderLayout::East);
     QWidget *central = new QWidget(this);
     central->setLayout(layout);
     setCentralWidget(central);
+
+    connect(textPane, &NxReferenceTextPane::regionPickedSignal, view, &NxViewPortGt::pickRegion);
+    connect(textPane, &NxReferenceTextPane::choiceMadeSignal, this, &NxDirViewerGt::focusPage);
+    // Shown while the page has a text, until the user shows or hides it himself.
+    connect(textPane->toggleViewAction(), &QAction::triggered, this, [this] { textPaneChosen = true; });
 }
 
 void NxDirViewerGt::createIcons()
@@ -223,9 +259,24 @@ void NxDirViewerGt::createMenu()
     fileMenu->insertAction(fileActions[file_save], saveGt);
     fileMenu->insertAction(fileActions[file_save], makeEditable);
     fileMenu->insertMenu(beforeFiles, (new NxExportActions(view, this))->menu());
+    fileMenu->insertAction(beforeFiles, (new NxReferenceTextActions(view, this))->chooseAction());
 
     const QList<QAction *> edits = editMenu->actions();
     QAction *firstEdit = edits.isEmpty() ? nullptr : edits.first();
+    viewMenu->addSeparator();
+    viewMenu->addAction(textPane->toggleViewAction());
+    // The keyboard's way into the text: Tab moves from word to word there,
+    // Return takes one, Escape goes back to the page.
+    QAction *toText = viewMenu->addAction(tr("Go to Reference Te&xt"));
+    toText->setShortcut(QKeySequence(Qt::Key_F6));
+    connect(toText, &QAction::triggered, this, [this] {
+        if (!textPane->isVisible()) {
+            textPaneChosen = true;
+            textPane->show();
+        }
+        textPane->textView()->setFocus(Qt::ShortcutFocusReason);
+    });
+
     editMenu->insertAction(firstEdit, undo);
     editMenu->insertAction(firstEdit, redo);
     editMenu->insertSeparator(firstEdit);
@@ -300,6 +351,9 @@ bool NxDirViewerGt::eventFilter(QObject *object, QEvent *event)
 void NxDirViewerGt::documentChanged(NxPageDocument *document)
 {
     regions->setDocument(document);
+    textPane->setDocument(document);
+    if (!textPaneChosen)
+        textPane->setVisible(document && document->referenceText().hasText());
     disconnect(modifiedConnection);
     disconnect(readOnlyConnection);
     if (!document) {

@@ -9,6 +9,7 @@ class QUndoGroup;
 namespace mrk {
 
 class NxPageDocument;
+class NxReferenceTextPane;
 class NxRegionList;
 
 // The main window of the annotation tool: the base window around the
@@ -18,7 +19,9 @@ class NxDirViewerGt : public NxDirViewer
     Q_OBJECT
 
 public:
-    explicit NxDirViewerGt(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    // firstImage, when given, is opened while the window is being built.
+    explicit NxDirViewerGt(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags(),
+                           const QString &firstImage = QString());
     ~NxDirViewerGt() override;
 
     QWidget *viewport() override;
@@ -31,6 +34,7 @@ public:
     QAction *saveGroundTruthAction() const { return saveGt; }
     // "Check &Words".
     QAction *checkWordsAction() const { return checkWords; }
+    NxReferenceTextPane *referenceTextPane() const { return textPane; }
     // The list of the page's regions beside the view.
     NxRegionList *regionList() const { return regions; }
 
@@ -77,6 +81,9 @@ private:
     QAction *redo = nullptr;
     QAction *saveGt = nullptr;
     QAction *checkWords = nullptr;
+    NxReferenceTextPane *textPane = nullptr;
+    // The user showed or hid the text pane: it no longer follows the pages.
+    bool textPaneChosen = false;
     // Panning, rectangle and polygon: one of them is checked.
     QActionGroup *toolGroup = nullptr;
     NxRegionList *regions = nullptr;

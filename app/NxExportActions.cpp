@@ -17,7 +17,7 @@ NxExportActions::NxExportActions(NxViewPortGt* view, QWidget* window)
     , view(view)
     , window(window)
 {
-    exportMenu = new QMenu(tr("&Export"), window);
+    exportMenu = new QMenu(tr("E&xport"), window);
     pageEntry = exportMenu->addAction(tr("PAGE XML 2019..."));
     pageEntry->setStatusTip(tr("Export the page as a PAGE XML 2019 file"));
     altoEntry = exportMenu->addAction(tr("ALTO 4.4..."));
@@ -46,7 +46,8 @@ QString NxExportActions::exportTo(NxExport::Format format, const QString& path) 
     if (source.exists() && QFileInfo(path).exists() && QFileInfo(path).canonicalFilePath() == source.canonicalFilePath())
         return tr("%1 holds the page's ground truth and is not overwritten by an export.").arg(path);
 
-    return NxExport::write(*page, format, QSize(page->imageWidth, page->imageHeight), image.fileName(), path);
+    return NxExport::write(*page, format, QSize(page->imageWidth, page->imageHeight),
+                           NxExport::imageReference(image, path), path);
 }
 
 void NxExportActions::exportWithDialog(NxExport::Format format)

@@ -23,7 +23,7 @@ public:
     // window: the parent of the dialogs and of this object.
     NxExportActions(NxViewPortGt* view, QWidget* window);
 
-    // "&Export" with both entries, for the window's file menu.
+    // "E&xport" with both entries, for the window's file menu.
     QMenu* menu() const { return exportMenu; }
     QAction* pageAction() const { return pageEntry; }
     QAction* altoAction() const { return altoEntry; }

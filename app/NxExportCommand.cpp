@@ -54,7 +54,10 @@ Outcome exportOne(const Job& job, NxExport::Format format)
 
     const QFileInfo ownFile = NxLoader::xmlFileOf(job.image);
     const QFileInfo source = NxPageSource::fileOf(job.image, ownFile);
-    const QString target = QFileInfo(job.target).canonicalFilePath();
+    // Only a file of the same name can be the same file; resolving every
+    // path costs a look at each of its folders.
+    const bool sameName = source.fileName() == QFileInfo(job.target).fileName();
+    const QString target = sameName ? QFileInfo(job.target).canonicalFilePath() : QString();
     if (!target.isEmpty() && target == source.canonicalFilePath())
         return {false, "the export would overwrite the page's own ground truth " + source.filePath()};
 
@@ -63,7 +66,7 @@ Outcome exportOne(const Job& job, NxExport::Format format)
     QString error;
     if (!NxPageSource::read(job.image, ownFile, &page, &origin, &error))
         return {false, error};
-    error = NxExport::write(page, format, size, job.image.fileName(), job.target);
+    error = NxExport::write(page, format, size, NxExport::imageReference(job.image, job.target), job.target);
     if (!error.isEmpty())
         return {false, "cannot write " + job.target + " (" + error + ")"};
     return {true, QString()};

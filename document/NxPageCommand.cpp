@@ -305,6 +305,21 @@ NxPageCommand *NxPageCommand::regionToLine(NxPageDocument *document, int index, 
     return new NxPageCommand(document, QObject::tr("Region to Text Line"), {remove, add});
 }
 
+NxPageCommand *NxPageCommand::regionToTextLine(NxPageDocument *document, int index, const NxLine &line)
+{
+    NxPageStep change;
+    change.kind = NxPageStep::ReplaceRegion;
+    change.index = index;
+    change.before = document->region(index);
+    change.after = change.before;
+    change.after.attrType = 2;
+    NxPageStep add;
+    add.kind = NxPageStep::InsertLine;
+    add.index = int(document->page().textLines.size());
+    add.lineAfter = line;
+    return new NxPageCommand(document, QObject::tr("Region to Text Line"), {change, add});
+}
+
 NxPageCommand *NxPageCommand::moveRegion(NxPageDocument *document, int from, int to)
 {
     NxPageStep s;

@@ -81,6 +81,9 @@ public:
                                        const QString &text);
     static NxPageCommand *deleteRegion(NxPageDocument *document, int index);
     static NxPageCommand *regionToLine(NxPageDocument *document, int index, const NxLine &line);
+    // On another tool's page: the region stays, as a text line (level 2)
+    // with line as its baseline.
+    static NxPageCommand *regionToTextLine(NxPageDocument *document, int index, const NxLine &line);
     static NxPageCommand *moveRegion(NxPageDocument *document, int from, int to);
     // Puts the regions into a new order: order[i] is the present index of
     // the region that goes to place i. Made of as few moves as the order

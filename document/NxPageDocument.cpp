@@ -3,7 +3,6 @@
 #include "document/NxPageCommand.h"
 #include "document/NxPageJournal.h"
 #include "document/NxPageLock.h"
-#include "gttool/NxReferenceTexts.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -128,6 +127,13 @@ void NxPageDocument::setNewRegionType(int contentType)
         return;
     nextType = contentType;
     emit newRegionTypeChanged(nextType);
+}
+
+void NxPageDocument::replaceReferenceText(const NxPageText &text)
+{
+    gt->referenceText = text;
+    emit referenceTextChanged();
+    emit changed();
 }
 
 void NxPageDocument::syncSelectedFlags()
@@ -366,10 +372,28 @@ void NxPageDocument::apply(NxPageStep &s)
         gt->formType = s.formAfter;
         emit pageTypesChanged();
         break;
-    case NxPageStep::ReferenceText:
-        setReferenceText(s.textNumber, s.wordsAfter.join(QLatin1Char(' ')));
-        emit referenceTextChanged(s.textNumber);
+    case NxPageStep::ReferenceText: {
+        // Only the text as held for the page changes, never its file. A word
+        // removed or put back moves the line ends after it along.
+        NxPageText &text = gt->referenceText;
+        const QStringList &before = text.words;
+        if (s.wordsAfter.size() != before.size()) {
+            int at = 0;
+            const int common = int(std::min(before.size(), s.wordsAfter.size()));
+            while (at < common && before[at] == s.wordsAfter[at])
+                ++at;
+            text.breaks.resize(before.size());
+            if (s.wordsAfter.size() < before.size()) {
+                const int gone = int(before.size() - s.wordsAfter.size());
+                text.breaks.remove(at, std::min(gone, int(text.breaks.size()) - at));
+            } else {
+                text.breaks.insert(at, int(s.wordsAfter.size() - before.size()), NxPageText::Space);
+            }
+        }
+        text.words = s.wordsAfter;
+        emit referenceTextChanged();
         break;
+    }
     }
     emit changed();
 }

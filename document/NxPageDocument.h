@@ -130,6 +130,13 @@ public:
     // Why the last journal write failed; empty when it did not.
     QString journalFailure() const { return journalError; }
 
+    // The page's reference text with its splits marked: what the word
+    // check, the word proposals and the text pane follow.
+    const NxPageText &referenceText() const { return gt->referenceText; }
+    // Replaces the text when its file changed: not an edit of the page, so
+    // not undoable and not saved.
+    void replaceReferenceText(const NxPageText &text);
+
     // Applied by the commands only. A region inserted without an identity
     // gets one, written back into the step.
     void apply(NxPageStep &step);
@@ -141,7 +148,9 @@ signals:
     void regionChanged(int index);
     void textLinesChanged();
     void pageTypesChanged();
-    void referenceTextChanged(int textNumber);
+    // The page's reference text as held changed (a split, a join, a word
+    // removed, or its file read again).
+    void referenceTextChanged();
     // index: the picked region, -1 = none.
     void selectionChanged(int index);
     void lineSelectionChanged(int index);

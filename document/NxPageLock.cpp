@@ -2,6 +2,7 @@
 
 #include "nxcore/NxRawName.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -284,7 +285,7 @@ QString NxPageLock::holder() const
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("another user");
+        return QCoreApplication::translate("NxPageLock", "another user");
     const QList<QByteArray> lines = f.read(4096).split('\n');
     const QString host = lines.size() > 2 ? QString::fromUtf8(lines[2]) : QString();
     QString user;
@@ -293,8 +294,8 @@ QString NxPageLock::holder() const
             user = QString::fromUtf8(line.mid(5));
     }
     if (user.isEmpty())
-        user = QStringLiteral("another user");
-    return host.isEmpty() ? user : user + QStringLiteral(" on ") + host;
+        user = QCoreApplication::translate("NxPageLock", "another user");
+    return host.isEmpty() ? user : QCoreApplication::translate("NxPageLock", "%1 on %2").arg(user, host);
 }
 
 } // namespace mrk

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gttool/NxGtRegion.h"
+#include "gttool/NxPageText.h"
 #include "nxcore/NxLine.h"
 
 #include <memory>
@@ -58,9 +59,15 @@ public:
     // The PAGE file of another tool the page was read from and is saved back
     // into; empty for the program's own ground-truth file.
     std::string pageFile;
+    // The PAGE schema version of pageFile ("2019-07-15"); empty when its
+    // namespace names none.
+    std::string pageVersion;
     // Ids of that file's elements the page was read from or last wrote, in
     // region order: a save removes only these when their regions are gone.
     std::vector<std::string> pageSourceIds;
+    // The page's reference text with the splits its regions write marked;
+    // not part of the ground-truth file.
+    NxPageText referenceText;
 };
 
 // The page ground truth of a region tree: one region per word. The caller

@@ -1,6 +1,7 @@
 #include "gttool/NxReferenceTexts.h"
 
 #include "gttool/NxGT.h"
+#include "gttool/NxTextAlignment.h"
 #include "nxcore/NxDebugStream.h"
 
 #include <QReadWriteLock>
@@ -183,45 +184,7 @@ void applyHyphenation(const QFileInfo& file, const NxGT* gt)
     // otherwise be overwritten with splits of an older text.
     SharedTexts& s = shared();
     QWriteLocker locker(&s.lock);
-    QStringList words = wordsOf(s.texts[size_t(n)]);
-
-    const std::vector<NxGtRegion>& regions = gt->regions;
-    const QString dash = QStringLiteral("-");
-    const QString marker = QStringLiteral("/-");
-    size_t r = 0;
-    int i = 0;
-    while (r < regions.size() && i < words.size()) {
-        const QString t = QString::fromStdString(regions[r].text);
-        ++r;
-        if (t.isEmpty())
-            continue;
-        if (t == words[i]) {
-            ++i;
-            continue;
-        }
-        if (!(t.endsWith(dash) && t.size() > 1))
-            break;
-
-        QString joined = t.chopped(1);
-        QString marked = joined + marker;
-        while (r < regions.size()) {
-            const QString u = QString::fromStdString(regions[r].text);
-            ++r;
-            if (u.isEmpty())
-                continue;
-            if (!u.endsWith(dash)) {
-                joined += u;
-                marked += u;
-                break;
-            }
-            joined += u.chopped(1);
-            marked += u.chopped(1) + marker;
-        }
-        if (joined != words[i])
-            break;
-        words[i] = marked;
-        ++i;
-    }
+    const QStringList words = NxTextAlignment::withPageSplits(wordsOf(s.texts[size_t(n)]), gt->regions);
     s.texts[size_t(n)] = words.join(QLatin1Char(' '));
 }
 

@@ -44,8 +44,7 @@ int textNumber(const QFileInfo& file);
 // Carries the word splits of a page into the image's text: word regions
 // reading "exam-" and "ple" where the text expects "example" turn that word
 // into "exam/-ple". Walks the regions in order, skipping those without text,
-// and stops at the first word that follows the text in neither way; splits
-// found before that point are kept.
+// and goes on past words that follow the text in neither way.
 void applyHyphenation(const QFileInfo& file, const NxGT* gt);
 
 } // namespace mrk

@@ -1,6 +1,7 @@
 #include "gttool/NxXmlFile.h"
 
 #include "gttool/NxElementTree.h"
+#include "gttool/NxSaxHandler.h"
 
 #include "gttool/NxRecordXml.h"
 #include "gttool/NxXmlPatch.h"
@@ -17,6 +18,9 @@
 #include <QStringDecoder>
 
 #include <tinyxml.h>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 
 #include <algorithm>
 #include <cctype>
@@ -313,6 +317,94 @@ TiXmlElement* textElement(const char* name, const std::string& text)
     return element;
 }
 
+// TinyXML knows only the five predefined entities and leaves any other
+// reference in a value half read ("&lol9;" becomes "lol9;"). libxml2 tells
+// which references a text uses and expands them within its own limits:
+// undeclared ones, ones that name a file or expand without end are refused
+// (problem says why); otherwise, when a value uses an entity of the
+// document's own, expanded receives the text with every entity expanded
+// and without its document type, for TinyXML to read. False when there is
+// nothing to expand or refuse.
+bool expandEntities(const std::string& text, std::string* expanded, std::string* problem)
+{
+    // Only a reference other than a character or a predefined entity needs
+    // libxml2's look: the files the program writes hold no other.
+    bool own = false;
+    for (size_t at = text.find('&'); at != std::string::npos && !own; at = text.find('&', at + 1)) {
+        own = !(startsWith(text, at + 1, "#") || startsWith(text, at + 1, "amp;") || startsWith(text, at + 1, "lt;")
+                || startsWith(text, at + 1, "gt;") || startsWith(text, at + 1, "quot;")
+                || startsWith(text, at + 1, "apos;"));
+    }
+    if (!own)
+        return false;
+    NxSaxHandler::initLibxml2();
+    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    xmlParserCtxtPtr parser = xmlNewParserCtxt();
+    if (!parser)
+        return false;
+    xmlDoc* doc = xmlCtxtReadMemory(parser, text.data(), int(text.size()), "entities.xml", "UTF-8", options);
+    const xmlError& error = parser->lastError;
+    const std::string what = error.str1 ? reinterpret_cast<const char*>(error.str1) : "";
+    if (error.code == XML_ERR_UNDECLARED_ENTITY || error.code == XML_WAR_UNDECLARED_ENTITY)
+        *problem = "it uses the entity &" + what + "; without declaring it";
+    else if (error.code == XML_ERR_ENTITY_IS_EXTERNAL || error.code == XML_ERR_EXT_ENTITY_STANDALONE)
+        *problem = "it uses the entity &" + what + "; that names another file";
+    else if (error.code == XML_ERR_ENTITY_LOOP || error.code == XML_ERR_ENTITY_BOUNDARY)
+        *problem = "its entities expand without end or beyond any page";
+
+    // References in values and in texts; any that would read another file is refused.
+    bool inValue = false;
+    std::vector<xmlNode*> pending;
+    if (problem->empty() && doc && xmlDocGetRootElement(doc))
+        pending.push_back(xmlDocGetRootElement(doc));
+    const auto check = [&](xmlNode* reference) {
+        const xmlEntity* entity = xmlGetDocEntity(doc, reference->name);
+        if (entity && entity->etype != XML_INTERNAL_GENERAL_ENTITY && entity->etype != XML_INTERNAL_PREDEFINED_ENTITY)
+            *problem = "it uses the entity &" + std::string(reinterpret_cast<const char*>(reference->name))
+                       + "; that names another file";
+    };
+    while (problem->empty() && !pending.empty()) {
+        xmlNode* node = pending.back();
+        pending.pop_back();
+        for (xmlAttr* a = node->properties; a; a = a->next) {
+            for (xmlNode* part = a->children; part; part = part->next) {
+                if (part->type == XML_ENTITY_REF_NODE) {
+                    inValue = true;
+                    check(part);
+                }
+            }
+        }
+        for (xmlNode* child = node->children; child; child = child->next) {
+            if (child->type == XML_ELEMENT_NODE)
+                pending.push_back(child);
+            else if (child->type == XML_ENTITY_REF_NODE)
+                check(child);
+        }
+    }
+    xmlFreeDoc(doc);
+    doc = nullptr;
+    if (problem->empty() && inValue) {
+        doc = xmlCtxtReadMemory(parser, text.data(), int(text.size()), "entities.xml", "UTF-8", options | XML_PARSE_NOENT);
+        if (doc && parser->wellFormed) {
+            if (xmlDtd* dtd = xmlGetIntSubset(doc)) {
+                xmlUnlinkNode(reinterpret_cast<xmlNode*>(dtd));
+                xmlFreeDtd(dtd);
+            }
+            xmlChar* bytes = nullptr;
+            int size = 0;
+            xmlDocDumpMemoryEnc(doc, &bytes, &size, "UTF-8");
+            if (bytes)
+                expanded->assign(reinterpret_cast<const char*>(bytes), size_t(size));
+            xmlFree(bytes);
+        }
+        xmlFreeDoc(doc);
+        if (expanded->empty())
+            *problem = "its entities cannot be expanded";
+    }
+    xmlFreeParserCtxt(parser);
+    return !problem->empty() || !expanded->empty();
+}
+
 } // namespace
 
 int NxXmlFile::nestingDepth(const std::string& s, int limit, int* mostAttributes, size_t* startTags)
@@ -472,8 +564,12 @@ bool NxXmlFile::parseOwned(std::string&& bytes, const std::string& name, TiXmlDo
 
     size_t doctype = 0;
     const size_t doctypeStop = doctypeEnd(text, doctype);
-    if (doctypeStop != std::string::npos)
+    // The entities a document type declares are looked at below.
+    std::string declared;
+    if (doctypeStop != std::string::npos) {
+        declared = text;
         text.erase(doctype, doctypeStop - doctype);
+    }
     int mostAttributes = 0;
     size_t startTags = 0;
     if (nestingDepth(text, maxDepth, &mostAttributes, &startTags) > maxDepth) {
@@ -492,6 +588,15 @@ bool NxXmlFile::parseOwned(std::string&& bytes, const std::string& name, TiXmlDo
     // element takes seconds.
     if (tree && tree->build(text.data(), text.size(), limits.maxAttributes, startTags))
         return true;
+
+    std::string expanded;
+    std::string refused;
+    if (expandEntities(declared.empty() ? text : declared, &expanded, &refused)) {
+        if (!refused.empty())
+            return fail(refused);
+        text = normalizeLineEnds(std::move(expanded));
+    }
+    std::string().swap(declared);
 
     // TinyXML steps over a multi-byte character by the length its first byte
     // announces, without looking for the end of the text first: a broken

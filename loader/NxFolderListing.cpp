@@ -1,14 +1,17 @@
 #include "loader/NxFolderListing.h"
 
+#include "loader/NxNameFilter.h"
 #include "nxcore/NxRawFile.h"
 #include "nxcore/NxRawName.h"
 
 #include <QCollator>
 #include <QDateTime>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -30,7 +33,9 @@ qint64 modifiedNow(const QString& path)
 // The entries of folder that its filter and name filters take, unsorted.
 // Listed with the system's own calls, since Qt's listing leaves out every
 // name that is not valid UTF-8 (see NxRawName); otherwise what QDir would
-// list: no hidden entries, no links to nothing.
+// list: no hidden entries, no links to nothing. The entry's type from the
+// listing itself decides where the file system gives it; only links and
+// entries of unknown type are looked at one by one.
 QStringList entriesOf(const QDir& folder)
 {
     QStringList names;
@@ -39,39 +44,40 @@ QStringList entriesOf(const QDir& folder)
     if (!dir)
         return names;
     const QDir::Filters filter = folder.filter() == QDir::NoFilter ? QDir::AllEntries : folder.filter();
-    QList<QRegularExpression> patterns;
-    const QRegularExpression::PatternOptions options = (filter & QDir::CaseSensitive)
-        ? QRegularExpression::NoPatternOption
-        : QRegularExpression::CaseInsensitiveOption;
-    for (const QString& pattern : folder.nameFilters()) {
-        patterns << QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern), options);
-    }
+    const NxNameFilter patterns(folder.nameFilters(), filter & QDir::CaseSensitive);
+    const bool dirs = filter & QDir::Dirs;
+    const bool files = filter & QDir::Files;
     const int descriptor = ::dirfd(dir);
     while (const struct dirent* entry = ::readdir(dir)) {
-        const QByteArray bytes(entry->d_name);
-        if (bytes.startsWith('.') && !(filter & QDir::Hidden))
+        const char* bytes = entry->d_name;
+        if (bytes[0] == '.' && !(filter & QDir::Hidden))
             continue;
-        if (bytes == "." || bytes == "..")
+        if (bytes[0] == '.' && (bytes[1] == 0 || (bytes[1] == '.' && bytes[2] == 0)))
             continue;
-        const QString name = NxRawName::decode(bytes);
-        const QString matched = NxRawName::valid(name);
-        bool wanted = patterns.isEmpty();
-        for (int i = 0; !wanted && i < patterns.size(); ++i)
-            wanted = patterns.at(i).match(matched).hasMatch();
-        if (!wanted)
+        // Links and entries the file system gives no type for are looked at.
+        const unsigned char type = entry->d_type;
+        const bool lookAgain = type == DT_LNK || type == DT_UNKNOWN;
+        if (!lookAgain && (type == DT_DIR ? !dirs : !files))
             continue;
-        struct stat st;
-        if (::fstatat(descriptor, entry->d_name, &st, 0) != 0)
-            continue; // gone meanwhile, or a link to nothing
-        const bool take = S_ISDIR(st.st_mode) ? bool(filter & QDir::Dirs) : bool(filter & QDir::Files);
-        if (take)
-            names << name;
+        const QString name = NxRawName::decode(QByteArray::fromRawData(bytes, int(std::strlen(bytes))));
+        if (!patterns.matches(name))
+            continue;
+        if (lookAgain) {
+            struct stat st;
+            if (::fstatat(descriptor, bytes, &st, 0) != 0)
+                continue; // gone meanwhile, or a link to nothing
+            if (S_ISDIR(st.st_mode) ? !dirs : !files)
+                continue;
+        }
+        names << name;
     }
     ::closedir(dir);
     return names;
 }
 
-// In the order QDir's sorting by name gives.
+// In the order QDir's sorting by name gives. A locale-aware sort compares
+// sort keys made once per name: comparing two keys is a byte comparison,
+// comparing two names through the collator is far slower.
 void sortByName(QStringList& names, QDir::SortFlags sorting)
 {
     if ((sorting & QDir::SortByMask) == QDir::Unsorted)
@@ -81,8 +87,18 @@ void sortByName(QStringList& names, QDir::SortFlags sorting)
         QCollator collator;
         if (ignoreCase)
             collator.setCaseSensitivity(Qt::CaseInsensitive);
-        std::sort(names.begin(), names.end(),
-                  [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+        std::vector<std::pair<QCollatorSortKey, int>> keys;
+        keys.reserve(size_t(names.size()));
+        for (int i = 0; i < names.size(); ++i)
+            keys.emplace_back(collator.sortKey(names.at(i)), i);
+        // Stable, so that names of equal keys keep one order from run to run.
+        std::stable_sort(keys.begin(), keys.end(),
+                         [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
+        QStringList sorted;
+        sorted.reserve(names.size());
+        for (const auto& key : keys)
+            sorted << names.at(key.second);
+        names.swap(sorted);
     } else {
         const Qt::CaseSensitivity cs = ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
         std::sort(names.begin(), names.end(),

@@ -15,6 +15,7 @@
 #include "nxcore/NxException.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -451,7 +452,7 @@ void NxGtWriter::replaceStaleRegions(Stage& stage)
     // regions are replaced by those the page was built from.
     if (!stage.topLevel.empty() && !backupNeeded) {
         backupNeeded = true;
-        backupWhy = "changed since the page was loaded";
+        backupWhy = QCoreApplication::translate("NxGtWriter", "changed since the page was loaded");
     }
     for (TiXmlElement* element : stage.topLevel)
         stage.patch.remove(stage.numberOf(element));
@@ -904,11 +905,11 @@ bool NxGtWriter::buildDocument(std::string& bytes, bool useTarget)
             break;
         case Stage::Unreadable:
             backupNeeded = true;
-            backupWhy = "could not be read";
+            backupWhy = QCoreApplication::translate("NxGtWriter", "could not be read");
             break;
         case Stage::NotWellFormed:
             backupNeeded = true;
-            backupWhy = "is not well-formed XML";
+            backupWhy = QCoreApplication::translate("NxGtWriter", "is not well-formed XML");
             break;
         }
     }

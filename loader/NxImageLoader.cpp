@@ -1,18 +1,19 @@
 #include "loader/NxImageLoader.h"
 
+#include "loader/NxFolderStep.h"
+#include "loader/NxImageDecode.h"
 #include "loader/NxImageRead.h"
+#include "loader/NxImageTypes.h"
 #include "loader/NxLoaderLogging.h"
-#include "nxcore/NxAtomicFile.h"
+#include "loader/NxNeighbourGuess.h"
+#include "loader/NxWorkHook.h"
 #include "nxcore/NxRawFile.h"
-#include "nxcore/NxRawName.h"
 
 #include <QDeadlineTimer>
 #include <QDebug>
 #include <QFileSystemWatcher>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QMutexLocker>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QThread>
 #include <QTimer>
@@ -23,28 +24,11 @@
 
 namespace mrk {
 
-// Built in this order: saveFilters and openFilter are made from saveFilter.
-const QStringList NxImageLoader::fileFilters =
-    QString("*.png *.jpg *.tif *.bmp *.ppm *.xbm *.xpm *.gif *.pbm *.pgm *.jpeg *.tiff *.webp *.jp2 *.j2k").split(' ');
-
-const QString NxImageLoader::saveFilter = QString("PNG (*.png);;JPEG (*.jpg *.jpeg);;")
-    + "TIFF (*.tif *.tiff);;"
-    + "Windows Bitmap (*.bmp);;"
-    + "Portable Pixmap (*.ppm);;"
-    + "X11 Bitmap (*.xbm);;"
-    + "X11 Pixmap (*.xpm)";
-
-const QStringList NxImageLoader::saveFilters = NxImageLoader::saveFilter.split(";;");
-
-// No ";;" after the last entry: the file dialog would offer it as an empty filter.
-const QString NxImageLoader::openFilter =
-    QString("Image Files (*.jpg *.png *.tif *.bmp *.gif *.pbm *.pgm *.xbm *.xpm *.ppm *.jpeg *.tiff *.webp *.jp2 *.j2k);;")
-    + NxImageLoader::saveFilter
-    + ";;Graphic Interchange Format (*.gif);;"
-    + "Portable Bitmap (*.pbm);;"
-    + "Portable Graymap (*.pgm);;"
-    + "WebP (*.webp);;"
-    + "JPEG 2000 (*.jp2 *.j2k)";
+// The image types, as the dialogs and listings name them.
+const QStringList& NxImageLoader::fileFilters = NxImageTypes::fileFilters;
+const QString& NxImageLoader::saveFilter = NxImageTypes::saveFilter;
+const QStringList& NxImageLoader::saveFilters = NxImageTypes::saveFilters;
+const QString& NxImageLoader::openFilter = NxImageTypes::openFilter;
 
 namespace {
 
@@ -69,11 +53,6 @@ constexpr int kPrefetchPriority = 0;
 // A page whose file changes while it is decoded is decoded again, this often at most.
 constexpr int kMaxTries = 3;
 
-// Changes to a folder come in bursts (a page's lock file comes and goes with
-// every visit, a scanner writes page after page): one listing after the last
-// of them, milliseconds later. Navigation that needs the listing current
-// does not wait for this; it lists at once.
-constexpr int kRefreshDelayMs = 300;
 
 // QFileInfo caches what it once saw; the file on disk may have gone since.
 bool existsNow(const QFileInfo& info)
@@ -81,45 +60,12 @@ bool existsNow(const QFileInfo& info)
     return NxRawFile::exists(info.absoluteFilePath());
 }
 
-QMutex& hookLock()
-{
-    static QMutex lock;
-    return lock;
-}
-
-NxImageLoader::WorkHook& hookStorage()
-{
-    static NxImageLoader::WorkHook hook;
-    return hook;
-}
-
-qint64 bytesPerPixel(QImage::Format format)
-{
-    switch (format) {
-    case QImage::Format_Mono:
-    case QImage::Format_MonoLSB:
-    case QImage::Format_Indexed8:
-    case QImage::Format_Grayscale8:
-    case QImage::Format_Alpha8:
-        return 1;
-    case QImage::Format_Grayscale16:
-    case QImage::Format_RGB16:
-        return 2;
-    case QImage::Format_RGBX64:
-    case QImage::Format_RGBA64:
-    case QImage::Format_RGBA64_Premultiplied:
-        return 8;
-    default:
-        return 4;
-    }
-}
-
 } // namespace
 
 NxImageLoader::NxImageLoader(QFileInfo startFile)
     : QObject(nullptr)
-    , dir(QString())
-    , saveDir(QString())
+    , place{QFileInfo(), QFileInfo(), QFileInfo(), QDir(QString()), QDir(QString()), false}
+    , lister(fileFilters, this, &workers, kListingPriority, [this]() { listingDone(); })
 {
     setObjectName("NxImageLoader");
     qRegisterMetaType<QFileInfo>("QFileInfo");
@@ -135,7 +81,7 @@ NxImageLoader::NxImageLoader(QFileInfo startFile)
 
     loadSettings();
     updateFolder = true;
-    file = virtualFile = startFile;
+    place.file = place.virtualFile = startFile;
 
     watcher = new QFileSystemWatcher();
     connect(watcher, &QFileSystemWatcher::fileChanged, this, &NxImageLoader::fileChanged);
@@ -165,8 +111,7 @@ void NxImageLoader::stopWork()
     QMetaObject::invokeMethod(
         this,
         [this]() {
-            delete refreshTimer;
-            refreshTimer = nullptr;
+            lister.stop();
         },
         Qt::BlockingQueuedConnection);
     loaderThread->exit(0);
@@ -175,19 +120,7 @@ void NxImageLoader::stopWork()
 
 bool NxImageLoader::isValid(QFileInfo candidate)
 {
-    if (!existsNow(candidate))
-        return false;
-
-    qCDebug(lcLoader, "accepting file...");
-    // Regular expressions match nothing in a name that is not UTF-8.
-    const QString name = NxRawName::valid(candidate.fileName());
-    for (const QString& pattern : fileFilters) {
-        const QRegularExpression re = QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive);
-        if (re.match(name).hasMatch())
-            return true;
-    }
-    qCDebug(lcLoader, "I did not accept... honestly...");
-    return false;
+    return existsNow(candidate) && NxImageTypes::isImageName(candidate.fileName());
 }
 
 QDir NxImageLoader::listedDir(const QDir& folder)
@@ -245,20 +178,20 @@ void NxImageLoader::post(Command command)
 
 bool NxImageLoader::stepStart(QFileInfo* start) const
 {
-    QMutexLocker state(&stateMutex);
+    QMutexLocker state(&placeMutex);
     // Nothing was ever loaded or asked for: there is no place in a folder to move from.
-    if (navFile.filePath().isEmpty() && virtualFile.filePath().isEmpty() && file.filePath().isEmpty())
+    if (place.navFile.filePath().isEmpty() && place.virtualFile.filePath().isEmpty() && place.file.filePath().isEmpty())
         return false;
 
     // A current file deleted behind our back is still the place to move
     // from: it is missing from the listing, so next reports the end and
     // previous goes to the last entry.
-    if (existsNow(navFile))
-        *start = navFile;
-    else if (existsNow(virtualFile) || file.filePath().isEmpty())
-        *start = virtualFile;
+    if (existsNow(place.navFile))
+        *start = place.navFile;
+    else if (existsNow(place.virtualFile) || place.file.filePath().isEmpty())
+        *start = place.virtualFile;
     else
-        *start = file;
+        *start = place.file;
     return true;
 }
 
@@ -273,6 +206,8 @@ void NxImageLoader::runCommand(const Command& command, bool afterScan)
         return;
     }
 
+    NxFolderStep::Decision next;
+    QString folder;
     switch (command.kind) {
     case Command::Load:
         want(command.file, command.moveFolder);
@@ -282,93 +217,63 @@ void NxImageLoader::runCommand(const Command& command, bool afterScan)
         QFileInfo start;
         if (!stepStart(&start))
             break;
-        const QString folder = start.absolutePath();
+        folder = start.absolutePath();
         setDir(start.absoluteDir());
-        if (!listing.isOf(folder)) {
-            park(command, folder);
-            return;
-        }
-        const bool current = afterScan || listing.unchangedOnDisk();
-        // Where the start stands in a listing made before it was deleted says nothing.
-        if (!current && !existsNow(start)) {
-            park(command, folder);
-            return;
-        }
-        int index = listing.indexOf(start.fileName());
-        if (index < 0)
-            index = listing.size();
-        index += command.number;
-        if (index < 0 || index >= listing.size()) {
-            // Files may have come since the listing: look again before saying so.
-            if (!current) {
-                park(command, folder);
-                return;
-            }
-            reportFolderEnd(index);
-            break;
-        }
-        const QFileInfo target(QDir(folder).absoluteFilePath(listing.at(index)));
-        if (!current) {
-            // A file gone since the listing is not stepped onto.
-            if (!existsNow(target)) {
-                park(command, folder);
-                return;
-            }
-            refreshListingSoon(folder);
-        }
-        want(target, true);
-        qCDebug(lcLoader, "current file: %i %i", index, command.number);
+        next = NxFolderStep::relative(start, command.number, listing(), afterScan);
         break;
     }
 
     case Command::At: {
-        QString folder;
+        bool showsImage = false;
         {
-            QMutexLocker state(&stateMutex);
+            QMutexLocker image(&imageMutex);
+            showsImage = !img.isNull();
+        }
+        {
+            QMutexLocker state(&placeMutex);
             // An image whose file has vanished (or that never had one) has no
             // place in a folder; only an explicit folder choice moves on from it.
-            if (!img.isNull() && !existsNow(file))
+            if (showsImage && !existsNow(place.file))
                 break;
-            if (!dir.exists()) {
-                const QDir from = existsNow(virtualFile) ? virtualFile.absoluteDir()
-                                                         : QFileInfo(file.absoluteFilePath()).absoluteDir();
+            if (!place.dir.exists()) {
+                const QDir from = existsNow(place.virtualFile) ? place.virtualFile.absoluteDir()
+                                                         : QFileInfo(place.file.absoluteFilePath()).absoluteDir();
                 if (from.exists())
-                    dir = listedDir(from);
+                    place.dir = listedDir(from);
             }
-            folder = dir.absolutePath();
-            qCDebug(lcLoader).noquote() << "virtual file: " << virtualFile.absoluteFilePath();
-            qCDebug(lcLoader).noquote() << "real file " << file.absoluteFilePath();
+            folder = place.dir.absolutePath();
         }
-        if (!listing.isOf(folder) || (!afterScan && !listing.unchangedOnDisk())) {
-            park(command, folder);
-            return;
-        }
-        int index = command.number;
-        if (index == -1)
-            index = listing.size() - 1;
-        if (index < 0 || index >= listing.size()) {
-            reportFolderEnd(index);
-            break;
-        }
-        want(QFileInfo(QDir(folder).absoluteFilePath(listing.at(index))), true);
+        next = NxFolderStep::absolute(folder, command.number, listing(), afterScan);
         break;
     }
 
-    case Command::Folder: {
-        const QString folder = command.folder.absolutePath();
-        // The user chose this folder now: list it now.
-        if (!afterScan || !listing.isOf(folder)) {
-            park(command, folder);
-            return;
-        }
-        if (listing.size() == 0) {
-            emit updateInfoSignal(folder + "\n does not contain any image", 4000, 0);
-            break;
-        }
-        setDir(command.folder);
-        want(QFileInfo(QDir(folder).absoluteFilePath(listing.at(0))), true);
+    case Command::Folder:
+        folder = command.folder.absolutePath();
+        next = NxFolderStep::firstOf(folder, listing(), afterScan);
+        if (next.kind == NxFolderStep::Decision::Show)
+            setDir(command.folder);
         break;
     }
+
+    switch (next.kind) {
+    case NxFolderStep::Decision::Show:
+        if (next.listNow)
+            refreshListing(folder);
+        if (next.listSoon)
+            lister.refreshSoon(folder);
+        want(next.target, true);
+        break;
+    case NxFolderStep::Decision::WaitForList:
+        park(command, folder);
+        return;
+    case NxFolderStep::Decision::PastTheEnd:
+        reportFolderEnd(next.index);
+        break;
+    case NxFolderStep::Decision::NoImages:
+        emit updateInfoSignal(tr("%1\n does not contain any image").arg(folder), 4000, 0);
+        break;
+    case NxFolderStep::Decision::Nothing:
+        break;
     }
 
     if (command.serial == newestRequest.load()) {
@@ -393,8 +298,8 @@ void NxImageLoader::runCommand(const Command& command, bool afterScan)
 void NxImageLoader::want(const QFileInfo& target, bool moveFolder)
 {
     {
-        QMutexLocker state(&stateMutex);
-        navFile = target;
+        QMutexLocker state(&placeMutex);
+        place.navFile = target;
     }
     wantedFile = target;
     wantedMoveFolder = moveFolder;
@@ -420,81 +325,40 @@ void NxImageLoader::runParked(const QString& scannedFolder)
             continue;
         }
         // The listing was just made, so the ones that waited for it trust it.
-        runCommand(command, listing.isOf(scannedFolder));
+        runCommand(command, listing().isOf(scannedFolder));
     }
 }
 
 void NxImageLoader::refreshListing(const QString& folder)
 {
-    if (folder.isEmpty())
-        return;
-    if (scanRunning) {
-        nextScanFolder = folder;
-        return;
-    }
-    scanRunning = true;
-    scanFolder = folder;
-    ++jobsInFlight;
-    const QDir toList = listedDir(QDir(folder));
-    const NxFolderListing previous = listing;
-    workers.start(
-        [this, toList, previous]() {
-            const NxFolderListing made = NxFolderListing::scan(toList, previous);
-            QMetaObject::invokeMethod(this, [this, made]() { listingDone(made); }, Qt::QueuedConnection);
-        },
-        kListingPriority);
+    lister.refresh(folder);
 }
 
-void NxImageLoader::listingDone(const NxFolderListing& made)
+void NxImageLoader::listingDone()
 {
-    scanRunning = false;
-    --jobsInFlight;
-    listing = made;
-    if (watchedFolder != made.folder()) {
-        moveFolderWatch(watchedFolder, made.folder());
-        watchedFolder = made.folder();
+    const QString folder = listing().folder();
+    if (watchedFolder != folder) {
+        moveFolderWatch(watchedFolder, folder);
+        watchedFolder = folder;
     }
-
-    runParked(made.folder());
-
-    if (!nextScanFolder.isEmpty()) {
-        const QString again = nextScanFolder;
-        nextScanFolder.clear();
-        refreshListing(again);
-    }
+    runParked(folder);
     schedulePrefetch();
     settleState();
 }
 
 void NxImageLoader::folderChanged(const QString& path)
 {
-    if (listing.isOf(path))
-        refreshListingSoon(path);
+    if (listing().isOf(path))
+        lister.refreshSoon(path);
     settleState();
-}
-
-void NxImageLoader::refreshListingSoon(const QString& folder)
-{
-    if (!refreshTimer) {
-        // Made here, in the loader thread, which its timeouts then run in.
-        refreshTimer = new QTimer(this);
-        refreshTimer->setSingleShot(true);
-        refreshTimer->setInterval(kRefreshDelayMs);
-        connect(refreshTimer, &QTimer::timeout, this, [this]() {
-            refreshListing(refreshFolder);
-            settleState();
-        });
-    }
-    refreshFolder = folder;
-    refreshTimer->start();
 }
 
 void NxImageLoader::reportFolderEnd(int index)
 {
     if (index < 0)
-        emit updateInfoSignal("You have reached the beginning", 1000, 0);
+        emit updateInfoSignal(tr("You have reached the beginning"), 1000, 0);
     else
-        emit updateInfoSignal("You have reached the end", 1000, 0);
+        emit updateInfoSignal(tr("You have reached the end"), 1000, 0);
 }
 
 // ---------------------------------------------------------------- loading
@@ -504,11 +368,11 @@ bool NxImageLoader::loadIntern(QFileInfo target)
     const QString path = target.absoluteFilePath();
     const QString name = target.fileName();
     if (!NxRawFile::exists(path)) {
-        emit updateInfoSignal("Sorry, the file: " + name + " does not exist...", 3000, 0);
+        emit updateInfoSignal(tr("Sorry, the file: %1 does not exist...").arg(name), 3000, 0);
         return false;
     }
     if (!NxRawFile::isReadable(path)) {
-        emit updateInfoSignal("Sorry, you are not allowed to read: " + name, 3000, 0);
+        emit updateInfoSignal(tr("Sorry, you are not allowed to read: %1").arg(name), 3000, 0);
         return false;
     }
     startPage(target);
@@ -530,12 +394,12 @@ void NxImageLoader::startPage(const QFileInfo& target)
     active.path = target.absoluteFilePath();
     active.moveFolder = updateFolder;
     active.wantsExtra = readsExtra();
-    prefetchQueue.clear();
+    readAhead.clearQueue();
 
-    emit updateInfoSignal("loading...", -1, 0);
+    emit updateInfoSignal(tr("loading..."), -1, 0);
     loadingNoteOpen = true;
 
-    if (NxPageCache::Entry* entry = cache.find(active.path)) {
+    if (NxPageCache::Entry* entry = readAhead.cache().find(active.path)) {
         if (!entry->image.isNull()) {
             active.image = entry->image;
             active.haveImage = true;
@@ -545,7 +409,7 @@ void NxImageLoader::startPage(const QFileInfo& target)
         startImageJob(active.path);
 
     if (active.wantsExtra) {
-        std::shared_ptr<NxPageExtra> cached = cache.takeExtra(active.path);
+        std::shared_ptr<NxPageExtra> cached = readAhead.cache().takeExtra(active.path);
         if (cached && extraUsable(target, *cached)) {
             active.extra = cached;
             active.haveExtra = true;
@@ -553,15 +417,16 @@ void NxImageLoader::startPage(const QFileInfo& target)
             requestExtra();
         }
     }
-    if (!active.haveImage || (active.wantsExtra && !active.haveExtra))
-        startRequestHook(target);
+    // Also for a page prepared ahead: the interface thread must not wait
+    // for the disk when it takes the page over.
+    startRequestHook(target);
     tryFinish();
     settleState();
 }
 
 void NxImageLoader::setRequestHook(PageHook hook)
 {
-    QMutexLocker locker(&hookLock());
+    QMutexLocker locker(&requestHookMutex);
     requestHook = std::move(hook);
 }
 
@@ -569,19 +434,26 @@ void NxImageLoader::startRequestHook(const QFileInfo& target)
 {
     PageHook hook;
     {
-        QMutexLocker locker(&hookLock());
+        QMutexLocker locker(&requestHookMutex);
         hook = requestHook;
     }
     if (!hook)
         return;
     ++jobsInFlight;
+    // The page is shown once the hook is done (tryFinish).
+    const quint64 token = ++hookTokens;
+    active.hookToken = token;
     workers.start(
-        [this, hook, target]() {
+        [this, hook, target, token]() {
             hook(target);
             QMetaObject::invokeMethod(
                 this,
-                [this]() {
+                [this, token]() {
                     --jobsInFlight;
+                    if (active.running && active.hookToken == token) {
+                        active.hookToken = 0;
+                        tryFinish();
+                    }
                     settleState();
                 },
                 Qt::QueuedConnection);
@@ -600,52 +472,13 @@ void NxImageLoader::abandonActive()
     }
 }
 
-NxImageLoader::Decoded NxImageLoader::decode(const QString& path, qint64 maxBytes)
-{
-    Decoded decoded;
-    decoded.before = NxFileStamp::of(path);
-    runWorkHook("decode", path);
-    // Qt cannot open a name that is not UTF-8: the reader gets the file
-    // opened here, which outlives the reader.
-    std::unique_ptr<QFile> rawFile;
-    QImageReader reader;
-    if (NxRawName::hasRawBytes(path)) {
-        QString why;
-        rawFile = NxRawFile::openForReading(path, &why);
-        if (!rawFile) {
-            decoded.error = why;
-            decoded.after = NxFileStamp::of(path);
-            return decoded;
-        }
-        reader.setDevice(rawFile.get());
-    } else {
-        reader.setFileName(path);
-    }
-    if (maxBytes >= 0) {
-        const QSize size = reader.size();
-        const qint64 estimate = size.isValid()
-            ? qint64(size.width()) * size.height() * bytesPerPixel(reader.imageFormat())
-            : 0;
-        if (estimate > maxBytes) {
-            decoded.skipped = true;
-            return decoded;
-        }
-    }
-    QString refused;
-    decoded.image = NxImageRead::read(reader, &refused);
-    if (decoded.image.isNull())
-        decoded.error = refused.isEmpty() ? reader.errorString() : refused;
-    decoded.after = NxFileStamp::of(path);
-    return decoded;
-}
-
 void NxImageLoader::startImageJob(const QString& path)
 {
     imageJobs.insert(path);
     ++jobsInFlight;
     workers.start(
         [this, path]() {
-            const Decoded decoded = decode(path, -1);
+            const NxImageDecode::Result decoded = NxImageDecode::decode(path, -1);
             QMetaObject::invokeMethod(
                 this, [this, path, decoded]() { imageDone(path, decoded); }, Qt::QueuedConnection);
         },
@@ -677,14 +510,17 @@ void NxImageLoader::startExtraJob(const QFileInfo& image)
         kRequestPriority);
 }
 
-void NxImageLoader::imageDone(const QString& path, const Decoded& decoded)
+void NxImageLoader::imageDone(const QString& path, const NxImageDecode::Result& decoded)
 {
     imageJobs.remove(path);
     --jobsInFlight;
 
     const bool steady = decoded.before.exists() && decoded.before == decoded.after;
-    if (!decoded.image.isNull() && steady)
-        cache.putImage(path, decoded.image, decoded.after);
+    if (!decoded.image.isNull() && steady) {
+        readAhead.cache().putImage(path, decoded.image, decoded.after);
+        if (path != active.path)
+            readAhead.keepBudget(active.running ? active.path : QString());
+    }
 
     if (active.running && active.path == path && !active.haveImage) {
         if (!decoded.skipped && !steady && ++active.imageTries < kMaxTries) {
@@ -719,7 +555,7 @@ void NxImageLoader::extraDone(const QString& path, std::shared_ptr<NxPageExtra> 
             requestExtra();
         }
     } else if (usable) {
-        cache.putExtra(path, extra);
+        readAhead.cache().putExtra(path, extra);
     }
     tryFinish();
     continuePrefetch();
@@ -741,7 +577,7 @@ void NxImageLoader::extraUnblocked()
 
 void NxImageLoader::tryFinish()
 {
-    if (!active.running || !active.haveImage || (active.wantsExtra && !active.haveExtra))
+    if (!active.running || !active.haveImage || (active.wantsExtra && !active.haveExtra) || active.hookToken)
         return;
     // A newer request is queued: it decides what to show.
     if (active.serial != newestRequest.load())
@@ -751,31 +587,41 @@ void NxImageLoader::tryFinish()
     active = Active();
     loadingNoteOpen = false;
     if (!done.image.isNull())
-        shownPath = done.path;
+        readAhead.setShown(done.path);
     presentPage(done.file, done.image, done.error, std::move(done.extra), done.moveFolder);
     schedulePrefetch();
 }
 
 void NxImageLoader::presentPage(const QFileInfo& target, const QImage& loaded, const QString& decodeError,
-                                std::shared_ptr<NxPageExtra> /*extra*/, bool moveFolder)
+                                std::shared_ptr<NxPageExtra> extra, bool moveFolder)
 {
-    const QString path = target.absoluteFilePath();
-    const QString name = target.fileName();
+    pageArriving(extra.get());
     emit updateInfoSignal("loading...", 1, 0);
 
     setVirtualFile(target);
 
     if (loaded.isNull()) {
-        qCDebug(lcLoader).noquote() << "could not load" << path << ":" << decodeError;
+        qCDebug(lcLoader).noquote() << "could not load" << target.absoluteFilePath() << ":" << decodeError;
+        const QString name = target.fileName();
         emit updateInfoSignal(NxImageRead::failureNote(name, decodeError), NxImageRead::failureNoteTime(decodeError), 0);
         return;
     }
     setImg(loaded);
+    handOver(target, loaded, std::move(extra), moveFolder);
+}
 
+void NxImageLoader::pageArriving(const NxPageExtra* /*extra*/)
+{
+}
+
+void NxImageLoader::handOver(const QFileInfo& target, const QImage& loaded, std::shared_ptr<NxPageExtra> /*extra*/,
+                             bool moveFolder)
+{
+    const QString path = target.absoluteFilePath();
     moveWatch(existsNow(getFile()) ? getFile().absoluteFilePath() : QString(), moveFolder ? path : QString());
 
     emit updateImageSignal(loaded);
-    emit updateTitleSignal(name, getImageInfo());
+    emit updateTitleSignal(target.fileName(), getImageInfo());
 
     if (moveFolder) {
         emit updateDirSignal(target);
@@ -803,108 +649,93 @@ bool NxImageLoader::extraBlocked(const QFileInfo& /*image*/) const
 
 void NxImageLoader::schedulePrefetch()
 {
-    prefetchQueue.clear();
-    neighbours.clear();
-    cache.setBudget(cacheBudget.load());
-    if (active.running || shownPath.isEmpty()) {
-        cache.trim(shownPath, neighbours);
+    readAhead.setBudget(cacheBudget.load());
+    if (active.running || readAhead.shown().isEmpty()) {
+        readAhead.forget();
         return;
     }
 
-    const QFileInfo shown(shownPath);
+    const QFileInfo shown(readAhead.shown());
     const QString folder = shown.absolutePath();
-    if (!listing.isOf(folder)) {
-        cache.trim(shownPath, neighbours);
-        // The neighbours are known once the folder is listed; this comes back then.
+    QStringList neighbours;
+    if (!listing().isOf(folder)) {
+        // The neighbours are known once the folder is listed and this comes
+        // back then; the names of a numbered series may tell them before.
         refreshListing(folder);
-        return;
-    }
-    const int index = listing.indexOf(shown.fileName());
-    if (index >= 0) {
-        for (int i : {index + 1, index - 1}) {
-            if (i >= 0 && i < listing.size())
-                neighbours << QDir(folder).absoluteFilePath(listing.at(i));
+        for (int step : {1, -1}) {
+            const QFileInfo guessed = NxNeighbourGuess::of(shown, step);
+            if (!guessed.filePath().isEmpty())
+                neighbours << guessed.absoluteFilePath();
+        }
+    } else {
+        const int index = listing().indexOf(shown.fileName());
+        if (index >= 0) {
+            for (int i : {index + 1, index - 1}) {
+                if (i >= 0 && i < listing().size())
+                    neighbours << QDir(folder).absoluteFilePath(listing().at(i));
+            }
         }
     }
-    cache.trim(shownPath, neighbours);
-    if (cache.getBudget() <= 0)
-        return;
-    for (const QString& path : neighbours) {
-        if (needsPrefetch(path))
-            prefetchQueue << path;
-    }
+    readAhead.plan(neighbours, extraCheck());
     continuePrefetch();
 }
 
-bool NxImageLoader::needsPrefetch(const QString& path)
+NxReadAhead::ExtraCheck NxImageLoader::extraCheck() const
 {
-    NxPageCache::Entry* entry = cache.find(path);
-    const bool haveImage = entry && !entry->image.isNull();
-    const bool haveExtra = !readsExtra()
-        || (entry && entry->extra && extraUsable(QFileInfo(path), *entry->extra));
-    return !(haveImage && haveExtra);
+    return [this](const QString& path, const NxPageCache::Entry* entry) {
+        return readsExtra() && !(entry && entry->extra && extraUsable(QFileInfo(path), *entry->extra));
+    };
 }
 
 void NxImageLoader::continuePrefetch()
 {
     // The page asked for goes first.
-    if (prefetchRunning || active.running)
+    if (readAhead.running || active.running)
         return;
 
-    while (!prefetchQueue.isEmpty()) {
-        const QString path = prefetchQueue.takeFirst();
-        if (imageJobs.contains(path) || extraJobs.contains(path) || !needsPrefetch(path))
-            continue;
-
-        NxPageCache::Entry* entry = cache.find(path);
-        const bool wantImage = !(entry && !entry->image.isNull());
-        const QFileInfo image(path);
-        const bool wantExtra = readsExtra() && !(entry && entry->extra && extraUsable(image, *entry->extra))
-            && !extraBlocked(image);
-        // Room for this page beside the one shown and the neighbours before it.
-        QStringList before = neighbours.mid(0, neighbours.indexOf(path));
-        const qint64 allowance = cache.room(shownPath, before);
-        const bool decodeImage = wantImage && allowance > 0;
-        if (!decodeImage && !wantExtra)
-            continue;
-
-        prefetchRunning = true;
-        ++jobsInFlight;
-        if (decodeImage)
-            imageJobs.insert(path);
-        if (wantExtra)
-            extraJobs.insert(path);
-        std::function<std::shared_ptr<NxPageExtra>()> read;
-        if (wantExtra)
-            read = extraReader(image);
-        workers.start(
-            [this, path, wantImage = decodeImage, allowance, read]() {
-                Decoded decoded;
-                if (wantImage)
-                    decoded = decode(path, allowance);
-                std::shared_ptr<NxPageExtra> extra = read ? read() : nullptr;
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, path, wantImage, decoded, extra, hasRead = bool(read)]() {
-                        prefetchRunning = false;
-                        --jobsInFlight;
-                        // Counted once for the whole job; the parts below undo their own count.
-                        if (wantImage) {
-                            ++jobsInFlight;
-                            imageDone(path, decoded);
-                        }
-                        if (hasRead) {
-                            ++jobsInFlight;
-                            extraDone(path, extra);
-                        }
-                        continuePrefetch();
-                        settleState();
-                    },
-                    Qt::QueuedConnection);
-            },
-            kPrefetchPriority);
+    NxReadAhead::Job job;
+    const bool found = readAhead.takeNext(
+        [this](const QString& path) { return imageJobs.contains(path) || extraJobs.contains(path); }, extraCheck(),
+        [this](const QString& path) { return !extraBlocked(QFileInfo(path)); }, &job);
+    if (!found)
         return;
-    }
+
+    readAhead.running = true;
+    ++jobsInFlight;
+    const QString path = job.path;
+    if (job.decodeImage)
+        imageJobs.insert(path);
+    if (job.readExtra)
+        extraJobs.insert(path);
+    std::function<std::shared_ptr<NxPageExtra>()> read;
+    if (job.readExtra)
+        read = extraReader(QFileInfo(path));
+    workers.start(
+        [this, path, wantImage = job.decodeImage, allowance = job.allowance, read]() {
+            NxImageDecode::Result decoded;
+            if (wantImage)
+                decoded = NxImageDecode::decode(path, allowance);
+            std::shared_ptr<NxPageExtra> extra = read ? read() : nullptr;
+            QMetaObject::invokeMethod(
+                this,
+                [this, path, wantImage, decoded, extra, hasRead = bool(read)]() {
+                    readAhead.running = false;
+                    --jobsInFlight;
+                    // Counted once for the whole job; the parts below undo their own count.
+                    if (wantImage) {
+                        ++jobsInFlight;
+                        imageDone(path, decoded);
+                    }
+                    if (hasRead) {
+                        ++jobsInFlight;
+                        extraDone(path, extra);
+                    }
+                    continuePrefetch();
+                    settleState();
+                },
+                Qt::QueuedConnection);
+        },
+        kPrefetchPriority);
 }
 
 // ---------------------------------------------------------------- state
@@ -916,12 +747,12 @@ void NxImageLoader::settleState()
         busy = nowBusy;
         emit busySignal(busy);
     }
-    const bool nowIdle = !nowBusy && jobsInFlight == 0 && !scanRunning && !prefetchRunning
-        && prefetchQueue.isEmpty() && !(refreshTimer && refreshTimer->isActive());
+    const bool nowIdle = !nowBusy && jobsInFlight == 0 && !lister.busy() && !readAhead.running
+        && !readAhead.pending();
     // Waiting for a save is not loading: that save must be let through.
     const bool nowLoading = !parked.empty()
         || (active.running && (imageJobs.contains(active.path) || extraJobs.contains(active.path)));
-    QMutexLocker locker(&idleLock);
+    QMutexLocker locker(&idleMutex);
     if (nowIdle != idle || nowLoading != loading) {
         idle = nowIdle;
         loading = nowLoading;
@@ -935,9 +766,9 @@ void NxImageLoader::waitWhileLoading(int maxMs)
     // Takes in what was asked for before this call first.
     if (!QMetaObject::invokeMethod(this, [this]() { settleState(); }, Qt::BlockingQueuedConnection))
         return;
-    QMutexLocker locker(&idleLock);
+    QMutexLocker locker(&idleMutex);
     while (loading) {
-        if (!idleChanged.wait(&idleLock, deadline))
+        if (!idleChanged.wait(&idleMutex, deadline))
             return;
     }
 }
@@ -946,54 +777,47 @@ void NxImageLoader::waitForIdle()
 {
     // Whatever was queued before this call has been taken in once this returns.
     QMetaObject::invokeMethod(this, [this]() { settleState(); }, Qt::BlockingQueuedConnection);
-    QMutexLocker locker(&idleLock);
+    QMutexLocker locker(&idleMutex);
     while (!idle)
-        idleChanged.wait(&idleLock);
+        idleChanged.wait(&idleMutex);
 }
 
 void NxImageLoader::setWorkHook(WorkHook hook)
 {
-    QMutexLocker locker(&hookLock());
-    hookStorage() = std::move(hook);
+    NxWorkHook::set(std::move(hook));
 }
 
 void NxImageLoader::runWorkHook(const QString& work, const QString& path)
 {
-    WorkHook hook;
-    {
-        QMutexLocker locker(&hookLock());
-        hook = hookStorage();
-    }
-    if (hook)
-        hook(work, path);
+    NxWorkHook::run(work, path);
 }
 
 // ---------------------------------------------------------------- folder and state
 
 void NxImageLoader::setDir(QDir newDir)
 {
-    QMutexLocker state(&stateMutex);
-    dir = listedDir(newDir.exists() ? newDir : dir);
+    QMutexLocker state(&placeMutex);
+    place.dir = listedDir(newDir.exists() ? newDir : place.dir);
 }
 
 QDir NxImageLoader::getDir() const
 {
-    QMutexLocker state(&stateMutex);
-    return dir;
+    QMutexLocker state(&placeMutex);
+    return place.dir;
 }
 
 QDir NxImageLoader::getSaveDir() const
 {
-    QMutexLocker state(&stateMutex);
-    if (saveDirKnown && saveDir.exists())
-        return saveDir;
-    return dir;
+    QMutexLocker state(&placeMutex);
+    if (place.saveDirKnown && place.saveDir.exists())
+        return place.saveDir;
+    return place.dir;
 }
 
 QFileInfo NxImageLoader::getFile() const
 {
-    QMutexLocker state(&stateMutex);
-    return file;
+    QMutexLocker state(&placeMutex);
+    return place.file;
 }
 
 bool NxImageLoader::hasFile() const
@@ -1008,7 +832,7 @@ QString NxImageLoader::getFileName() const
 
 QString NxImageLoader::getImageInfo() const
 {
-    QMutexLocker state(&stateMutex);
+    QMutexLocker state(&imageMutex);
     return QString::asprintf(" - %i x %i", img.width(), img.height());
 }
 
@@ -1032,10 +856,10 @@ void NxImageLoader::loadSettings()
     const qint64 cacheMb = settings.value("NxImageLoader/cacheMB", kDefaultCacheMb).toLongLong(&ok);
     cacheBudget = ok ? qMax<qint64>(cacheMb, 0) * 1024 * 1024 : qint64(kDefaultCacheMb) * 1024 * 1024;
 
-    QMutexLocker state(&stateMutex);
-    dir = listedDir(QDir(path));
-    saveDir = listedDir(QDir(savePath));
-    saveDirKnown = !savePath.isEmpty();
+    QMutexLocker state(&placeMutex);
+    place.dir = listedDir(QDir(path));
+    place.saveDir = listedDir(QDir(savePath));
+    place.saveDirKnown = !savePath.isEmpty();
 }
 
 void NxImageLoader::saveSettings() const
@@ -1043,12 +867,12 @@ void NxImageLoader::saveSettings() const
     QString path;
     QString savePath;
     {
-        QMutexLocker state(&stateMutex);
-        path = dir.absolutePath();
+        QMutexLocker state(&placeMutex);
+        path = place.dir.absolutePath();
         // Without a save there is no save folder to remember; storing the
         // process's working folder would make it the next proposal.
-        if (saveDirKnown)
-            savePath = saveDir.absolutePath();
+        if (place.saveDirKnown)
+            savePath = place.saveDir.absolutePath();
     }
     QSettings settings;
     settings.setValue("NxImageLoader/path", path);
@@ -1066,13 +890,7 @@ void NxImageLoader::fileChanged(QString path)
     // Our own write (a rotation) changed the file: reloading it could put an
     // older orientation over a newer one whose write is still queued. A
     // replacing write also ends the watch on the old inode, so renew it.
-    const QFileInfo onDisk(path);
-    bool own = false;
-    {
-        QMutexLocker state(&stateMutex);
-        own = path == ownWritePath && onDisk.exists() && onDisk.lastModified() == ownWriteTime
-            && onDisk.size() == ownWriteSize;
-    }
+    const bool own = saver.isOwnWrite(path);
     if (own) {
         moveWatch(path, path);
         return;
@@ -1094,58 +912,26 @@ void NxImageLoader::saveFile(QFileInfo target, QString selectedFilter)
 {
     QImage current;
     {
-        QMutexLocker state(&stateMutex);
+        QMutexLocker state(&imageMutex);
         current = img;
     }
 
-    if (current.isNull()) {
-        emit newErrorDialog("I can't save an empty file, sorry...\n", "Error");
+    QString error;
+    const QString path = saver.saveAs(current, target, selectedFilter, &error);
+    if (path.isEmpty()) {
+        emit newErrorDialog(error, "Error");
         return;
     }
     const QDir folder = target.absoluteDir();
-    if (!folder.exists()) {
-        emit newErrorDialog("Sorry, the directory: " + folder.absolutePath() + " does not exist\n", "Error");
-        return;
-    }
-
-    QString path = target.absoluteFilePath();
-    if (target.suffix().isEmpty()) {
-        const int dot = selectedFilter.indexOf('.');
-        if (dot >= 0) {
-            const QString rest = selectedFilter.mid(dot);
-            qCDebug(lcLoader, "new suffix: %s", qPrintable(rest));
-            const int bracket = rest.indexOf(')');
-            const int blank = rest.indexOf(' ');
-            int end = rest.size();
-            if (bracket >= 0)
-                end = bracket;
-            if (blank >= 0 && blank < end)
-                end = blank;
-            path += rest.left(end);
-        }
-    }
-
-    // The temporary file is renamed over the target, which a read-only target
-    // would not stop: refuse it here, also when the suffix was appended.
-    const QFileInfo onDisk(path);
-    if (onDisk.exists() && !onDisk.isWritable()) {
-        emit newErrorDialog("Sorry, I can't write to the file: " + target.fileName(), "Error");
-        return;
-    }
-
-    if (!writeImage(current, path)) {
-        emit newErrorDialog("Sorry, I can't write to the file: " + target.fileName(), "Error");
-        return;
-    }
 
     const QFileInfo before = getFile();
     const QString oldWatched = existsNow(before) ? before.absoluteFilePath() : QString();
     {
-        QMutexLocker state(&stateMutex);
-        saveDir = listedDir(folder);
-        saveDirKnown = true;
+        QMutexLocker state(&placeMutex);
+        place.saveDir = listedDir(folder);
+        place.saveDirKnown = true;
         // Navigation goes on from the saved file.
-        navFile = QFileInfo();
+        place.navFile = QFileInfo();
     }
     setCurrentFile(QFileInfo(path));
     setVirtualFile(target);
@@ -1161,10 +947,10 @@ void NxImageLoader::rotateImage(double angle)
     QImage original;
     QFileInfo current;
     {
-        QMutexLocker state(&stateMutex);
+        QMutexLocker image(&imageMutex);
         original = img;
-        current = file;
     }
+    current = getFile();
     if (original.isNull())
         return;
     // Outside the lock: turning a large scan takes a while.
@@ -1184,7 +970,7 @@ void NxImageLoader::saveFile(QFileInfo target)
     // must not have its image written over this file.
     QImage snapshot;
     {
-        QMutexLocker state(&stateMutex);
+        QMutexLocker state(&imageMutex);
         snapshot = img;
     }
     QMetaObject::invokeMethod(
@@ -1195,7 +981,7 @@ void NxImageLoader::saveFileIntern(QFileInfo target)
 {
     QImage current;
     {
-        QMutexLocker state(&stateMutex);
+        QMutexLocker state(&imageMutex);
         current = img;
     }
     saveImageIntern(target, current);
@@ -1203,69 +989,34 @@ void NxImageLoader::saveFileIntern(QFileInfo target)
 
 void NxImageLoader::saveImageIntern(const QFileInfo& target, const QImage& image)
 {
-    emit updateInfoSignal("saving...", -1, 0);
+    emit updateInfoSignal(tr("saving..."), -1, 0);
     bool written = false;
     {
-        QMutexLocker locker(&mutex);
-        written = writeImage(image, target.absoluteFilePath());
+        QMutexLocker locker(&writeMutex);
+        written = saver.write(image, target.absoluteFilePath());
     }
     emit updateInfoSignal("saving...", 1, 0);
     if (!written)
-        emit updateInfoSignal("Sorry, I could not save: " + target.fileName(), 3000, 0);
+        emit updateInfoSignal(tr("Sorry, I could not save: %1").arg(target.fileName()), 3000, 0);
     // The cached decode of the old picture must not come back.
-    cache.remove(target.absoluteFilePath());
-}
-
-bool NxImageLoader::writeImage(const QImage& image, const QString& path)
-{
-    if (image.isNull() || path.isEmpty())
-        return false;
-    const QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
-    if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format)) {
-        qCDebug(lcLoader).noquote() << "no image writer for" << path;
-        return false;
-    }
-
-    // A link is replaced by the rotated image; the file it points to stays as it is.
-    NxAtomicFile out(path);
-    if (!out.open()) {
-        qCDebug(lcLoader).noquote() << "could not open" << path << ":" << out.errorString();
-        return false;
-    }
-    QImageWriter writer(out.device(), format);
-    if (!writer.write(image)) {
-        qCDebug(lcLoader).noquote() << "could not write" << path << ":" << writer.errorString();
-        out.cancel();
-        return false;
-    }
-    if (!out.commit()) {
-        qCDebug(lcLoader).noquote() << "could not replace" << path << ":" << out.errorString();
-        return false;
-    }
-
-    const QFileInfo written(path);
-    QMutexLocker state(&stateMutex);
-    ownWritePath = written.absoluteFilePath();
-    ownWriteTime = written.lastModified();
-    ownWriteSize = written.size();
-    return true;
+    readAhead.cache().remove(target.absoluteFilePath());
 }
 
 void NxImageLoader::setCurrentFile(const QFileInfo& newFile)
 {
-    QMutexLocker state(&stateMutex);
-    file = newFile;
+    QMutexLocker state(&placeMutex);
+    place.file = newFile;
 }
 
 void NxImageLoader::setVirtualFile(const QFileInfo& newFile)
 {
-    QMutexLocker state(&stateMutex);
-    virtualFile = newFile;
+    QMutexLocker state(&placeMutex);
+    place.virtualFile = newFile;
 }
 
 void NxImageLoader::setImg(const QImage& image)
 {
-    QMutexLocker state(&stateMutex);
+    QMutexLocker state(&imageMutex);
     img = image;
 }
 

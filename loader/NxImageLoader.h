@@ -2,7 +2,11 @@
 
 #include "loader/NxFileStamp.h"
 #include "loader/NxFolderListing.h"
+#include "loader/NxImageDecode.h"
+#include "loader/NxImageSaver.h"
+#include "loader/NxListingRunner.h"
 #include "loader/NxPageCache.h"
+#include "loader/NxReadAhead.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -52,13 +56,13 @@ public:
     ~NxImageLoader() override;
 
     // Name patterns of every readable image type, for folder listings and drops.
-    static const QStringList fileFilters;
+    static const QStringList& fileFilters;
     // Save dialog filters joined by ";;".
-    static const QString saveFilter;
+    static const QString& saveFilter;
     // The seven save dialog filters, PNG first.
-    static const QStringList saveFilters;
+    static const QStringList& saveFilters;
     // Open dialog filter: all image types first, then one entry per type.
-    static const QString openFilter;
+    static const QString& openFilter;
 
     // Whether an existing file has a name matching one of fileFilters (case-insensitive).
     static bool isValid(QFileInfo file);
@@ -118,14 +122,15 @@ public:
 
     // For tests: reports work to the hook in the worker thread just before it
     // starts, with the file's absolute path: "decode" an image, "read" a
-    // ground-truth file, "write" one. The hook may block to make the work
+    // ground-truth file, "write" one, "list" a folder. The hook may block to make the work
     // slow. An empty hook removes it.
     using WorkHook = std::function<void(const QString& work, const QString& path)>;
     static void setWorkHook(WorkHook hook);
 
-    // Work for a page asked for that is not ready to show, done in a worker
-    // thread beside its decode, before the page is shown (never for pages
-    // prepared ahead): the annotation view takes the page's lock there.
+    // Work for every page asked for, done in a worker thread beside its
+    // decode and before the page is shown (never for pages prepared ahead
+    // until they are asked for): the annotation view takes the page's lock
+    // there, so that the interface thread never waits for the disk.
     using PageHook = std::function<void(const QFileInfo& image)>;
     void setRequestHook(PageHook hook);
 
@@ -181,11 +186,20 @@ protected:
     // Any thread: a reason for extraBlocked may have gone.
     void extraUnblocked();
 
-    // Shows the newest request's page (loader thread): emits the signals.
-    // image is null when decoding failed (decodeError says why); extra is
-    // the page's extra part when readsExtra().
-    virtual void presentPage(const QFileInfo& file, const QImage& image, const QString& decodeError,
-                             std::shared_ptr<NxPageExtra> extra, bool moveFolder);
+    // Shows the newest request's page (loader thread): ends the loading
+    // note, makes the page the latest attempt and, when it decoded, the
+    // image on screen, then hands it over. image is null when decoding
+    // failed (decodeError says why); extra is the page's extra part when
+    // readsExtra().
+    void presentPage(const QFileInfo& file, const QImage& image, const QString& decodeError,
+                     std::shared_ptr<NxPageExtra> extra, bool moveFolder);
+    // Before anything of the page is shown, decoded or not: what the extra
+    // part has to say first (the ground-truth loader's read errors).
+    virtual void pageArriving(const NxPageExtra* extra);
+    // Emits a decoded page; here the image and its title, then, when
+    // moveFolder, the folder, which also makes the file current and watched.
+    virtual void handOver(const QFileInfo& file, const QImage& image, std::shared_ptr<NxPageExtra> extra,
+                          bool moveFolder);
 
     // Blocks the caller (a writer thread, never the loader thread) while the
     // page asked for last is being decoded or read, at most maxMs
@@ -205,20 +219,14 @@ protected:
     // moves the folder and watches the file. Written by the caller's thread,
     // read by the loader thread.
     std::atomic<bool> updateFolder{true};
-    // The current file: the last one loaded and accepted as current.
-    QFileInfo file;
-    // The file of the latest load attempt; navigation starts from it when it exists.
-    QFileInfo virtualFile;
-    // The current folder, listed with fileFilters in locale-aware name order.
-    QDir dir;
-    // The folder of the latest successful save.
-    QDir saveDir;
     // Watches the current file and folder; lives in the thread that made the loader.
     QFileSystemWatcher* watcher = nullptr;
     // Held while a file is written by the loader's own writers; never taken
     // by the interface thread or by loading.
-    QMutex mutex;
+    QMutex writeMutex;
     QThread* loaderThread = nullptr;
+    // Guards img, the image on screen, against reads from other threads.
+    mutable QMutex imageMutex;
     QImage img;
 
 private:
@@ -247,15 +255,8 @@ private:
         bool haveExtra = false;
         std::shared_ptr<NxPageExtra> extra;
         int extraTries = 0;
+        quint64 hookToken = 0;  // of the request hook still running for it; 0 for none
     };
-    struct Decoded {
-        QImage image;
-        QString error;
-        bool skipped = false;       // larger than allowed: not decoded
-        NxFileStamp before;
-        NxFileStamp after;
-    };
-
     void post(Command command);
     void runCommand(const Command& command, bool afterScan);
     void runParked(const QString& scannedFolder);
@@ -264,25 +265,25 @@ private:
     void want(const QFileInfo& target, bool moveFolder);
     void park(const Command& command, const QString& folder);
     void refreshListing(const QString& folder);
-    // The same a moment later, once changes in a burst are over.
-    void refreshListingSoon(const QString& folder);
-    void listingDone(const NxFolderListing& listing);
+    // A new listing has been taken in.
+    void listingDone();
+    const NxFolderListing& listing() const { return lister.listing(); }
     void folderChanged(const QString& path);
 
     void startImageJob(const QString& path);
     void startExtraJob(const QFileInfo& image);
     void requestExtra();
-    void imageDone(const QString& path, const Decoded& decoded);
+    void imageDone(const QString& path, const NxImageDecode::Result& decoded);
     void extraDone(const QString& path, std::shared_ptr<NxPageExtra> extra);
     void abandonActive();
     void tryFinish();
     void schedulePrefetch();
     void continuePrefetch();
-    bool needsPrefetch(const QString& path);
+    // Whether a page still needs its extra part read, for the read-ahead.
+    NxReadAhead::ExtraCheck extraCheck() const;
     // After every step of the loader thread: busy state and waiters.
     void settleState();
 
-    static Decoded decode(const QString& path, qint64 maxBytes);
     static QDir listedDir(const QDir& folder);
     void moveFolderWatch(const QString& oldPath, const QString& newPath);
 
@@ -290,23 +291,27 @@ private:
     void reportFolderEnd(int index);
     // Writes image over target in the loader thread; a failure shows a note.
     void saveImageIntern(const QFileInfo& target, const QImage& image);
-    // Writes image to path through a temporary file in the same folder, so a
-    // failed write never leaves a truncated file.
-    bool writeImage(const QImage& image, const QString& path);
 
-    // Guards the fields above and navFile against reads from other threads;
-    // held only for a copy or an assignment, never while emitting.
-    mutable QMutex stateMutex;
-    // Whether saveDir names a folder the user saved to (an empty setting means none).
-    bool saveDirKnown = false;
-    // Path, time and size of our own last write, so its change notice does not
-    // reload a file whose newer rotation is still queued.
-    QString ownWritePath;
-    QDateTime ownWriteTime;
-    qint64 ownWriteSize = -1;
-    // The target of the newest request the loader thread has taken in:
-    // relative navigation goes on from it.
-    QFileInfo navFile;
+    // Where the loader stands in the file system. Read by other threads
+    // through the accessors; placeMutex is held only for a copy or an
+    // assignment, never while emitting.
+    struct Place {
+        // The current file: the last one loaded and accepted as current.
+        QFileInfo file;
+        // The file of the latest load attempt; navigation starts from it when it exists.
+        QFileInfo virtualFile;
+        // The target of the newest request the loader thread has taken in:
+        // relative navigation goes on from it.
+        QFileInfo navFile;
+        // The current folder, listed with fileFilters in locale-aware name order.
+        QDir dir;
+        // The folder of the latest successful save, when saveDirKnown (an
+        // empty setting means none).
+        QDir saveDir;
+        bool saveDirKnown = false;
+    };
+    mutable QMutex placeMutex;   // guards place
+    Place place;
 
     // Numbers every request; the newest one is the only one shown.
     std::atomic<quint64> newestRequest{0};
@@ -315,12 +320,7 @@ private:
 
     // Loader thread only, from here on.
     std::deque<Command> parked;          // waiting for a listing, in order
-    NxFolderListing listing;             // of the folder navigation works in
-    bool scanRunning = false;
-    QString scanFolder;                  // the folder being listed
-    QString nextScanFolder;              // to list once the running scan ends
-    QTimer* refreshTimer = nullptr;      // refreshListingSoon's delay
-    QString refreshFolder;
+    NxListingRunner lister;              // of the folder navigation works in
     QString watchedFolder;
     QFileInfo wantedFile;                // the target of the newest request taken in
     bool wantedMoveFolder = true;
@@ -330,20 +330,19 @@ private:
     Active active;
     bool loadingNoteOpen = false;        // "loading..." shown and not yet ended
     bool busy = false;
-    NxPageCache cache;
-    QString shownPath;                   // the page on screen, absolute
-    QStringList neighbours;              // of the page on screen: next, previous
-    QStringList prefetchQueue;
-    bool prefetchRunning = false;
+    NxReadAhead readAhead;
     QSet<QString> imageJobs;             // paths being decoded
     QSet<QString> extraJobs;             // images whose extra part is being read
     int jobsInFlight = 0;
-    PageHook requestHook;          // guarded by the hook lock
+    QMutex requestHookMutex;       // guards requestHook
+    PageHook requestHook;
+    quint64 hookTokens = 0;        // numbers the request hooks started
 
     QThreadPool workers;
+    NxImageSaver saver;
 
     // waitForIdle's and waitWhileLoading's view of the loader thread.
-    QMutex idleLock;
+    QMutex idleMutex;   // guards idle and loading
     QWaitCondition idleChanged;
     bool idle = true;
     bool loading = false;   // the newest request's page is being decoded, read or its folder listed

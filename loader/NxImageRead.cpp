@@ -2,6 +2,7 @@
 
 #include "loader/NxLoaderLogging.h"
 
+#include <QCoreApplication>
 #include <QImageReader>
 #include <QtPlugin>
 #include <QLocale>
@@ -35,7 +36,8 @@ bool isRefusal(const QString& error)
 
 QString NxImageRead::failureNote(const QString& name, const QString& error)
 {
-    return "Sorry, I could not load: " + name + (isRefusal(error) ? ": " + error : QString());
+    const QString note = QCoreApplication::translate("mrk::NxImageLoader", "Sorry, I could not load: %1").arg(name);
+    return isRefusal(error) ? note + ": " + error : note;
 }
 
 int NxImageRead::failureNoteTime(const QString& error)

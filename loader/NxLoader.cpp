@@ -1,38 +1,34 @@
 #include "loader/NxLoader.h"
 
 #include "loader/NxLoaderLogging.h"
-#include "gttool/NxElementTree.h"
 #include "gttool/NxReferenceTexts.h"
+#include "gttool/NxElementTree.h"
+#include "gttool/NxCorpusTexts.h"
+#include "gttool/NxTextAlignment.h"
 #include "gttool/NxTrainData.h"
 #include "gttool/NxXMLParser.h"
 #include "gttool/NxXmlFile.h"
 #include "loader/NxGtWriter.h"
 #include "loader/NxImageRead.h"
 #include "pagexml/NxPagePatcher.h"
+#include "pagexml/NxPageSource.h"
 #include "pagexml/NxPageXml.h"
-#include "nxcore/NxDisposal.h"
 #include "nxcore/NxException.h"
 #include "nxcore/NxRawFile.h"
 #include "nxcore/NxRawName.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QMetaMethod>
 #include <QMutexLocker>
 #include <QThread>
 
-#include <tinyxml.h>
-
 #include <utility>
 
 namespace mrk {
 
 namespace {
-
-std::string localPath(const QString& path)
-{
-    return NxRawName::encode(path).toStdString();
-}
 
 // Longest a save waits for a load to end, in milliseconds.
 constexpr int kWriteDeferMs = 2000;
@@ -62,48 +58,48 @@ NxLoader::~NxLoader()
 
 QFileInfo NxLoader::xmlFileOf(const QFileInfo& imageFile)
 {
-    return QFileInfo(imageFile.absoluteDir(), imageFile.baseName() + "_attributes.xml");
+    return NxPageSource::ownFileOf(imageFile);
 }
 
 bool NxLoader::loadIntern(QFileInfo target)
 {
     const QString path = target.absoluteFilePath();
     if (!NxRawFile::exists(path)) {
-        emit updateInfoSignal("Sorry, I could not load: " + target.fileName(), 3000, 0);
+        emit updateInfoSignal(tr("Sorry, I could not load: %1").arg(target.fileName()), 3000, 0);
         return false;
     }
     startPage(target);
     return true;
 }
 
-void NxLoader::presentPage(const QFileInfo& target, const QImage& loaded, const QString& decodeError,
-                           std::shared_ptr<NxPageExtra> extra, bool /*moveFolder*/)
+void NxLoader::pageArriving(const NxPageExtra* extra)
+{
+    if (const PageRead* read = static_cast<const PageRead*>(extra)) {
+        for (const QString& message : read->errors)
+            emit newErrorDialog(message, "Error");
+    }
+}
+
+void NxLoader::handOver(const QFileInfo& target, const QImage& loaded, std::shared_ptr<NxPageExtra> extra,
+                        bool /*moveFolder*/)
 {
     const QString name = target.fileName();
-    const QString path = target.absoluteFilePath();
-
     std::unique_ptr<NxGT> gt;
     QString note;
     if (PageRead* read = static_cast<PageRead*>(extra.get())) {
         gt = std::move(read->gt);
         note = read->note;
-        for (const QString& message : read->errors)
-            emit newErrorDialog(message, "Error");
     }
-    emit updateInfoSignal("loading...", 1, 0);
-    qCDebug(lcLoader) << "loader thread id: " << QThread::currentThreadId();
-
-    setVirtualFile(target);
-
-    if (loaded.isNull()) {
-        qCDebug(lcLoader).noquote() << "could not load" << path << ":" << decodeError;
-        emit updateInfoSignal(NxImageRead::failureNote(name, decodeError), NxImageRead::failureNoteTime(decodeError), 0);
-        return;
+    // A page with a reference text is given one even without a file, so that
+    // the text travels with it.
+    NxPageText text = NxCorpusTexts::textOf(target.absoluteFilePath());
+    if (!gt && text.source != NxPageText::Source::None && !loaded.isNull()) {
+        gt = std::make_unique<NxGT>(name.toStdString());
+        gt->imageWidth = loaded.width();
+        gt->imageHeight = loaded.height();
     }
-
-    setImg(loaded);
     if (gt) {
-        bindPage(target, gt.get());
+        bindPage(std::move(text), gt.get());
         // A file written before the image was renamed, or by hand without a
         // page name, would otherwise never count as this image's page and
         // the view would silently skip saving it.
@@ -153,31 +149,15 @@ std::shared_ptr<NxLoader::PageRead> NxLoader::readPage(const QFileInfo& imageFil
 
     const QString name = xml.fileName();
     try {
-        const std::string folder = localPath(xml.absolutePath());
-        const std::string fileName = localPath(name);
-
-        // One parse for both record kinds. A file that cannot be used still
-        // gives a page (without regions), named after the image, so that the
-        // user's work on it can be saved.
-        auto doc = std::make_unique<TiXmlDocument>();
+        // A file that cannot be used still gives a page (without regions),
+        // named after the image, so that the user's work on it can be saved.
         NxFontAttr root;
         NxLineXml lineRecord;
         std::string problem;
         std::string digest;
-        NxElementTree tree;
-        if (NxXmlFile::loadForReading(localPath(xmlPath), fileName, tree, *doc, &problem, &digest)) {
-            NxBaseXMLParser<NxFontAttr> regionParser(folder, fileName);
-            NxBaseXMLParser<NxLineXml> lineParser(folder, fileName);
-            if (!tree.empty()) {
-                root = regionParser.readFirst(tree, "Page");
-                lineRecord = lineParser.readFirst(tree, "Page");
-            } else {
-                root = regionParser.readFirst(*doc, "Page");
-                lineRecord = lineParser.readFirst(*doc, "Page");
-            }
-        } else {
-            const QString why = problem.empty() ? QString("it could not be read") : QString::fromStdString(problem);
-            read->errors << unreadableMessage(xml, "The ground truth file " + name + " could not be read: " + why + ".");
+        if (!NxPageSource::readOwnFile(xmlPath, &root, &lineRecord, &problem, &digest)) {
+            const QString why = problem.empty() ? tr("it could not be read") : QString::fromStdString(problem);
+            read->errors << unreadableMessage(xml, tr("The ground truth file %1 could not be read: %2.").arg(name, why));
         }
         // The tree becomes the page's source as it is, without a copy.
         read->gt.reset(createGT(std::move(root)));
@@ -185,12 +165,6 @@ std::shared_ptr<NxLoader::PageRead> NxLoader::readPage(const QFileInfo& imageFil
         read->gt->textLines = std::move(lineRecord.lines);
         // The bytes read are hashed already unless the file could not be read whole.
         read->gt->fileDigest = digest.empty() ? fileDigest(xmlPath) : std::move(digest);
-
-        // The parsed document is no longer needed; a page of many words
-        // takes a while to free, which another thread can do. Only now:
-        // freeing it takes the allocator's lock over and over, which would
-        // hold up building the page meanwhile.
-        NxDisposal::later(std::move(doc));
     } catch (const NxException& e) {
         read->gt.reset();
         read->errors << unreadableMessage(xml, QString::fromStdString(e.what()));
@@ -204,18 +178,18 @@ QString NxLoader::unreadableMessage(const QFileInfo& xml, const QString& reason)
     QString saving;
     const NxRawFile::Info info = NxRawFile::info(xml.absoluteFilePath());
     if (!info.file) {
-        saving = "The page cannot be saved there while it is not a file.";
+        saving = tr("The page cannot be saved there while it is not a file.");
     } else if (!NxRawFile::openForReading(xml.absoluteFilePath())) {
-        saving = "The page cannot be saved over it while it cannot be read.";
+        saving = tr("The page cannot be saved over it while it cannot be read.");
     } else if (info.size == 0) {
-        saving = "When the page is saved, it takes the place of the empty file.";
+        saving = tr("When the page is saved, it takes the place of the empty file.");
     } else {
         QString backup = xml.absoluteFilePath() + ".bak";
         for (int n = 2; NxRawFile::exists(backup); ++n)
             backup = xml.absoluteFilePath() + "." + QString::number(n) + ".bak";
-        saving = "When the page is saved, the file is first kept as " + QFileInfo(backup).fileName() + ".";
+        saving = tr("When the page is saved, the file is first kept as %1.").arg(QFileInfo(backup).fileName());
     }
-    const QString message = reason + "\nThe page opens without the regions of that file. " + saving;
+    const QString message = reason + "\n" + tr("The page opens without the regions of that file.") + " " + saving;
     qCDebug(lcLoader).noquote() << message;
     return message;
 }
@@ -225,7 +199,7 @@ namespace {
 // How the user finds a region again: its number on the page and its text.
 QString regionLabel(int number, const std::string& text)
 {
-    QString label = "Region " + QString::number(number);
+    QString label = QCoreApplication::translate("mrk::NxLoader", "Region %1").arg(number);
     QString word = QString::fromStdString(text);
     if (word.size() > 30)
         word = word.left(30) + "...";
@@ -251,7 +225,7 @@ void collectRegionProblems(const std::vector<NxFontAttr>& list, int& word, QStri
             if (!region.readProblems().empty())
                 collectProblems(regionLabel(word, region.text), region, found);
         } else {
-            collectProblems("A block region", region, found);
+            collectProblems(QCoreApplication::translate("mrk::NxLoader", "A block region"), region, found);
             collectRegionProblems(region.children, word, found);
         }
     }
@@ -263,10 +237,10 @@ void NxLoader::collectRefusedValues(const QString& name, const NxFontAttr& root,
                                     const NxGT& page, PageRead* read)
 {
     QStringList found;
-    collectProblems("The page region", root, found);
+    collectProblems(tr("The page region"), root, found);
     int word = 0;
     collectRegionProblems(root.children, word, found);
-    collectProblems("The text lines", lines, found);
+    collectProblems(tr("The text lines"), lines, found);
 
     // Values that are numbers but put a region well away from the image are
     // kept (they may be right for a page that was cropped later); a note
@@ -288,20 +262,21 @@ void NxLoader::collectRefusedValues(const QString& name, const NxFontAttr& root,
     }
     if (!far.isEmpty()) {
         const int listed = 3;
-        read->note = "Regions far outside the image (" + QString::number(page.imageWidth) + " x "
-                     + QString::number(page.imageHeight) + "): " + QStringList(far.mid(0, listed)).join("; ");
+        read->note = tr("Regions far outside the image (%1 x %2): %3")
+                         .arg(QString::number(page.imageWidth), QString::number(page.imageHeight),
+                              QStringList(far.mid(0, listed)).join("; "));
         if (far.size() > listed)
-            read->note += "; and " + QString::number(far.size() - listed) + " more";
+            read->note += tr("; and %1 more").arg(far.size() - listed);
     }
 
     if (found.isEmpty())
         return;
     const int shown = 10;
-    QString message = "The ground truth file " + name + " holds coordinates that cannot be right:\n"
+    QString message = tr("The ground truth file %1 holds coordinates that cannot be right:").arg(name) + "\n"
                       + QStringList(found.mid(0, shown)).join("\n");
     if (found.size() > shown)
-        message += "\n... and " + QString::number(found.size() - shown) + " more";
-    message += "\nValues that are not numbers or lie far outside any page are left out of the page.";
+        message += "\n" + tr("... and %1 more").arg(found.size() - shown);
+    message += "\n" + tr("Values that are not numbers or lie far outside any page are left out of the page.");
     qCDebug(lcLoader).noquote() << message;
     read->errors << message;
 }
@@ -309,7 +284,7 @@ void NxLoader::collectRefusedValues(const QString& name, const NxFontAttr& root,
 void NxLoader::readPageXml(const QFileInfo& imageFile, const NxSaveTracker* saves, PageRead* read)
 {
     // Another tool's PAGE file stands in for a ground truth of our own.
-    const QFileInfo pageFile = NxPageXml::pageFileOf(imageFile);
+    const QFileInfo pageFile = NxPageSource::pageFileOf(imageFile);
     if (pageFile.filePath().isEmpty())
         return;
     read->pagePath = pageFile.absoluteFilePath();
@@ -318,32 +293,33 @@ void NxLoader::readPageXml(const QFileInfo& imageFile, const NxSaveTracker* save
     read->pageStamp = NxFileStamp::of(read->pagePath);
     NxPageImport import = NxPageXml::read(read->pagePath);
     if (!import.ok()) {
-        read->errors << "The PAGE file " + read->pagePath + " could not be read (" + import.error
-                            + ").\nThe page opens without it; saving will not touch it.";
+        read->errors << tr("The PAGE file %1 could not be read (%2).\nThe page opens without it; saving will not touch it.")
+                            .arg(read->pagePath, import.error);
         return;
     }
     read->gt = std::make_unique<NxGT>(std::move(import.page));
     read->gt->filename = imageFile.fileName().toStdString();
     read->gt->pageFile = import.path.toStdString();
     read->gt->pageSourceIds = import.sourceIds;
+    read->gt->pageVersion = import.version.toStdString();
     read->gt->fileDigest = fileDigest(import.path);
 }
 
-void NxLoader::bindPage(const QFileInfo& imageFile, const NxGT* gt)
+void NxLoader::bindPage(NxPageText text, NxGT* gt)
 {
-    buildReferenceTexts();
-    applyHyphenation(imageFile, gt);
+    text.words = NxTextAlignment::withPageSplits(text.words, gt->regions);
+    gt->referenceText = std::move(text);
 }
 
 void NxLoader::loadXml(QFileInfo imageFile, NxGT** gt)
 {
     std::shared_ptr<PageRead> read = readPage(imageFile, &saves);
     for (const QString& message : read->errors)
-        emit newErrorDialog(message, "Error");
+        emit newErrorDialog(message, tr("Error"));
     if (!read->note.isEmpty())
         emit updateInfoSignal(read->note, 6000, 0);
     if (read->gt)
-        bindPage(imageFile, read->gt.get());
+        bindPage(NxCorpusTexts::textOf(imageFile.absoluteFilePath()), read->gt.get());
     *gt = read->gt.release();
 }
 
@@ -363,7 +339,7 @@ bool NxLoader::extraUsable(const QFileInfo& image, const NxPageExtra& extra) con
     if (read.xmlStamp.exists())
         return true;
     // Read from another tool's file: still the same file, unchanged.
-    const QFileInfo pageFile = NxPageXml::pageFileOf(image);
+    const QFileInfo pageFile = NxPageSource::pageFileOf(image);
     const QString pagePath = pageFile.filePath().isEmpty() ? QString() : pageFile.absoluteFilePath();
     if (pagePath != read.pagePath)
         return false;
@@ -378,7 +354,7 @@ bool NxLoader::extraBlocked(const QFileInfo& image) const
 {
     if (saves.state(xmlFileOf(image).absoluteFilePath()).pending > 0)
         return true;
-    const QFileInfo pageFile = NxPageXml::pageFileOf(image);
+    const QFileInfo pageFile = NxPageSource::pageFileOf(image);
     return !pageFile.filePath().isEmpty() && saves.state(pageFile.absoluteFilePath()).pending > 0;
 }
 
@@ -418,7 +394,7 @@ void NxLoader::saveXmlTo(const QString& xmlPath, std::shared_ptr<const NxGT> pag
 
 void NxLoader::saveXmlIntern(const QFileInfo& target, std::shared_ptr<const NxGT> page)
 {
-    QMutexLocker locker(&mutex);
+    QMutexLocker locker(&writeMutex);
 
     if (!page->pageFile.empty() && QFileInfo(QString::fromStdString(page->pageFile)) == target) {
         savePageXmlIntern(target, *page);
@@ -432,12 +408,13 @@ void NxLoader::saveXmlIntern(const QFileInfo& target, std::shared_ptr<const NxGT
     report.xmlPath = target.absoluteFilePath();
     report.written = written;
     if (!writer.backupPath().isEmpty()) {
-        report.notes << "The ground truth file " + writer.backupReason() + "; it was kept as "
-                            + QFileInfo(writer.backupPath()).fileName();
+        report.notes << tr("The ground truth file %1; it was kept as %2")
+                            .arg(writer.backupReason(), QFileInfo(writer.backupPath()).fileName());
     }
     if (written && !writer.replacedLinkTarget().isEmpty()) {
-        report.notes << "The ground truth file was a link to " + writer.replacedLinkTarget()
-                            + "; the page is now stored in a file of its own beside the image";
+        report.notes << tr("The ground truth file was a link to %1; the page is now stored in a file of "
+                           "its own beside the image")
+                            .arg(writer.replacedLinkTarget());
     }
     if (written) {
         report.digest = fileDigest(report.xmlPath);
@@ -448,15 +425,15 @@ void NxLoader::saveXmlIntern(const QFileInfo& target, std::shared_ptr<const NxGT
         report.error = writer.errorText();
     }
     if (!written) {
-        QString message = "The ground truth could not be written to " + target.absoluteFilePath();
+        QString message = tr("The ground truth could not be written to %1").arg(target.absoluteFilePath());
         if (!writer.errorText().isEmpty())
             message += " (" + writer.errorText() + ")";
         if (!writer.recoveryPath().isEmpty())
-            message += ".\nIt was saved to " + writer.recoveryPath() + " instead.";
+            message += ".\n" + tr("It was saved to %1 instead.").arg(writer.recoveryPath());
         else
-            message += ".\nNo recovery copy could be written either: the page is kept only on screen.";
+            message += ".\n" + tr("No recovery copy could be written either: the page is kept only on screen.");
         qCDebug(lcLoader).noquote() << message;
-        emit newErrorDialog(message, "Error");
+        emit newErrorDialog(message, tr("Error"));
     }
     // The page learns first, so that whoever waits for xmlSavedSignal finds
     // it up to date.
@@ -479,9 +456,10 @@ void NxLoader::savePageXmlIntern(const QFileInfo& target, const NxGT& page)
             emit updateInfoSignal(result.warnings.join(QLatin1Char('\n')), 5000, 0);
     } else {
         report.error = result.error;
-        emit newErrorDialog("The ground truth could not be written to " + report.xmlPath + " (" + result.error
-                                + ").\nThe file is unchanged; the changes are still on screen.",
-                            "Error");
+        emit newErrorDialog(tr("The ground truth could not be written to %1 (%2).\nThe file is unchanged; the "
+                               "changes are still on screen.")
+                                .arg(report.xmlPath, result.error),
+                            tr("Error"));
     }
     emit saveReportSignal(report);
     emit xmlSavedSignal(report.xmlPath, report.written);

@@ -86,8 +86,11 @@ protected:
     std::function<std::shared_ptr<NxPageExtra>()> extraReader(const QFileInfo& image) const override;
     bool extraUsable(const QFileInfo& image, const NxPageExtra& extra) const override;
     bool extraBlocked(const QFileInfo& image) const override;
-    void presentPage(const QFileInfo& file, const QImage& image, const QString& decodeError,
-                     std::shared_ptr<NxPageExtra> extra, bool moveFolder) override;
+    void pageArriving(const NxPageExtra* extra) override;
+    // The page goes out with its ground truth, in one signal; the current
+    // file follows every page shown.
+    void handOver(const QFileInfo& file, const QImage& image, std::shared_ptr<NxPageExtra> extra,
+                  bool moveFolder) override;
 
 private:
     // A page read from its ground-truth file, not yet bound to its reference text.
@@ -114,8 +117,9 @@ private:
     // and regions far outside the image (into note).
     static void collectRefusedValues(const QString& name, const NxFontAttr& root, const NxLineXml& lines,
                                      const NxGT& page, PageRead* read);
-    // Rebuilds the reference texts and applies the page's word splits (loader thread).
-    static void bindPage(const QFileInfo& imageFile, const NxGT* gt);
+    // Finds and reads the page's reference text and marks in it the word
+    // splits the page writes (loader thread).
+    static void bindPage(NxPageText text, NxGT* gt);
 
     void saveXmlIntern(const QFileInfo& target, std::shared_ptr<const NxGT> page);
     void savePageXmlIntern(const QFileInfo& target, const NxGT& page);

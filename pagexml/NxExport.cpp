@@ -1,17 +1,24 @@
 #include "pagexml/NxExport.h"
 
 #include "pagexml/NxLibXml.h"
+#include "pagexml/NxPageExport.h"
 #include "pagexml/NxPageLayout.h"
+#include "pagexml/NxXmlWriter.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <QStringList>
-#include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace mrk {
 
@@ -60,13 +67,13 @@ QString lineText(const NxGT& page, const NxPageLayout::Line& line)
     return texts.join(' ');
 }
 
-void writeTextEquiv(QXmlStreamWriter& xml, const QString& text)
+void writeTextEquiv(NxXmlWriter& xml, const QString& text)
 {
     if (text.isEmpty())
         return;
-    xml.writeStartElement("TextEquiv");
-    xml.writeTextElement("Unicode", text);
-    xml.writeEndElement();
+    xml.start("TextEquiv");
+    xml.textElement("Unicode", text);
+    xml.end();
 }
 
 } // namespace
@@ -89,6 +96,11 @@ QString NxExport::fileNameFor(const QString& imageFileName)
     return QFileInfo(imageFileName).completeBaseName() + ".xml";
 }
 
+QString NxExport::imageReference(const QFileInfo& image, const QString& exportPath)
+{
+    return QDir(QFileInfo(exportPath).absolutePath()).relativeFilePath(image.absoluteFilePath());
+}
+
 QByteArray NxExport::toBytes(const NxGT& page, Format format, QSize imageSize, const QString& imageFileName,
                              QString* error)
 {
@@ -107,6 +119,11 @@ QByteArray NxExport::toBytes(const NxGT& page, Format format, QSize imageSize, c
         }
     }
     const QString name = imageFileName.isEmpty() ? QString::fromStdString(page.filename) : imageFileName;
+    // A page read from another tool's file keeps what was read.
+    if (!page.pageFile.empty()) {
+        return format == Format::Page2019 ? NxPageExport::toPage2019(page, name, error)
+                                          : NxPageExport::toAlto44(page, name, error);
+    }
     return format == Format::Page2019 ? toPageXml(page, size, name) : toAlto(page, size, name);
 }
 
@@ -117,9 +134,29 @@ QString NxExport::write(const NxGT& page, Format format, QSize imageSize, const 
     const QByteArray bytes = toBytes(page, format, imageSize, imageFileName, &error);
     if (bytes.isEmpty())
         return error;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    // Replaced in one step for its readers, but not synced to disk first as
+    // the ground truth is: an export is made again from the ground truth in
+    // a moment, and a sync per page took ten times the rest of its export.
+    QTemporaryFile file(QFileInfo(path).absolutePath() + "/.glyphmark-export-XXXXXX");
+    file.setAutoRemove(false);
+    if (!file.open())
         return file.errorString();
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    const QString why = file.errorString();
+    file.close();
+    const QByteArray from = QFile::encodeName(file.fileName());
+    if (!written || ::rename(from.constData(), QFile::encodeName(path).constData()) != 0) {
+        const QString cause = written ? QString::fromLocal8Bit(std::strerror(errno)) : why;
+        QFile::remove(file.fileName());
+        return cause;
+    }
+    // A new file gets the permissions a file made by the user would get.
+    static const mode_t mask = [] {
+        const mode_t m = ::umask(0);
+        ::umask(m);
+        return m;
+    }();
+    ::chmod(QFile::encodeName(path).constData(), 0666 & ~mask);
     return QString();
 }
 
@@ -128,131 +165,122 @@ QByteArray NxExport::toPageXml(const NxGT& page, QSize size, const QString& imag
     const std::vector<NxPageLayout::Block> blocks = NxPageLayout::layout(page, size);
     const QString now = QDateTime::currentDateTime().toString(Qt::ISODate);
 
-    QByteArray bytes;
-    QXmlStreamWriter xml(&bytes);
-    xml.setAutoFormatting(true);
-    xml.setAutoFormattingIndent(4);
-    xml.writeStartDocument();
-    xml.writeDefaultNamespace(pageNamespace);
-    xml.writeNamespace(schemaInstance, "xsi");
-    xml.writeStartElement(pageNamespace, "PcGts");
-    xml.writeAttribute(schemaInstance, "schemaLocation",
+    NxXmlWriter xml;
+    xml.start("PcGts");
+    xml.declareNamespace(pageNamespace, nullptr);
+    xml.declareNamespace(schemaInstance, "xsi");
+    xml.attribute("xsi:schemaLocation",
                        QString(pageNamespace) + " " + pageNamespace + "/pagecontent.xsd");
 
-    xml.writeStartElement("Metadata");
-    xml.writeTextElement("Creator", "Glyphmark");
-    xml.writeTextElement("Created", now);
-    xml.writeTextElement("LastChange", now);
-    xml.writeEndElement();
+    xml.start("Metadata");
+    xml.textElement("Creator", "Glyphmark");
+    xml.textElement("Created", now);
+    xml.textElement("LastChange", now);
+    xml.end();
 
-    xml.writeStartElement("Page");
-    xml.writeAttribute("imageFilename", imageFileName);
-    xml.writeAttribute("imageWidth", QString::number(size.width()));
-    xml.writeAttribute("imageHeight", QString::number(size.height()));
+    xml.start("Page");
+    xml.attribute("imageFilename", imageFileName);
+    xml.attribute("imageWidth", QString::number(size.width()));
+    xml.attribute("imageHeight", QString::number(size.height()));
 
     if (!blocks.empty()) {
-        xml.writeStartElement("ReadingOrder");
-        xml.writeStartElement("OrderedGroup");
-        xml.writeAttribute("id", "ro1");
-        xml.writeAttribute("caption", "Regions reading order");
+        xml.start("ReadingOrder");
+        xml.start("OrderedGroup");
+        xml.attribute("id", "ro1");
+        xml.attribute("caption", "Regions reading order");
         for (size_t b = 0; b < blocks.size(); ++b) {
-            xml.writeEmptyElement("RegionRefIndexed");
-            xml.writeAttribute("index", QString::number(b));
-            xml.writeAttribute("regionRef", QString("r%1").arg(b + 1));
+            xml.empty("RegionRefIndexed");
+            xml.attribute("index", QString::number(b));
+            xml.attribute("regionRef", QString("r%1").arg(b + 1));
         }
-        xml.writeEndElement();
-        xml.writeEndElement();
+        xml.end();
+        xml.end();
     }
 
     if (page.paperType >= 0 || page.formType >= 0) {
-        xml.writeStartElement("UserDefined");
+        xml.start("UserDefined");
         if (page.paperType >= 0) {
-            xml.writeEmptyElement("UserAttribute");
-            xml.writeAttribute("name", "paperType");
+            xml.empty("UserAttribute");
+            xml.attribute("name", "paperType");
             if (page.paperType <= 2)
-                xml.writeAttribute("description", paperTypeNames[page.paperType]);
-            xml.writeAttribute("type", "xsd:integer");
-            xml.writeAttribute("value", QString::number(page.paperType));
+                xml.attribute("description", paperTypeNames[page.paperType]);
+            xml.attribute("type", "xsd:integer");
+            xml.attribute("value", QString::number(page.paperType));
         }
         if (page.formType >= 0) {
-            xml.writeEmptyElement("UserAttribute");
-            xml.writeAttribute("name", "formType");
-            xml.writeAttribute("type", "xsd:integer");
-            xml.writeAttribute("value", QString::number(page.formType));
+            xml.empty("UserAttribute");
+            xml.attribute("name", "formType");
+            xml.attribute("type", "xsd:integer");
+            xml.attribute("value", QString::number(page.formType));
         }
-        xml.writeEndElement();
+        xml.end();
     }
 
     for (size_t b = 0; b < blocks.size(); ++b) {
         const NxPageLayout::Block& block = blocks[b];
         const QString blockId = QString("r%1").arg(b + 1);
-        xml.writeStartElement("TextRegion");
-        xml.writeAttribute("id", blockId);
-        xml.writeEmptyElement("Coords");
-        xml.writeAttribute("points", pointsText(corners(block.box)));
+        xml.start("TextRegion");
+        xml.attribute("id", blockId);
+        xml.empty("Coords");
+        xml.attribute("points", pointsText(corners(block.box)));
         QStringList lineTexts;
         for (size_t l = 0; l < block.lines.size(); ++l) {
             const NxPageLayout::Line& line = block.lines[l];
             const QString lineId = QString("%1_l%2").arg(blockId).arg(l + 1);
-            xml.writeStartElement("TextLine");
-            xml.writeAttribute("id", lineId);
-            xml.writeEmptyElement("Coords");
-            xml.writeAttribute("points", pointsText(corners(line.box)));
-            xml.writeEmptyElement("Baseline");
-            xml.writeAttribute("points", pointsText(line.baseline));
+            xml.start("TextLine");
+            xml.attribute("id", lineId);
+            xml.empty("Coords");
+            xml.attribute("points", pointsText(corners(line.box)));
+            xml.empty("Baseline");
+            xml.attribute("points", pointsText(line.baseline));
             for (size_t w = 0; w < line.words.size(); ++w) {
                 const NxPageLayout::Word& word = line.words[w];
                 const int type = page.regions[size_t(word.region)].contentType;
-                xml.writeStartElement("Word");
-                xml.writeAttribute("id", QString("%1_w%2").arg(lineId).arg(w + 1));
+                xml.start("Word");
+                xml.attribute("id", QString("%1_w%2").arg(lineId).arg(w + 1));
                 if (type == 1 || type == 2)
-                    xml.writeAttribute("production", type == 1 ? "printed" : "handwritten-cursive");
+                    xml.attribute("production", type == 1 ? "printed" : "handwritten-cursive");
                 else if (type >= 3 && type <= 6)
-                    xml.writeAttribute("custom", QString("structure {type:%1;}").arg(structureTypes[type]));
-                xml.writeEmptyElement("Coords");
-                xml.writeAttribute("points", pointsText(word.outline));
+                    xml.attribute("custom", QString("structure {type:%1;}").arg(structureTypes[type]));
+                xml.empty("Coords");
+                xml.attribute("points", pointsText(word.outline));
                 writeTextEquiv(xml, regionText(page, word.region));
-                xml.writeEndElement();
+                xml.end();
             }
             const QString text = lineText(page, line);
             writeTextEquiv(xml, text);
             lineTexts << text;
-            xml.writeEndElement();
+            xml.end();
         }
         const QString text = lineTexts.join('\n');
         if (!text.trimmed().isEmpty())
             writeTextEquiv(xml, text);
-        xml.writeEndElement();
+        xml.end();
     }
 
-    xml.writeEndElement(); // Page
-    xml.writeEndElement(); // PcGts
-    xml.writeEndDocument();
-    return bytes;
+    xml.end(); // Page
+    xml.end(); // PcGts
+    return xml.finish();
 }
 
 QByteArray NxExport::toAlto(const NxGT& page, QSize size, const QString& imageFileName)
 {
     const std::vector<NxPageLayout::Block> blocks = NxPageLayout::layout(page, size);
 
-    QByteArray bytes;
-    QXmlStreamWriter xml(&bytes);
-    xml.setAutoFormatting(true);
-    xml.setAutoFormattingIndent(4);
-    xml.writeStartDocument();
-    xml.writeDefaultNamespace(altoNamespace);
-    xml.writeNamespace(schemaInstance, "xsi");
-    xml.writeStartElement(altoNamespace, "alto");
-    xml.writeAttribute(schemaInstance, "schemaLocation",
+    NxXmlWriter xml;
+    xml.start("alto");
+    xml.declareNamespace(altoNamespace, nullptr);
+    xml.declareNamespace(schemaInstance, "xsi");
+    xml.attribute("xsi:schemaLocation",
                        QString(altoNamespace) + " http://www.loc.gov/alto/v4/alto-4-4.xsd");
-    xml.writeAttribute("SCHEMAVERSION", "4.4");
+    xml.attribute("SCHEMAVERSION", "4.4");
 
-    xml.writeStartElement("Description");
-    xml.writeTextElement("MeasurementUnit", "pixel");
-    xml.writeStartElement("sourceImageInformation");
-    xml.writeTextElement("fileName", imageFileName);
-    xml.writeEndElement();
-    xml.writeEndElement();
+    xml.start("Description");
+    xml.textElement("MeasurementUnit", "pixel");
+    xml.start("sourceImageInformation");
+    xml.textElement("fileName", imageFileName);
+    xml.end();
+    xml.end();
 
     // One tag per content type in use; strings refer to theirs.
     bool used[7] = {};
@@ -263,96 +291,95 @@ QByteArray NxExport::toAlto(const NxGT& page, QSize size, const QString& imageFi
     const auto tagId = [](int type) { return QString("contentType%1").arg(type); };
     const bool pageTags = (page.paperType >= 0 && page.paperType <= 2) || page.formType >= 0;
     if (pageTags || std::find(std::begin(used), std::end(used), true) != std::end(used)) {
-        xml.writeStartElement("Tags");
+        xml.start("Tags");
         for (int type = 0; type <= 6; ++type) {
             if (!used[type])
                 continue;
-            xml.writeEmptyElement("OtherTag");
-            xml.writeAttribute("ID", tagId(type));
-            xml.writeAttribute("TYPE", "contentType");
-            xml.writeAttribute("LABEL", contentTypeNames[type]);
+            xml.empty("OtherTag");
+            xml.attribute("ID", tagId(type));
+            xml.attribute("TYPE", "contentType");
+            xml.attribute("LABEL", contentTypeNames[type]);
         }
         if (page.paperType >= 0 && page.paperType <= 2) {
-            xml.writeEmptyElement("OtherTag");
-            xml.writeAttribute("ID", "paperType");
-            xml.writeAttribute("TYPE", "paperType");
-            xml.writeAttribute("LABEL", paperTypeNames[page.paperType]);
+            xml.empty("OtherTag");
+            xml.attribute("ID", "paperType");
+            xml.attribute("TYPE", "paperType");
+            xml.attribute("LABEL", paperTypeNames[page.paperType]);
         }
         if (page.formType >= 0) {
-            xml.writeEmptyElement("OtherTag");
-            xml.writeAttribute("ID", "formType");
-            xml.writeAttribute("TYPE", "formType");
-            xml.writeAttribute("LABEL", QString::number(page.formType));
+            xml.empty("OtherTag");
+            xml.attribute("ID", "formType");
+            xml.attribute("TYPE", "formType");
+            xml.attribute("LABEL", QString::number(page.formType));
         }
-        xml.writeEndElement();
+        xml.end();
     }
 
     const auto writeBox = [&xml](const QRect& box) {
-        xml.writeAttribute("HPOS", QString::number(box.left()));
-        xml.writeAttribute("VPOS", QString::number(box.top()));
-        xml.writeAttribute("WIDTH", QString::number(box.width()));
-        xml.writeAttribute("HEIGHT", QString::number(box.height()));
+        xml.attribute("HPOS", QString::number(box.left()));
+        xml.attribute("VPOS", QString::number(box.top()));
+        xml.attribute("WIDTH", QString::number(box.width()));
+        xml.attribute("HEIGHT", QString::number(box.height()));
     };
 
-    xml.writeStartElement("Layout");
-    xml.writeStartElement("Page");
-    xml.writeAttribute("ID", "page1");
-    xml.writeAttribute("WIDTH", QString::number(size.width()));
-    xml.writeAttribute("HEIGHT", QString::number(size.height()));
-    xml.writeAttribute("PHYSICAL_IMG_NR", "1");
-    xml.writeStartElement("PrintSpace");
+    xml.start("Layout");
+    xml.start("Page");
+    xml.attribute("ID", "page1");
+    xml.attribute("WIDTH", QString::number(size.width()));
+    xml.attribute("HEIGHT", QString::number(size.height()));
+    xml.attribute("PHYSICAL_IMG_NR", "1");
+    xml.start("PrintSpace");
     writeBox(QRect(QPoint(0, 0), size));
 
     for (size_t b = 0; b < blocks.size(); ++b) {
         const NxPageLayout::Block& block = blocks[b];
         const QString blockId = QString("r%1").arg(b + 1);
-        xml.writeStartElement("TextBlock");
-        xml.writeAttribute("ID", blockId);
+        xml.start("TextBlock");
+        xml.attribute("ID", blockId);
         writeBox(block.box);
         for (size_t l = 0; l < block.lines.size(); ++l) {
             const NxPageLayout::Line& line = block.lines[l];
             const QString lineId = QString("%1_l%2").arg(blockId).arg(l + 1);
-            xml.writeStartElement("TextLine");
-            xml.writeAttribute("ID", lineId);
+            xml.start("TextLine");
+            xml.attribute("ID", lineId);
             writeBox(line.box);
-            xml.writeAttribute("BASELINE", pointsText(line.baseline));
+            xml.attribute("BASELINE", pointsText(line.baseline));
             for (size_t w = 0; w < line.words.size(); ++w) {
                 const NxPageLayout::Word& word = line.words[w];
                 if (w > 0) {
                     // The space between two words, where there is one.
                     const QRect& previous = line.words[w - 1].box;
-                    xml.writeEmptyElement("SP");
+                    xml.empty("SP");
                     const int gap = word.box.left() - previous.right() - 1;
                     if (gap > 0) {
-                        xml.writeAttribute("HPOS", QString::number(previous.right() + 1));
-                        xml.writeAttribute("VPOS", QString::number(line.box.top()));
-                        xml.writeAttribute("WIDTH", QString::number(gap));
+                        xml.attribute("HPOS", QString::number(previous.right() + 1));
+                        xml.attribute("VPOS", QString::number(line.box.top()));
+                        xml.attribute("WIDTH", QString::number(gap));
                     }
                 }
                 const NxGtRegion& region = page.regions[size_t(word.region)];
-                xml.writeStartElement("String");
-                xml.writeAttribute("ID", QString("%1_w%2").arg(lineId).arg(w + 1));
+                xml.start("String");
+                xml.attribute("ID", QString("%1_w%2").arg(lineId).arg(w + 1));
                 if (region.contentType >= 0 && region.contentType <= 6)
-                    xml.writeAttribute("TAGREFS", tagId(region.contentType));
+                    xml.attribute("TAGREFS", tagId(region.contentType));
                 writeBox(word.box);
-                xml.writeAttribute("CONTENT", QString::fromStdString(region.text));
-                xml.writeStartElement("Shape");
-                xml.writeEmptyElement("Polygon");
-                xml.writeAttribute("POINTS", pointsText(word.outline));
-                xml.writeEndElement(); // Shape
-                xml.writeEndElement(); // String
+                xml.attribute("CONTENT", QString::fromStdString(region.text));
+                xml.start("Shape");
+                xml.empty("Polygon");
+                xml.attribute("POINTS", pointsText(word.outline));
+                xml.end(); // Shape
+                xml.end(); // String
             }
-            xml.writeEndElement(); // TextLine
+            xml.end(); // TextLine
         }
-        xml.writeEndElement(); // TextBlock
+        xml.end(); // TextBlock
     }
 
-    xml.writeEndElement(); // PrintSpace
-    xml.writeEndElement(); // Page
-    xml.writeEndElement(); // Layout
-    xml.writeEndElement(); // alto
-    xml.writeEndDocument();
-    return bytes;
+    xml.end(); // PrintSpace
+    xml.end(); // Page
+    xml.end(); // Layout
+    xml.end(); // alto
+    return xml.finish();
 }
 
 } // namespace mrk

@@ -211,8 +211,10 @@ void NxPageTree::walkRegion(xmlNode* region, bool inTable)
                     bool ok = false;
                     const std::vector<NxVector> points
                         = parsePoints(NxLibXml::attribute(baseline, "points"), &ok);
-                    if (ok && points.size() >= 2)
+                    if (ok && points.size() >= 2) {
                         lines.emplace_back(points.front(), points.back());
+                        lineElements.push_back(baseline);
+                    }
                 }
             } else if (isPageRegion(node)) {
                 hasContent = true;
@@ -243,7 +245,8 @@ void NxPageTree::addSource(xmlNode* element, SourceKind kind, bool inTable)
     }
     const bool rectangle = polygon.size() == 4 && isRectangle(polygon);
     NxGtRegion region(polygon, rectangle ? 1 : 0);
-    region.attrType = 1;
+    // A line or a region with its own text is typed as a whole, spaces and all.
+    region.attrType = kind == SourceKind::Line ? 2 : kind == SourceKind::TextRegion ? 3 : 1;
     region.area = polygonArea(polygon);
     region.contentType = kind == SourceKind::Image ? 4 : contentTypeOf(element);
     region.tableFlag = inTable ? 2 : -1;

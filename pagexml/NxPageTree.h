@@ -60,6 +60,8 @@ public:
     const std::vector<Source>& sources() const { return found; }
     // Baselines of the text lines, in reading order.
     const std::vector<NxLine>& baselines() const { return lines; }
+    // The Baseline element of each of baselines().
+    const std::vector<xmlNode*>& baselineElements() const { return lineElements; }
     // Region elements (words, lines, ...) left out because their outline
     // could not be read.
     int skipped() const { return skippedCount; }
@@ -123,6 +125,7 @@ private:
     std::vector<Source> found;
     std::set<std::string> usedIds;
     std::vector<NxLine> lines;
+    std::vector<xmlNode*> lineElements;
     int skippedCount = 0;
     bool pointsAttribute = true;
 };

@@ -42,6 +42,7 @@ NxGlobalAttrWidget::NxGlobalAttrWidget(QWidget* parent, Qt::WindowFlags f)
     formGroup = new QGroupBox(tr("Form type"));
     formGroup->setObjectName("formGroup");
     formGroup->setStyleSheet(groupStyle);
+    formGroup->setToolTip(tr("The kind of archive document the page is, by the name of its German form"));
 
     formList = new NxListView;
     formList->setObjectName("formList");
@@ -75,10 +76,16 @@ NxGlobalAttrWidget::NxGlobalAttrWidget(QWidget* parent, Qt::WindowFlags f)
         forgetButton->setText("x");
     formLabel = new QLabel;
     formLabel->setObjectName("formLabel");
+    formHint = new QLabel(tr("No form type chosen"));
+    formHint->setObjectName("formHint");
+    formHint->setStyleSheet("color:#6b6b6b; font-style:italic;");
+    // The column keeps its width; a narrow one cuts the hint, not the panel.
+    formHint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     QHBoxLayout* barLayout = new QHBoxLayout(formBar);
     barLayout->setContentsMargins(5, 2, 0, 2);
     barLayout->addWidget(formLabel, 2000);
+    barLayout->addWidget(formHint, 2000);
     barLayout->addWidget(forgetButton, 0);
 
     QVBoxLayout* formLayout = new QVBoxLayout(formGroup);
@@ -90,9 +97,14 @@ NxGlobalAttrWidget::NxGlobalAttrWidget(QWidget* parent, Qt::WindowFlags f)
     formLayout->addWidget(formList, 100);
 
     const QStringList captions = { tr("&Undefined"), tr("&Void"), tr("&Checked"), tr("&Lined") };
+    const QStringList paperTips = { tr("The paper is not known, or none of the others"),
+                                    tr("Plain paper, without printed lines or squares"),
+                                    tr("Squared paper, printed with a grid"),
+                                    tr("Lined paper, printed with lines to write on") };
     buttonGroup = new QButtonGroup(content);
     for (int id = 0; id < captions.size(); ++id) {
         QRadioButton* button = new QRadioButton(captions[id]);
+        button->setToolTip(paperTips[id]);
         paperButtons << button;
         buttonGroup->addButton(button, id);
     }
@@ -100,6 +112,7 @@ NxGlobalAttrWidget::NxGlobalAttrWidget(QWidget* parent, Qt::WindowFlags f)
     paperGroup = new QGroupBox(tr("Paper Type"));
     paperGroup->setObjectName("paperGroup");
     paperGroup->setStyleSheet(groupStyle);
+    paperGroup->setToolTip(tr("The sheet under the writing: plain, lined or squared"));
     // Two by two: the column is short of height, not of width.
     QGridLayout* paperLayout = new QGridLayout(paperGroup);
     paperLayout->setContentsMargins(6, 4, 6, 4);
@@ -149,6 +162,20 @@ void NxGlobalAttrWidget::showPage()
         return;
     }
     setEnabled(!doc->isReadOnly());
+    // A PAGE file of a version before 2017 has no place for them: the choice
+    // would be lost on saving.
+    const NxGT& page = doc->page();
+    const bool held = page.pageFile.empty() || page.pageVersion.empty() || page.pageVersion >= "2017-07-15";
+    const QString why = held ? QString() : tr("A PAGE %1 file cannot hold a paper or form type")
+                                               .arg(QString::fromStdString(page.pageVersion));
+    paperGroup->setEnabled(held);
+    formGroup->setEnabled(held);
+    // The explanation of each group stays; a page that cannot hold them says why below it.
+    const QString paperTip = tr("The sheet under the writing: plain, lined or squared");
+    const QString formTip = tr("The kind of archive document the page is, by the name of its German form");
+    paperGroup->setToolTip(held ? paperTip : paperTip + "\n" + why);
+    formGroup->setToolTip(held ? formTip : formTip + "\n" + why);
+    paperGroup->setTitle(held ? tr("Paper Type") : tr("Paper Type (not in PAGE %1)").arg(QString::fromStdString(page.pageVersion)));
     showStoredChoices();
 }
 
@@ -187,6 +214,8 @@ void NxGlobalAttrWidget::setFormLabel(const QString& text)
 {
     // Pinning the bar's width keeps a long form name from widening the column.
     formBar->setMinimumWidth(formBar->width());
+    formHint->setVisible(text.isEmpty());
+    formLabel->setVisible(!text.isEmpty());
     if (text.isEmpty()) {
         formLabel->clear();
         forgetButton->hide();

@@ -66,6 +66,7 @@ private:
     NxListView* formList;
     QVector<QRadioButton*> paperButtons;
     QLabel* formLabel;
+    QLabel* formHint; // in the bar while no form type is chosen
     QWidget* formBar;
     QPushButton* forgetButton;
 };

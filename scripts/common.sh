@@ -12,6 +12,13 @@ PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-image-formats-plugins
 PACKAGES+=(libxml2-dev)
 # JPEG 2000 pages are decoded with OpenJPEG.
 PACKAGES+=(libopenjp2-7-dev)
+# Translations: lupdate and lrelease, CMake's LinguistTools, and Qt's own
+# German texts for its dialogs.
+PACKAGES+=(qt6-l10n-tools qt6-tools-dev qt6-translations-l10n)
+# The install tree's desktop entry and metainfo are checked by their validators.
+PACKAGES+=(desktop-file-utils appstream)
+# The window's class and title are checked on a real X server.
+PACKAGES+=(xvfb x11-utils)
 # The fuzz targets of scripts/fuzz: clang with libFuzzer and the sanitizers.
 PACKAGES+=(clang libclang-rt-14-dev)
 

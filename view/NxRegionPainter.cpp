@@ -158,6 +158,7 @@ quint64 NxRegionPainter::pageFingerprint()
         quint64 print = 0;
         mix(print, quint64(quint32(r.contentType)) << 32 | quint64(quint32(r.kind)) << 1 | quint64(r.selected));
         mix(print, qHashBits(r.text.data(), r.text.size()));
+        mix(print, quint64(differs(i)));
         for (const NxVector &v : r.polygon)
             mix(print, bitsOf(v.x) << 32 | bitsOf(v.y));
         regionPrints[i] = print;
@@ -171,6 +172,11 @@ quint64 NxRegionPainter::pageFingerprint()
     }
     mix(h, quint64(quint32(f->document->selectedLine())));
     return h;
+}
+
+bool NxRegionPainter::differs(size_t index) const
+{
+    return f->differing && index < f->differing->size() && (*f->differing)[index];
 }
 
 QRectF NxRegionPainter::labelBox(const QRectF &box)
@@ -261,6 +267,7 @@ void NxRegionPainter::drawRegionsAndLines(QPainter *painter)
     // a pixel costs a rectangle test.
     std::vector<std::vector<int>> byColour(size_t((*f->typeColors).size()));
     std::vector<int> labelled;
+    std::vector<int> marked;
     int shown = 0;
     for (size_t i = 0; i < regions.size(); ++i) {
         const NxGtRegion &r = regions[i];
@@ -268,6 +275,8 @@ void NxRegionPainter::drawRegionsAndLines(QPainter *painter)
             // The overlays draw the outline; the word stays readable above it.
             if (!r.text.empty())
                 labelled.push_back(int(i));
+            if (differs(i))
+                marked.push_back(int(i));
             continue;
         }
         const QRectF &box = outlineBoxes[i];
@@ -283,6 +292,8 @@ void NxRegionPainter::drawRegionsAndLines(QPainter *painter)
         if (outlined) {
             const int c = (r.contentType >= 0 && r.contentType < (*f->typeColors).size()) ? r.contentType : 0;
             byColour[size_t(c)].push_back(int(i));
+            if (differs(i))
+                marked.push_back(int(i));
         }
         // A label over a word a few pixels high could not be read, and at
         // that size thousands of them would cover the page.
@@ -323,6 +334,18 @@ void NxRegionPainter::drawRegionsAndLines(QPainter *painter)
         if (!boxes.empty()
             && !NxBoxPainter::drawRects(painter, boxes.data(), int(boxes.size()), pen.color().rgba(), colour.rgba()))
             painter->drawRects(boxes.data(), int(boxes.size()));
+    }
+
+    if (!marked.empty()) {
+        // A dashed ring just outside the box: the word above and the
+        // region's own colour stay as they are.
+        QPen ring(QColor(220, 0, 0), 2, Qt::DashLine);
+        ring.setCosmetic(true);
+        painter->setPen(ring);
+        painter->setBrush(Qt::NoBrush);
+        const qreal out = 2 / qMax(scale, 1e-6);
+        for (int i : marked)
+            painter->drawRect(outlineBoxes[size_t(i)].adjusted(-out, -out, out, out));
     }
 
     if (!labelled.empty()) {
@@ -367,8 +390,13 @@ void NxRegionPainter::drawTextLines(QPainter *painter)
 void NxRegionPainter::drawLabel(QPainter *painter, const QRectF &box, const NxGtRegion &region, const QFont &font,
                              int pointSize)
 {
-    const QRectF textRect = labelBox(box);
-    const QString text = QString::fromStdString(region.text);
+    // A region of another tool's page that holds its text itself (a heading,
+    // a paragraph without lines) shows it inside, line by line.
+    const bool inside = region.attrType == 3;
+    const QRectF textRect = inside ? box.adjusted(2, 2, -2, -2) : labelBox(box);
+    QString text = QString::fromStdString(region.text);
+    if (inside)
+        text.replace(QLatin1Char('\n'), QChar::LineSeparator);
     auto label = wordLabels.find(qMakePair(text, pointSize));
     if (label == wordLabels.end()) {
         QTextOption option(Qt::AlignLeft);
@@ -381,7 +409,7 @@ void NxRegionPainter::drawLabel(QPainter *painter, const QRectF &box, const NxGt
         label = wordLabels.insert(qMakePair(text, pointSize), laidOut);
     }
     // Left-aligned and resting on the bottom of the text box, just above the region.
-    const QPointF at(textRect.left(), textRect.bottom() - label->size().height());
+    const QPointF at(textRect.left(), inside ? textRect.top() : textRect.bottom() - label->size().height());
     // Only a label wider or taller than its box needs the clip.
     if (label->size().width() <= textRect.width() && label->size().height() <= textRect.height()) {
         painter->drawStaticText(at, *label);

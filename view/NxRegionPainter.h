@@ -52,6 +52,9 @@ public:
         QColor background;
         // Paints the page image alone.
         std::function<void(QPainter *)> drawImage;
+        // One flag per region: its word leaves the page's reference text
+        // (marked around its box); null or short = none marked.
+        const std::vector<bool> *differing = nullptr;
     };
 
     void paint(QPainter *painter, const Frame &frame);
@@ -81,6 +84,8 @@ private:
     QRect regionReach(size_t index) const;
     // The same for a region whose box (view coordinates) is box.
     QRect reachOfBox(const QRectF &box) const;
+    // Whether the frame marks region index as leaving the text.
+    bool differs(size_t index) const;
     // The box a region's text is drawn in, for its box box.
     static QRectF labelBox(const QRectF &box);
 

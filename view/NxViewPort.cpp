@@ -21,6 +21,8 @@
 #include <QThread>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace mrk {
 
 NxViewPort::NxViewPort(QWidget *parent, Qt::WindowFlags /*flags*/)
@@ -96,16 +98,69 @@ bool NxViewPort::event(QEvent *e)
     // Input goes straight to our handlers: the scroll area would otherwise
     // use arrow keys and the wheel for scrolling a scene we do not have.
     switch (e->type()) {
+    case QEvent::KeyPress:
+        // Page-wise moves belong to the page whatever tool is active.
+        if (pageKey(static_cast<QKeyEvent *>(e)))
+            return true;
+        return QWidget::event(e);
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
-    case QEvent::KeyPress:
     case QEvent::KeyRelease:
     case QEvent::Wheel:
         return QWidget::event(e);
     default:
         return QGraphicsView::event(e);
+    }
+}
+
+bool NxViewPort::viewportEvent(QEvent *e)
+{
+    // The mouse is over the viewport, the child that shows the page; the
+    // zoom keys need to know where.
+    switch (e->type()) {
+    case QEvent::MouseMove:
+        mousePos = static_cast<QMouseEvent *>(e)->position();
+        break;
+    case QEvent::Enter:
+        mousePos = static_cast<QEnterEvent *>(e)->position();
+        break;
+    case QEvent::Leave:
+        mousePos = QPointF(-1, -1);
+        break;
+    default:
+        break;
+    }
+    return QGraphicsView::viewportEvent(e);
+}
+
+bool NxViewPort::pageKey(QKeyEvent *e)
+{
+    const Qt::KeyboardModifiers modifiers = e->modifiers() & ~Qt::KeypadModifier;
+    const bool plain = modifiers == Qt::NoModifier;
+    const bool shift = modifiers == Qt::ShiftModifier;
+    switch (e->key()) {
+    case Qt::Key_PageDown:
+        if (!plain)
+            return false;
+        pageDown();
+        return true;
+    case Qt::Key_PageUp:
+        if (!plain)
+            return false;
+        pageUp();
+        return true;
+    case Qt::Key_Space:
+        if (plain)
+            pageDown();
+        else if (shift)
+            pageUp();
+        else
+            return false;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -314,34 +369,65 @@ void NxViewPort::moveView(QPointF delta)
     update();
 }
 
+// A step of the arrow keys is an eighth of what the view shows, so that it
+// covers the same part of the screen at every zoom; moveView takes units
+// before the zoom.
 void NxViewPort::shiftLeft()
 {
-    moveView(QPointF(float(2 * width() / (worldMatrix.m11() * 100)), 0));
+    moveView(QPointF(float(width() * shiftStep / worldMatrix.m11()), 0));
 }
 
 void NxViewPort::shiftRight()
 {
-    moveView(QPointF(float(-2 * width() / (worldMatrix.m11() * 100)), 0));
+    moveView(QPointF(float(-width() * shiftStep / worldMatrix.m11()), 0));
 }
 
 void NxViewPort::shiftUp()
 {
-    moveView(QPointF(0, float(2 * height() / (worldMatrix.m11() * 100))));
+    moveView(QPointF(0, float(height() * shiftStep / worldMatrix.m11())));
 }
 
 void NxViewPort::shiftDown()
 {
-    moveView(QPointF(0, float(-2 * height() / (worldMatrix.m11() * 100))));
+    moveView(QPointF(0, float(-height() * shiftStep / worldMatrix.m11())));
+}
+
+// A page-wise move keeps a tenth of the last screen in sight, as a reader
+// scrolls a document, and stops where the page's edge meets the view's.
+void NxViewPort::pageDown()
+{
+    const QRectF r = worldMatrix.mapRect(imgViewRect);
+    const double step = std::min(height() * (1 - pageOverlap), std::max(0.0, r.bottom() - height()));
+    moveView(QPointF(0, float(-step / worldMatrix.m11())));
+}
+
+void NxViewPort::pageUp()
+{
+    const QRectF r = worldMatrix.mapRect(imgViewRect);
+    const double step = std::min(height() * (1 - pageOverlap), std::max(0.0, -r.top()));
+    moveView(QPointF(0, float(step / worldMatrix.m11())));
+}
+
+QPointF NxViewPort::zoomCentre() const
+{
+    // The keys zoom around the mouse while it is over the page, so that the
+    // part looked at stays under it; elsewhere (a menu, the panels) around
+    // the middle of the view.
+    if (mousePos.x() < 0 || !rect().contains(mousePos.toPoint()))
+        return QPointF(-1, -1);
+    if (!worldMatrix.mapRect(imgViewRect).contains(mousePos))
+        return QPointF(-1, -1);
+    return mousePos;
 }
 
 void NxViewPort::zoomIn()
 {
-    zoom(1.1f, QPointF(-1, -1));
+    zoom(1.1f, zoomCentre());
 }
 
 void NxViewPort::zoomOut()
 {
-    zoom(0.9f, QPointF(-1, -1));
+    zoom(0.9f, zoomCentre());
 }
 
 void NxViewPort::resetView()
@@ -574,11 +660,11 @@ void NxViewPort::drawOverview(QPainter *painter)
     if (img.isNull() || hideOverview)
         return;
 
-    const int W = width();
     const float s = overviewSize;
+    const QPointF origin = overviewOrigin(QSizeF(width() * s, height() * s));
 
     QTransform T;
-    T.translate(float(W - W * s - 5), 5);
+    T.translate(origin.x(), origin.y());
     T.scale(s, s);
     const QTransform F = getScaledImageMatrix();
 
@@ -600,6 +686,54 @@ void NxViewPort::drawOverview(QPainter *painter)
 
     painter->setPen(QColor(Qt::darkRed));
     painter->drawRect(visible);
+}
+
+double NxViewPort::inkUnder(const QRectF &widgetRect) const
+{
+    // A grid of samples is enough to tell a margin from a block of text, and
+    // costs the same for every page size.
+    const QTransform toWidget = imgMatrix * worldMatrix;
+    const QRectF part = toWidget.inverted().mapRect(widgetRect).intersected(imgRect);
+    if (part.isEmpty())
+        return 0;
+    const int samples = 16;
+    double ink = 0;
+    for (int j = 0; j < samples; ++j) {
+        for (int i = 0; i < samples; ++i) {
+            const int x = std::clamp(int(part.left() + (i + 0.5) * part.width() / samples), 0, img.width() - 1);
+            const int y = std::clamp(int(part.top() + (j + 0.5) * part.height() / samples), 0, img.height() - 1);
+            ink += 255 - qGray(img.pixel(x, y));
+        }
+    }
+    // Weighed by how much of the rectangle is page at all.
+    const QRectF covered = toWidget.mapRect(part);
+    return ink / (samples * samples) * covered.width() * covered.height()
+           / (widgetRect.width() * widgetRect.height());
+}
+
+QPointF NxViewPort::overviewOrigin(const QSizeF &size)
+{
+    const double gap = 5;
+    // The zoom and the hover text have the bottom corners of the view.
+    const double labels = 45;
+    const double right = width() - size.width() - gap;
+    const double bottom = std::max(gap, height() - size.height() - labels);
+    const QPointF corners[4] = {{right, gap}, {gap, gap}, {right, bottom}, {gap, bottom}};
+    // While a button is held (a pan, a drag inside the overview) the
+    // overview stays put: one that moved away under the mouse could not be used.
+    if (QGuiApplication::mouseButtons() == Qt::NoButton) {
+        double ink[4];
+        int best = overviewCorner;
+        for (int c = 0; c < 4; ++c) {
+            ink[c] = inkUnder(QRectF(corners[c], size));
+            if (ink[c] < ink[best])
+                best = c;
+        }
+        // Only a clearly emptier corner is worth a jump.
+        if (best != overviewCorner && ink[best] < 0.6 * ink[overviewCorner] - 1)
+            overviewCorner = best;
+    }
+    return corners[overviewCorner];
 }
 
 // ---------------------------------------------------------------- printing

@@ -90,6 +90,9 @@ public slots:
     void shiftRight();
     void shiftUp();
     void shiftDown();
+    // One screen down or up, less a tenth that stays in sight (PageDown, Space / PageUp, Shift+Space).
+    void pageDown();
+    void pageUp();
     void zoomIn();
     void zoomOut();
     void rotateCW();
@@ -127,6 +130,18 @@ public slots:
 
 protected:
     bool event(QEvent *e) override;
+    bool viewportEvent(QEvent *e) override;
+    // PageUp, PageDown, Space and Shift+Space; true when the key was one of them.
+    bool pageKey(QKeyEvent *e);
+    // Where the zoom keys zoom around: the mouse while it is over the page,
+    // otherwise (-1, -1), the middle of the view.
+    QPointF zoomCentre() const;
+    // The top left corner of the overview, `size` in widget pixels: the
+    // corner of the view where it hides the least of the page.
+    QPointF overviewOrigin(const QSizeF &size);
+    // How much of the page's ink a rectangle of the widget covers: 0 over
+    // the background or a white margin, up to 255 over black.
+    double inkUnder(const QRectF &widgetRect) const;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
@@ -167,6 +182,10 @@ protected:
     QRectF overviewRect;         // widget pixels, set while painting
     QRectF overviewImgRect;      // widget pixels, set while painting
     float overviewSize = 0.15f;  // relative to the widget
+    int overviewCorner = 0;      // of overviewOrigin: 0 top right, 1 top left, 2 bottom right, 3 bottom left
+    QPointF mousePos = QPointF(-1, -1); // widget pixels while the mouse is over the view, else (-1, -1)
+    static constexpr double shiftStep = 0.125;  // of the view, per arrow key
+    static constexpr double pageOverlap = 0.1;  // of the view kept in sight by a page-wise move
 
 private:
     // Receives the double clicks; the base view is made without a parent, so

@@ -4,7 +4,9 @@
 #include "view/NxPolygonTool.h"
 #include "view/NxRectangleTool.h"
 #include "view/NxRegionEditTool.h"
+#include "view/NxReferenceTextWatcher.h"
 #include "view/NxScaledPage.h"
+#include "view/NxWordMarks.h"
 #include "document/NxPageCommand.h"
 #include "document/NxPageDocument.h"
 #include "document/NxPageHistory.h"
@@ -55,7 +57,8 @@ NxViewPortGt::NxViewPortGt(NxGtWidget *gtWidget, QWidget *parent, Qt::WindowFlag
     typeColors = {QColor(200, 0, 0, 255),   QColor(51, 76, 96, 255),    QColor(102, 151, 191, 255),
                   QColor(163, 193, 217, 255), QColor(99, 126, 79, 255), QColor(202, 173, 148, 255),
                   QColor(0, 0, 0, 255)};
-    typeNames = {"Undefined", "Printed", "Manuscript", "Signature", "Image", "Other", "Registration Number"};
+    typeNames = {tr("Undefined"), tr("Printed"), tr("Manuscript"), tr("Signature"), tr("Image"), tr("Other"),
+                 tr("Registration Number")};
 
     NxEditableRect *editRect = new NxEditableRect(QPolygonF(), this);
     editRect->worldMatrix = &worldMatrix;
@@ -81,6 +84,10 @@ NxViewPortGt::NxViewPortGt(NxGtWidget *gtWidget, QWidget *parent, Qt::WindowFlag
         NxPageLock::prepare(NxLoader::xmlFileOf(image).absoluteFilePath());
     });
     connect(editRect, &NxEditableRect::editFinishedSignal, this, [this] { editTool->commit(); });
+    textWatcher = new NxReferenceTextWatcher(this);
+    connect(textWatcher, &NxReferenceTextWatcher::reread, this, [this](const QString &problem) {
+        setInfo(problem.isEmpty() ? tr("The page's reference text was read again.") : problem, 4000);
+    });
 }
 
 NxViewPortGt::~NxViewPortGt()
@@ -287,6 +294,11 @@ void NxViewPortGt::checkWords()
     wordCheck.checkWords();
 }
 
+void NxViewPortGt::rereadReferenceText()
+{
+    textWatcher->readAgain();
+}
+
 void NxViewPortGt::hyphenateWord()
 {
     wordCheck.hyphenateWord();
@@ -374,7 +386,25 @@ void NxViewPortGt::regionToLine()
     commitOutline();
 
     const std::vector<NxVector> &polygon = doc->region(index).polygon;
-    if (polygon.empty()) {
+    if (!doc->page().pageFile.empty()) {
+        // Another tool's page keeps the region, as a text line along its lower edge.
+        const NxGtRegion &region = doc->region(index);
+        if (region.contentType == 4 || polygon.empty()) {
+            setInfo(tr("An image region cannot become a text line"), 3000);
+            return;
+        }
+        if (region.attrType == 2) {
+            setInfo(tr("This region is a text line already"), 3000);
+            return;
+        }
+        float left = polygon[0].x, right = polygon[0].x, bottom = polygon[0].y;
+        for (const NxVector &v : polygon) {
+            left = std::min(left, v.x);
+            right = std::max(right, v.x);
+            bottom = std::max(bottom, v.y);
+        }
+        pushEdit(NxPageCommand::regionToTextLine(doc, index, NxLine(left, bottom, right, bottom)));
+    } else if (polygon.empty()) {
         pushEdit(NxPageCommand::deleteRegion(doc, index));
     } else {
         // Vertices 0 and 2 are opposite corners of a box, so the larger y is its lower edge.
@@ -473,10 +503,13 @@ void NxViewPortGt::setDocument(NxPageDocument *next)
         doc->unlockWhenSaved();
     }
     doc = next;
+    textWatcher->watch(doc);
+    wordMarks.setDocument(doc);
     regionPainter.regionsChanged();
     if (doc) {
         connect(doc, &NxPageDocument::changed, this, [this] {
             regionPainter.regionsChanged();
+            wordMarks.invalidate();
             update();
         });
         connect(doc, &NxPageDocument::selectionChanged, this, &NxViewPortGt::syncOverlay);
@@ -490,6 +523,14 @@ void NxViewPortGt::setDocument(NxPageDocument *next)
         });
         connect(doc, &NxPageDocument::readOnlyChanged, this, &NxViewPortGt::syncOverlay);
         connect(doc, &NxPageDocument::journalProtectionChanged, this, &NxViewPortGt::showJournalProtection);
+        // The type given last holds for the pages after it too: a corpus of
+        // printed pages needs P once a session, not once a page.
+        if (sessionRegionType > 0)
+            doc->setNewRegionType(sessionRegionType);
+        connect(doc, &NxPageDocument::newRegionTypeChanged, this, [this](int type) {
+            if (type > 0)
+                sessionRegionType = type;
+        });
     }
     showJournalProtection(!doc || doc->journalProtects(), doc ? doc->journalFailure() : QString());
     gtWidget->localAttrWidget->setDocument(doc);
@@ -713,7 +754,7 @@ void NxViewPortGt::showHoverNote(QPointF pos)
 {
     // Only a change of the region under the mouse is worth a repaint.
     const NxGtRegion *r = regionAt(pos.toPoint());
-    const QString text = r ? (r->tableFlag > 0 ? QStringLiteral("Table: ") : QString()) + typeName(r->contentType)
+    const QString text = r ? (r->tableFlag > 0 ? tr("Table: ") : QString()) + typeName(r->contentType)
                            : QString();
     if (r && (text != hoverText || titleLabel->isHidden())) {
         const QRect before = titleLabel->isHidden() ? QRect() : titleLabel->drawnArea();
@@ -933,6 +974,7 @@ void NxViewPortGt::draw(QPainter *painter)
     frame.widgetRect = rect();
     frame.typeColors = &typeColors;
     frame.drawImage = [this](QPainter *p) { NxViewPort::draw(p); };
+    frame.differing = &wordMarks.differing();
     // On the view itself the page lies on the view's plain background (its
     // style sheet colour, painted before every paint event), which the
     // painter's picture of the page then carries as well.
@@ -945,6 +987,9 @@ void NxViewPortGt::draw(QPainter *painter)
     if (!img.isNull() && doc)
         currentTool()->paint(painter);
     editTool->paint(painter);
+    // The count belongs to the screen, not to a printed page.
+    if (painter->device() == viewport())
+        wordMarks.paintNote(painter, rect());
 }
 
 // ---------------------------------------------------------------- layout

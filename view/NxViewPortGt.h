@@ -3,6 +3,7 @@
 #include "view/NxRegionPainter.h"
 #include "view/NxTool.h"
 #include "view/NxViewPort.h"
+#include "view/NxWordMarks.h"
 #include "view/NxWordCheck.h"
 
 #include <QColor>
@@ -32,6 +33,7 @@ class NxLoader;
 class NxPageCommand;
 class NxPageDocument;
 class NxPageHistory;
+class NxReferenceTextWatcher;
 class NxRegionEditTool;
 struct NxSaveReport;
 
@@ -152,6 +154,11 @@ public slots:
     // Checks the page's words against its reference text and says where and
     // why they stop following it; the first region that does not is picked.
     void checkWords();
+    // Looks for the page's reference text again, off the interface thread.
+    void rereadReferenceText();
+    // What the view's corner says about words that leave the text ("2 words
+    // differ from the text"); empty when none does.
+    QString differingNote() { return wordMarks.note(); }
 
     // Picks a region or a text line and brings it into view; the keys go to
     // the page.
@@ -209,12 +216,18 @@ private:
     QVector<QColor> typeColors;
     QVector<QString> typeNames;
     NxRegionPainter regionPainter;
+    // The content type new regions were last given on any page; -1 = none yet.
+    int sessionRegionType = -1;
+    // The regions whose words leave the reference text, marked and counted.
+    NxWordMarks wordMarks;
     NxWordCheck wordCheck{*this};
     // Repaints the hover note where it was and where its text goes: the
     // owner's pixels from the note's corner to the view's bottom right.
     void repaintHoverNote(const QRect &before, const QString &text);
     // What the hover note says now; empty off the regions.
     QString hoverText;
+    // Reads the page's reference text again when its file changes.
+    NxReferenceTextWatcher *textWatcher = nullptr;
 };
 
 } // namespace mrk

@@ -4,7 +4,8 @@
 #include "view/NxWordWalk.h"
 #include "document/NxPageCommand.h"
 #include "document/NxPageDocument.h"
-#include "gttool/NxReferenceTexts.h"
+#include "gttool/NxCorpusTexts.h"
+#include "gttool/NxTextAlignment.h"
 #include "gttool/NxTrainData.h"
 
 #include <QFileInfo>
@@ -15,6 +16,8 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QTimer>
+
+#include <memory>
 
 namespace mrk {
 
@@ -47,8 +50,7 @@ void NxWordCheck::askForWordOf(int uid)
     const NxGtRegion &r = doc()->region(index);
     if (!r.text.empty() || !isWordType(r.contentType))
         return;
-    const int t = textNumber(QFileInfo(QString::fromStdString(doc()->page().filename)));
-    if (NxWordWalk::expectedAt(referenceWords(t), doc()->page().regions, index).isEmpty())
+    if (NxTextAlignment::align(doc()->referenceText().words, doc()->page().regions, index).expectedNext().isEmpty())
         return;
     NxPageDocument *asked = doc();
     editTranscription();
@@ -58,13 +60,20 @@ void NxWordCheck::askForWordOf(int uid)
         view.finishEditing();
 }
 
-bool NxWordCheck::referenceCheck(NxWordWalk &walk, int &textNumberOut) const
+bool NxWordCheck::referenceCheck(NxWordWalk &walk) const
 {
     if (!doc())
         return false;
-    textNumberOut = textNumber(QFileInfo(QString::fromStdString(doc()->page().filename)));
-    walk = NxWordWalk::run(referenceWords(textNumberOut), doc()->page().regions);
+    walk = NxWordWalk::run(doc()->referenceText().words, doc()->page().regions);
     return true;
+}
+
+QString NxWordCheck::referenceName() const
+{
+    if (!doc())
+        return QString();
+    const NxPageText &text = doc()->referenceText();
+    return text.builtIn >= 0 ? tr("reference text %1").arg(text.builtIn) : tr("reference text %1").arg(text.label);
 }
 
 void NxWordCheck::warnMismatch(const QString &text)
@@ -76,15 +85,16 @@ void NxWordCheck::warnMismatch(const QString &text)
     box.exec();
 }
 
-QString NxWordCheck::describeMismatch(const NxWordWalk &walk, int t, const QStringList &words) const
+QString NxWordCheck::describeMismatch(const NxWordWalk &walk, const QStringList &words) const
 {
+    const QString t = referenceName();
     const auto number = [](int n) { return QString::number(n); };
     const std::vector<NxGtRegion> &regions = doc()->page().regions;
     const int r = walk.stopped;
     const QString found = QString::fromStdString(regions[size_t(r)].text);
     if (walk.k >= walk.words.size())
-        return tr("Region %1 reads \"%2\", but reference text %3 has only %4 words: none is left for it.")
-            .arg(number(r + 1), found, number(t), number(words.size()));
+        return tr("Region %1 reads \"%2\", but %3 has only %4 words: none is left for it.")
+            .arg(number(r + 1), found, t, number(words.size()));
 
     const QString expected = walk.words[walk.k];
     const int wordIndex = walk.referenceIndex();
@@ -100,17 +110,17 @@ QString NxWordCheck::describeMismatch(const NxWordWalk &walk, int t, const QStri
     const QString nextText = next >= 0 ? QString::fromStdString(regions[size_t(next)].text) : QString();
 
     if (whole.contains(QStringLiteral("/-")) && expected != whole) {
-        return tr("Region %1 reads \"%2\", but reference text %3 has word %4, \"%5\", split across two lines "
+        return tr("Region %1 reads \"%2\", but %3 has word %4, \"%5\", split across two lines "
                   "here and expects its part \"%6\".")
-            .arg(number(r + 1), found, number(t), number(wordIndex + 1), whole, expected);
+            .arg(number(r + 1), found, t, number(wordIndex + 1), whole, expected);
     }
     if (found.size() > 1 && found.endsWith(QLatin1Char('-')) && next >= 0 && found.chopped(1) + nextText == expected) {
-        return tr("Region %1 reads \"%2\" and region %3 \"%4\": word %5 of reference text %6, \"%7\", split "
+        return tr("Region %1 reads \"%2\" and region %3 \"%4\": word %5 of %6, \"%7\", split "
                   "across two lines. Press Insert on region %1 to mark the split.")
-            .arg(number(r + 1), found, number(next + 1), nextText, number(wordIndex + 1), number(t), word);
+            .arg(number(r + 1), found, number(next + 1), nextText, number(wordIndex + 1), t, word);
     }
-    QString text = tr("Region %1 reads \"%2\", but word %3 of reference text %4 is \"%5\".")
-                       .arg(number(r + 1), found, number(wordIndex + 1), number(t), word);
+    QString text = tr("Region %1 reads \"%2\", but word %3 of %4 is \"%5\".")
+                       .arg(number(r + 1), found, number(wordIndex + 1), t, word);
     // The same word a little further on or just before says what went wrong.
     const auto wordCount = [](int d) { return d == 1 ? tr("one word") : tr("%1 words").arg(d); };
     for (int d = 1; d <= 4; ++d) {
@@ -132,11 +142,11 @@ QString NxWordCheck::describeMismatch(const NxWordWalk &walk, int t, const QStri
     return text;
 }
 
-void NxWordCheck::reportMismatch(const NxWordWalk &walk, int t, const QStringList &words)
+void NxWordCheck::reportMismatch(const NxWordWalk &walk, const QStringList &words)
 {
     if (!doc() || walk.stopped < 0 || walk.stopped >= doc()->regionCount())
         return;
-    const QString text = describeMismatch(walk, t, words);
+    const QString text = describeMismatch(walk, words);
     if (view.selectedIndex() != walk.stopped)
         view.pickRegion(walk.stopped);
     else
@@ -146,10 +156,19 @@ void NxWordCheck::reportMismatch(const NxWordWalk &walk, int t, const QStringLis
 
 void NxWordCheck::warnNoReferenceText(const QString &name)
 {
-    warnMismatch(tr("The name of this page, \"%1\", gives no reference text, so its words cannot be checked. "
-                    "A page is a copy of the text numbered between the last \"-\" and the last \".\" of its "
-                    "name, minus one: page-1.png shows reference text 0, page-8.png text 7.")
-                     .arg(name));
+    const NxPageText &text = doc()->referenceText();
+    if (!text.problem.isEmpty()) {
+        warnMismatch(text.problem);
+        return;
+    }
+    const QFileInfo image(name);
+    const QString n = NxCorpusTexts::pageNumber(image);
+    warnMismatch(tr("This page, \"%1\", has no reference text, so its words cannot be checked. Its text is "
+                    "read from %2 beside it, or from %3 in the folder chosen in File > Reference Texts... or "
+                    "in a folder \"texts\" beside the images or above them.")
+                     .arg(image.fileName(), image.baseName() + QStringLiteral(".txt"),
+                          n.isEmpty() ? tr("a file named after the page's number (scan-3.png: 3.txt)")
+                                      : n + QStringLiteral(".txt")));
 }
 
 void NxWordCheck::checkWords()
@@ -158,8 +177,7 @@ void NxWordCheck::checkWords()
         return;
     view.commitOutline();
     const QString name = QString::fromStdString(doc()->page().filename);
-    const int t = textNumber(QFileInfo(name));
-    const QStringList words = referenceWords(t);
+    const QStringList words = doc()->referenceText().words;
     int count = 0;
     for (const NxGtRegion &r : doc()->page().regions)
         count += r.text.empty() ? 0 : 1;
@@ -167,19 +185,19 @@ void NxWordCheck::checkWords()
         view.setInfo(tr("No region of this page has a text yet."), 3000);
         return;
     }
-    if (words.isEmpty()) {
+    if (!doc()->referenceText().hasText()) {
         warnNoReferenceText(name);
         return;
     }
     const NxWordWalk walk = NxWordWalk::run(words, doc()->page().regions, false);
     if (walk.passed()) {
-        view.setInfo(tr("All %1 words match reference text %2").arg(count).arg(t), 4000);
+        view.setInfo(tr("All %1 words match %2").arg(count).arg(referenceName()), 4000);
         return;
     }
-    reportMismatch(walk, t, words);
+    reportMismatch(walk, words);
 }
 
-bool NxWordCheck::walkToPick(NxWordWalk &walk, int &t, QStringList &words)
+bool NxWordCheck::walkToPick(NxWordWalk &walk, QStringList &words)
 {
     const int picked = view.selectedIndex();
     if (picked < 0) {
@@ -187,9 +205,9 @@ bool NxWordCheck::walkToPick(NxWordWalk &walk, int &t, QStringList &words)
         return false;
     }
     view.commitOutline();
-    referenceCheck(walk, t);
-    words = referenceWords(t);
-    if (words.isEmpty()) {
+    referenceCheck(walk);
+    words = doc()->referenceText().words;
+    if (!doc()->referenceText().hasText()) {
         warnNoReferenceText(QString::fromStdString(doc()->page().filename));
         return false;
     }
@@ -198,33 +216,32 @@ bool NxWordCheck::walkToPick(NxWordWalk &walk, int &t, QStringList &words)
         return false;
     }
     if (!walk.atSelected) {
-        reportMismatch(walk, t, words);
+        reportMismatch(walk, words);
         return false;
     }
     return true;
 }
 
-void NxWordCheck::storeReferenceWords(int number, const QStringList &words)
+void NxWordCheck::storeReferenceWords(const QStringList &words)
 {
-    // The change lasts until the next page is loaded, which rebuilds the texts.
+    // The text as held for the page changes; its file is never written.
     view.commitOutline();
-    view.pushEdit(NxPageCommand::setReferenceWords(doc(), number, referenceWords(number), words,
-                                              tr("Reference Text")));
+    view.pushEdit(NxPageCommand::setReferenceWords(doc(), doc()->referenceText().builtIn, doc()->referenceText().words,
+                                                   words, tr("Reference Text")));
     view.finishEditing();
 }
 
 void NxWordCheck::hyphenateWord()
 {
     NxWordWalk walk;
-    int t = -1;
     QStringList list;
-    if (!walkToPick(walk, t, list))
+    if (!walkToPick(walk, list))
         return;
     const std::vector<NxGtRegion> &regions = doc()->page().regions;
     const QString text = QString::fromStdString(regions[size_t(walk.stopped)].text);
     const int i = walk.referenceIndex();
     if (i < 0 || i >= list.size()) {
-        reportMismatch(walk, t, list);
+        reportMismatch(walk, list);
         return;
     }
     QString proposal = list[i];
@@ -239,27 +256,27 @@ void NxWordCheck::hyphenateWord()
         const bool firstHalf = walk.parts == 0 && text.size() > 1 && text.endsWith(QLatin1Char('-'))
                                && !rest.isEmpty() && text.chopped(1) + rest == list[i];
         if (!firstHalf) {
-            reportMismatch(walk, t, list);
+            reportMismatch(walk, list);
             return;
         }
         proposal = text.chopped(1) + QStringLiteral("/-") + rest;
     }
 
     bool ok = false;
-    const QString answer = QInputDialog::getText(&view, "Hyphenation", "Split word using /-",
+    const QString answer = QInputDialog::getText(&view, tr("Hyphenation"), tr("Split word using /-"),
                                                  QLineEdit::Normal, proposal, &ok);
     if (!ok)
         return;
     const QStringList pieces = answer.split(QStringLiteral("/-"), Qt::KeepEmptyParts);
     if (pieces.size() >= 3) {
-        warnMismatch("Just one split allowed.");
+        warnMismatch(tr("Just one split allowed."));
     } else if (pieces.size() == 2 && (pieces[0].isEmpty() || pieces[1].isEmpty())) {
-        warnMismatch("You need to use /- to split a word.");
+        warnMismatch(tr("You need to use /- to split a word."));
     } else if (QString(answer).remove(QStringLiteral("/-")) == QString(list[i]).remove(QStringLiteral("/-"))) {
         list[i] = answer;
-        storeReferenceWords(t, list);
+        storeReferenceWords(list);
     } else {
-        warnMismatch("You must not change the word.");
+        warnMismatch(tr("You must not change the word."));
     }
     view.update();
 }
@@ -267,38 +284,36 @@ void NxWordCheck::hyphenateWord()
 void NxWordCheck::joinWord()
 {
     NxWordWalk walk;
-    int t = -1;
     QStringList list;
-    if (!walkToPick(walk, t, list))
+    if (!walkToPick(walk, list))
         return;
     const QString text = QString::fromStdString(doc()->region(walk.stopped).text);
     const int i = walk.referenceIndex();
     if (!walk.expects(text) || i < 0 || i >= list.size()) {
-        reportMismatch(walk, t, list);
+        reportMismatch(walk, list);
         return;
     }
     if (!text.endsWith(QLatin1Char('-')))
         return;
     list[i].remove(QStringLiteral("/-"));
-    storeReferenceWords(t, list);
+    storeReferenceWords(list);
     view.update();
 }
 
 void NxWordCheck::removeWord()
 {
     NxWordWalk walk;
-    int t = -1;
     QStringList list;
-    if (!walkToPick(walk, t, list))
+    if (!walkToPick(walk, list))
         return;
     const QString text = QString::fromStdString(doc()->region(walk.stopped).text);
     const int i = walk.referenceIndex();
     if (!walk.expects(text) || i < 0 || i >= list.size()) {
-        reportMismatch(walk, t, list);
+        reportMismatch(walk, list);
         return;
     }
     list.removeAt(i);
-    storeReferenceWords(t, list);
+    storeReferenceWords(list);
     view.update();
 }
 
@@ -310,18 +325,36 @@ void NxWordCheck::editTranscription()
     view.commitOutline();
     NxPageDocument *asked = doc();
     const QString current = QString::fromStdString(doc()->region(index).text);
-    QString prefill = current;
-    if (prefill.isEmpty()) {
-        const int t = textNumber(QFileInfo(QString::fromStdString(doc()->page().filename)));
-        prefill = NxWordWalk::expectedAt(referenceWords(t), doc()->page().regions, index);
+    const QStringList words = doc()->referenceText().words;
+    // What the text has here: the word after the regions before this one,
+    // or, for a word that leaves the text, the word it should have been.
+    QString expected = NxTextAlignment::align(words, doc()->page().regions, index).expectedNext();
+    if (!current.isEmpty()) {
+        const NxTextAlignment whole = NxTextAlignment::align(words, doc()->page().regions);
+        expected.clear();
+        for (const NxTextAlignment::Mismatch &m : whole.mismatches()) {
+            if (m.region == index)
+                expected = m.expected;
+        }
     }
 
+    // A text line of another tool's page (or a region with its text only)
+    // holds a whole line of words; its file keeps them with their spaces.
+    const int level = doc()->region(index).attrType;
+    const bool wholeLine = level == 2 || level == 3;
+    // A line is typed as a whole; the words of the text are offered one by one.
+    const QString prefill = expected.isEmpty() || (wholeLine && !current.isEmpty()) ? current : expected;
     QInputDialog dialog(&view);
-    dialog.setWindowTitle("Transcription");
-    dialog.setLabelText("Word text");
+    dialog.setWindowTitle(tr("Transcription"));
+    // A word that leaves the text is offered the text's word; what it reads
+    // now stays in sight.
+    const QString label = level == 2 ? tr("Line text") : level == 3 ? tr("Region text") : tr("Word text");
+    dialog.setLabelText(prefill != current && !current.isEmpty() ? tr("%1 (now \"%2\")").arg(label, current) : label);
     dialog.setInputMode(QInputDialog::TextInput);
+    if (level == 3)
+        dialog.setOption(QInputDialog::UsePlainTextEditForTextInput);
     dialog.setTextValue(prefill);
-    if (QLineEdit *edit = dialog.findChild<QLineEdit *>()) {
+    if (QLineEdit *edit = wholeLine ? nullptr : dialog.findChild<QLineEdit *>()) {
         // One word: the file keeps nothing after a space.
         edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\S*")), edit));
         edit->selectAll();
@@ -342,8 +375,8 @@ void NxWordCheck::editTranscription()
         return;
     const QString answer = dialog.textValue();
     // The file keeps only the first word of a text, so a second one would be lost silently.
-    if (answer.contains(QRegularExpression(QStringLiteral("\\s")))) {
-        warnMismatch("A word must not contain spaces.");
+    if (!wholeLine && answer.contains(QRegularExpression(QStringLiteral("\\s")))) {
+        warnMismatch(tr("A word must not contain spaces."));
         return;
     }
     // The dialog is modal, but the page may have been replaced while it was open.
@@ -351,8 +384,47 @@ void NxWordCheck::editTranscription()
         return;
     NxGtRegion after = doc()->region(index);
     after.text = answer.toStdString();
-    view.pushEdit(NxPageCommand::changeRegion(doc(), index, after, tr("Transcription")));
+    const QStringList split = wordsWithTypedSplit(index, answer);
+    if (split.isEmpty()) {
+        view.pushEdit(NxPageCommand::changeRegion(doc(), index, after, tr("Transcription")));
+    } else {
+        // The first half of a word typed with its "-" marks the split in the
+        // text at once, one step with the word.
+        std::unique_ptr<NxPageCommand> word(NxPageCommand::changeRegion(doc(), index, after, QString()));
+        std::unique_ptr<NxPageCommand> text(
+            NxPageCommand::setReferenceWords(doc(), doc()->referenceText().builtIn, words, split, QString()));
+        std::vector<NxPageStep> steps = word->steps();
+        steps.insert(steps.end(), text->steps().begin(), text->steps().end());
+        view.pushEdit(new NxPageCommand(doc(), tr("Transcription"), steps));
+    }
+    // On a page without a text nobody asks for the words: a box given its
+    // first word by hand is done with as one whose word was asked for, so
+    // that the next drag beside it starts a new box.
+    if (current.isEmpty() && !doc()->referenceText().hasText() && view.selectedIndex() == index)
+        view.finishEditing();
     view.update();
+}
+
+QStringList NxWordCheck::wordsWithTypedSplit(int index, const QString &typed) const
+{
+    if (!doc() || typed.size() < 2 || !typed.endsWith(QLatin1Char('-')))
+        return QStringList();
+    const QStringList &words = doc()->referenceText().words;
+    const NxTextAlignment before = NxTextAlignment::align(words, doc()->page().regions, index);
+    const int p = before.nextPart();
+    if (p < 0)
+        return QStringList();
+    const NxTextAlignment::Part &part = before.parts()[p];
+    // The piece as the text has it, without the "-" of an earlier split.
+    const QString piece = part.piece + 1 < part.pieces ? part.text.chopped(1) : part.text;
+    const QString head = typed.chopped(1);
+    if (piece.size() <= head.size() || !piece.startsWith(head))
+        return QStringList();
+    QStringList pieces = words[part.word].split(QStringLiteral("/-"), Qt::KeepEmptyParts);
+    pieces[part.piece] = head + QStringLiteral("/-") + piece.mid(head.size());
+    QStringList result = words;
+    result[part.word] = pieces.join(QStringLiteral("/-"));
+    return result;
 }
 
 } // namespace mrk

@@ -45,18 +45,24 @@ private:
     // is being labelled word by word against a known reference text.
     void askForWordOf(int uid);
     // The walk over the page's word regions; false when there is no page.
-    bool referenceCheck(NxWordWalk &walk, int &textNumber) const;
+    bool referenceCheck(NxWordWalk &walk) const;
+    // "reference text 2" for a built-in text, "reference text scan-3.txt" for a file.
+    QString referenceName() const;
     void warnMismatch(const QString &text);
-    // Says that the page's name gives no reference text, and how names map to texts.
+    // Says why the page has no reference text, and where its text would be found.
     void warnNoReferenceText(const QString &name);
     // Where and why the walk left the reference text, for the warning.
-    QString describeMismatch(const NxWordWalk &walk, int textNumber, const QStringList &words) const;
+    QString describeMismatch(const NxWordWalk &walk, const QStringList &words) const;
     // Picks the region where the walk stopped and says why it stopped.
-    void reportMismatch(const NxWordWalk &walk, int textNumber, const QStringList &words);
+    void reportMismatch(const NxWordWalk &walk, const QStringList &words);
     // The walk up to the picked region, for the word operations: true when it
     // stopped there; otherwise the reason has been shown already.
-    bool walkToPick(NxWordWalk &walk, int &textNumber, QStringList &words);
-    void storeReferenceWords(int textNumber, const QStringList &words);
+    bool walkToPick(NxWordWalk &walk, QStringList &words);
+    void storeReferenceWords(const QStringList &words);
+    // The page's reference words with the split that typing `typed` (a
+    // first half such as "nat-" of the expected "nature") into region index
+    // marks; empty when typed is no such half.
+    QStringList wordsWithTypedSplit(int index, const QString &typed) const;
 
     NxViewPortGt &view;
 };

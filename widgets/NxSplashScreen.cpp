@@ -24,13 +24,9 @@ NxSplashScreen::NxSplashScreen(QWidget * /*parent*/, Qt::WindowFlags flags)
     escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, this, &QDialog::close);
 
-    text = QStringLiteral("Glyphmark 0.1\n"
-                          "Word and region ground truth\n"
-                          "for scanned document pages\n"
-                          "\n"
-                          "Built with Qt, TinyXML and OpenCV\n"
-                          "\n"
-                          "Press [ESC] to exit\n");
+    text = QStringLiteral("Glyphmark 0.1\n") + tr("Word and region ground truth\nfor scanned document pages\n")
+           + QStringLiteral("\n") + tr("Built with Qt, TinyXML and OpenCV\n") + QStringLiteral("\n")
+           + tr("Press [ESC] to exit\n");
 
     textLabel = new QLabel(text, this);
     // The picture behind the text is light whatever the desktop's colours are.

@@ -4,13 +4,17 @@
 //     the same bytes (what any reader of the file pays at least);
 //   - saving one edited word back into it, against the same parse;
 //   - exporting a folder of 1,000 pages with the command line's code, in
-//     pages per second per core, against decoding one A4 page image per
-//     second on one core (what merely looking at each page would cost).
+//     pages per second, on one core and per core on all of them, against a
+//     bare libxml2 parse and write of the same files on one core (what any
+//     converter of the files pays at least) and against decoding one A4 page
+//     image (what merely looking at each page would cost).
 //
 //   bench_pagexml [PAGES]     (default 1000)
 
 #include "app/NxExportCommand.h"
 #include "pagexml/NxPagePatcher.h"
+#include "pagexml/NxExport.h"
+#include "pagexml/NxPageSource.h"
 #include "pagexml/NxPageXml.h"
 
 #include <QCoreApplication>
@@ -23,6 +27,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QThreadPool>
 
 #include <libxml/parser.h>
 
@@ -133,16 +138,76 @@ void benchExport(int pages)
 
     const double decode = timeIt(3, [&] { QImageReader(first).read(); });
     const int cores = QThread::idealThreadCount();
-    QElapsedTimer timer;
-    timer.start();
-    const int status = mrk::NxExportCommand::run({"--export", "page", "--out", dir.filePath("out"), dir.path()});
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+
+    // The floor: a bare libxml2 parse and write of the same files, one core.
+    QDir().mkpath(dir.filePath("bare"));
+    QElapsedTimer bareTimer;
+    bareTimer.start();
+    for (int i = 0; i < pages; ++i) {
+        QFile in(dir.filePath(QString("page-%1_attributes.xml").arg(i)));
+        in.open(QIODevice::ReadOnly);
+        const QByteArray bytes = in.readAll();
+        xmlDoc* doc = xmlReadMemory(bytes.constData(), int(bytes.size()), "page.xml", nullptr, XML_PARSE_NONET);
+        xmlChar* out = nullptr;
+        int size = 0;
+        xmlDocDumpMemory(doc, &out, &size);
+        QFile written(dir.filePath(QString("bare/page-%1.xml").arg(i)));
+        written.open(QIODevice::WriteOnly);
+        written.write(reinterpret_cast<const char*>(out), size);
+        xmlFree(out);
+        xmlFreeDoc(doc);
+    }
+    const double barePerSecond = pages / (double(bareTimer.nsecsElapsed()) / 1e9);
+
+    // Where one page's time goes, each step on its own.
+    {
+        const QFileInfo image(dir.filePath("page-0.png"));
+        const QFileInfo own(dir.filePath("page-0_attributes.xml"));
+        mrk::NxGT page;
+        mrk::NxPageSource::Origin origin;
+        QString error;
+        const double size = timeIt(50, [&] { QImageReader(image.absoluteFilePath()).size(); });
+        const double read = timeIt(50, [&] { mrk::NxPageSource::read(image, own, &page, &origin, &error); });
+        QByteArray bytes;
+        const double build = timeIt(50, [&] {
+            bytes = mrk::NxExport::toBytes(page, mrk::NxExport::Format::Page2019, QSize(2480, 3508), "page-0.png", &error);
+        });
+        const double write = timeIt(50, [&] {
+            mrk::NxExport::write(page, mrk::NxExport::Format::Page2019, QSize(2480, 3508), "page-0.png",
+                                 dir.filePath("one.xml"));
+        });
+        const double bare = 1000.0 / barePerSecond;
+        std::printf("one page of the export, each step against the bare parse and write (%.3f ms):\n", bare);
+        std::printf("  image size from its header: %7.3f ms = %5.2f x\n", size, size / bare);
+        std::printf("  read the ground truth:      %7.3f ms = %5.2f x\n", read, read / bare);
+        std::printf("  build the PAGE file:        %7.3f ms = %5.2f x\n", build, build / bare);
+        std::printf("  build and write it:         %7.3f ms = %5.2f x\n", write, write / bare);
+    }
+
+    const auto exportAll = [&](int threads, const QString& out) {
+        QThreadPool::globalInstance()->setMaxThreadCount(threads);
+        QElapsedTimer timer;
+        timer.start();
+        const int status = mrk::NxExportCommand::run({"--export", "page", "--out", dir.filePath(out), dir.path()});
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        return std::make_pair(status, seconds);
+    };
+    const auto [oneStatus, oneCore] = exportAll(1, "out1");
+    const auto [status, seconds] = exportAll(cores, "out");
+    QThreadPool::globalInstance()->setMaxThreadCount(cores);
     const double perCore = pages / seconds / cores;
+    const double onOneCore = pages / oneCore;
     const double decodedPerSecond = 1000.0 / decode;
 
-    std::printf("exporting a folder of %d pages (PAGE 2019, %d cores, exit status %d):\n", pages, cores, status);
-    std::printf("  reference, decoding one A4 page image: %8.1f pages/s on one core\n", decodedPerSecond);
-    std::printf("  export:                                %8.1f pages/s per core = %5.1f x the decoding\n", perCore,
+    std::printf("exporting a folder of %d pages (PAGE 2019, %d cores, exit status %d and %d):\n", pages, cores,
+                oneStatus, status);
+    std::printf("  reference, decoding one A4 page image:   %8.1f pages/s on one core\n", decodedPerSecond);
+    std::printf("  reference, bare libxml2 parse and write: %8.1f pages/s on one core\n", barePerSecond);
+    std::printf("  export on one core:                      %8.1f pages/s         = %5.2f x the bare parse and write (goal <= 1.3)\n",
+                onOneCore, barePerSecond / onOneCore);
+    std::printf("  export on all cores:                     %8.1f pages/s per core = %5.2f x the bare parse and write, %4.1f x one core\n",
+                perCore, barePerSecond / perCore, oneCore / seconds);
+    std::printf("                                                                 = %5.1f x the decoding\n",
                 perCore / decodedPerSecond);
 }
 

@@ -1,17 +1,22 @@
-// How quickly the program answers, on generated pages and folders: each
-// figure is printed as a ratio to a reference timed in the same run (the
-// decode of the same image, an idle event loop, the same view without
-// regions), followed by its goal. The last line says which goals hold.
+// How quickly the program answers where a user feels it, on generated pages
+// and folders: steps are timed in the program's real main window (panels and
+// region list beside the page) from the key to the end of the window's flush
+// that shows the new page. Each figure is printed as a ratio to a reference
+// timed in the same run (the decode of the same image, an idle event loop,
+// the same page without regions, a minimal Qt program, the read of the same
+// file), followed by its goal. The last line says which goals hold.
 //
 //   bench_responsiveness [--runs N] [--pages N] [--quick] [--only PARTS]
 //
-// PARTS: a comma-separated choice of next, pause, folder, stall, read,
-// paint, memory (default: all), for measuring one change at a time.
+// PARTS: a comma-separated choice of startup, next, pause, folder, stall,
+// read, paint, save, export, memory (default: all), for measuring one change
+// at a time.
 //
 // The program's own trace lines are dropped; the report goes to standard output.
 
 #include "BenchPages.h"
 #include "BenchProbe.h"
+#include "BenchWindow.h"
 
 #include "gttool/NxGT.h"
 #include "loader/NxImageLoader.h"
@@ -28,6 +33,7 @@
 #include <QPainter>
 #include <QPair>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -150,67 +156,6 @@ struct Steps {
     double ratio = -1;   // median of the per-step ratios
 };
 
-// Steps back and forth between the first two pages of folder, `runs` times,
-// timing each step from the key to the page's arrival, and beside it the
-// decode of the page stepped to, so that both meet the same machine load.
-Steps stepTimes(const QString &folder, int runs, bool pause, const QString &first = "page-1")
-{
-    Steps result;
-    auto view = makeView();
-    TitleWatch watch(view->getLoader());
-    const QStringList entries = QDir(folder).entryList({first.left(first.size() - 1) + "*.*"}, QDir::Files, QDir::Name)
-                                    .filter(QRegularExpression("^[^_]*\\.(png|jpg)$"));
-    const QString start = QDir(folder).entryList({first + ".*"}).value(0);
-    const int at = entries.indexOf(start);
-    if (at < 0 || at + 1 >= entries.size())
-        return result;
-    const QString pages[2] = {QDir(folder).filePath(entries.at(at)), QDir(folder).filePath(entries.at(at + 1))};
-    view->loadFile(QFileInfo(pages[0]));
-    if (!watch.waitFor(1))
-        return result;
-    view->getLoader()->waitForIdle();
-
-    // The page left behind is saved after the next one is shown; a reader
-    // looks at a page longer than that takes.
-    int saves = 0;
-    QObject::connect(static_cast<NxLoader *>(view->getLoader()), &NxLoader::xmlSavedSignal, [&saves]() { ++saves; });
-    auto savesDone = [&]() {
-        QElapsedTimer waited;
-        waited.start();
-        while (saves < watch.count() - 1 && waited.elapsed() < 5000)
-            spin(5);
-    };
-    const bool withWords = !QDir(folder).entryList({"*_attributes.xml"}).isEmpty();
-
-    QVector<double> times;
-    QVector<double> decodes;
-    QVector<double> ratios;
-    for (int i = 0; i < runs; ++i) {
-        view->getLoader()->waitForIdle();
-        if (withWords)
-            savesDone();
-        spin(pause ? 300 : 60);
-        const double decode = decodeMs(pages[(i + 1) % 2], 1);
-        spin(20);
-        const qint64 t0 = watch.clock().nsecsElapsed();
-        if (i % 2 == 0)
-            view->loadNextFile();
-        else
-            view->loadPrevFile();
-        if (!watch.waitFor(i + 2))
-            return result;
-        const double step = (watch.lastAt() - t0) / 1e6;
-        times << step;
-        decodes << decode;
-        ratios << step / decode;
-    }
-    view->getLoader()->waitForIdle();
-    result.ms = median(times);
-    result.decode = median(decodes);
-    result.ratio = median(ratios);
-    return result;
-}
-
 // One figure whose ratio was taken step by step.
 void stepFigure(const QString &name, const Steps &steps, const QString &refName, const QString &goal, bool held)
 {
@@ -224,36 +169,181 @@ void stepFigure(const QString &name, const Steps &steps, const QString &refName,
              .arg(held ? "holds" : "MISSED"));
 }
 
-// Steps back and forth in two folders by turns, so that both meet the same
-// machine load, and returns the median step of each.
-QPair<double, double> pairedSteps(const QString &first, const QString &second, const QString &start, int runs)
+// The image pages of folder named page-N.*, in name order.
+QStringList pagesOf(const QString &folder)
 {
-    std::unique_ptr<NxViewPortGt> views[2] = {makeView(), makeView()};
-    std::unique_ptr<TitleWatch> watches[2];
-    const QString folders[2] = {first, second};
-    for (int v = 0; v < 2; ++v) {
-        watches[v] = std::make_unique<TitleWatch>(views[v]->getLoader());
-        views[v]->loadFile(QFileInfo(QDir(folders[v]).filePath(QDir(folders[v]).entryList({start + ".*"}).value(0))));
-        if (!watches[v]->waitFor(1))
-            return {-1, -1};
-        views[v]->getLoader()->waitForIdle();
+    QStringList paths;
+    for (const QString &name : QDir(folder).entryList({"page-*"}, QDir::Files, QDir::Name)) {
+        if (!name.endsWith(".xml"))
+            paths << QDir(folder).filePath(name);
     }
+    return paths;
+}
+
+// Counts the saves of the page left behind, which are written after the next
+// page is shown: a reader looks at a page longer than that takes.
+class SaveWatch
+{
+public:
+    explicit SaveWatch(NxLoader *loader)
+    {
+        QObject::connect(loader, &NxLoader::xmlSavedSignal, &context, [this]() { ++saves; });
+    }
+    // Waits (at most 5 s) until every page left of `shown` has been saved.
+    void waitFor(int shown)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (saves < shown - 1 && waited.elapsed() < 5000)
+            spin(5);
+    }
+
+private:
+    QObject context;
+    int saves = 0;
+};
+
+// Steps back and forth between the first two pages of folder in the real
+// window, `runs` times, timing each from the key to the flush that shows the
+// page, and beside it the decode of the page stepped to, so that both meet
+// the same machine load.
+Steps windowSteps(const QString &folder, int runs)
+{
+    Steps result;
+    const QStringList pages = pagesOf(folder);
+    if (pages.size() < 2)
+        return result;
+    BenchWindow window;
+    if (!window.open(pages[0]))
+        return result;
+    window.loader()->waitForIdle();
+    SaveWatch saves(window.loader());
+    const bool withWords = !QDir(folder).entryList({"*_attributes.xml"}).isEmpty();
+
+    QVector<double> times;
+    QVector<double> decodes;
+    QVector<double> ratios;
+    for (int i = 0; i < runs; ++i) {
+        window.loader()->waitForIdle();
+        if (withWords)
+            saves.waitFor(window.pagesShown());
+        spin(60);
+        const double decode = decodeMs(pages[(i + 1) % 2], 1);
+        spin(20);
+        const double step = window.step(i % 2 == 0 ? Qt::Key_Right : Qt::Key_Left);
+        if (step < 0)
+            return result;
+        times << step;
+        decodes << decode;
+        ratios << step / decode;
+    }
+    window.loader()->waitForIdle();
+    result.ms = median(times);
+    result.decode = median(decodes);
+    result.ratio = median(ratios);
+    return result;
+}
+
+// Walks folder forward in the real window with read-ahead on, pausing
+// pauseMs on every page before the key, so that each step goes to a page
+// never shown before that the loader had the pause to prepare.
+Steps pausedWalk(const QString &folder, int runs, int pauseMs)
+{
+    Steps result;
+    const QStringList pages = pagesOf(folder);
+    if (pages.size() < runs + 1)
+        return result;
+    BenchWindow window;
+    if (!window.open(pages[0]))
+        return result;
+    SaveWatch saves(window.loader());
+    QVector<double> times;
+    QVector<double> decodes;
+    QVector<double> ratios;
+    for (int i = 0; i < runs; ++i) {
+        spin(pauseMs);
+        window.loader()->waitForIdle();
+        saves.waitFor(window.pagesShown());
+        const double decode = decodeMs(pages[i + 1], 1);
+        spin(20);
+        const double step = window.step(Qt::Key_Right);
+        if (step < 0)
+            return result;
+        times << step;
+        decodes << decode;
+        ratios << step / decode;
+    }
+    window.loader()->waitForIdle();
+    result.ms = median(times);
+    result.decode = median(decodes);
+    result.ratio = median(ratios);
+    return result;
+}
+
+// Opens start in a new window on each folder by turns and presses the key
+// for the next page as soon as the first page is on screen, before the
+// folder's listing can have been made: the median step of each folder.
+QPair<double, double> firstSteps(const QString &first, const QString &second, const QString &start, int runs)
+{
+    const QString folders[2] = {first, second};
     QVector<double> times[2];
     for (int i = 0; i < runs; ++i) {
         for (int v = 0; v < 2; ++v) {
-            views[v]->getLoader()->waitForIdle();
-            spin(20);
-            const qint64 t0 = watches[v]->clock().nsecsElapsed();
-            if (i % 2 == 0)
-                views[v]->loadNextFile();
-            else
-                views[v]->loadPrevFile();
-            if (!watches[v]->waitFor(i + 2))
+            settle(2000);
+            BenchWindow window;
+            if (!window.open(QDir(folders[v]).filePath(QDir(folders[v]).entryList({start + ".*"}).value(0))))
                 return {-1, -1};
-            times[v] << (watches[v]->lastAt() - t0) / 1e6;
+            const double step = window.step(Qt::Key_Right);
+            if (step < 0)
+                return {-1, -1};
+            times[v] << step;
+            window.loader()->waitForIdle();
         }
     }
     return {median(times[0]), median(times[1])};
+}
+
+// Moves the mouse from word to word along a row through the middle of the
+// page shown in window: the median time until the window has repainted.
+double mouseMoves(BenchWindow &window, int moves)
+{
+    window.loader()->waitForIdle();
+    settle(1000);
+    QWidget *view = window.view();
+    const QPoint middle(view->width() / 2, view->height() / 2);
+    QVector<double> times;
+    // The first moves bring the pointer into the view.
+    for (int i = -2; i < moves; ++i) {
+        const double t = window.moveMouse(middle + QPoint((i % 20) * 7 - 70, (i % 3) * 5));
+        if (i >= 0)
+            times << t;
+    }
+    return median(times);
+}
+
+// Starts program with args until it writes "first page painted" to standard
+// error: the milliseconds from the start, -1 when it never does.
+double startToFirstPaint(const QString &program, const QStringList &args, const QProcessEnvironment &environment)
+{
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer clock;
+    clock.start();
+    child.start(program, args);
+    QByteArray said;
+    double at = -1;
+    while (clock.elapsed() < 30000 && child.state() != QProcess::NotRunning) {
+        child.waitForReadyRead(100);
+        said += child.readAllStandardError();
+        if (said.contains("first page painted")) {
+            at = clock.nsecsElapsed() / 1e6;
+            break;
+        }
+    }
+    child.kill();
+    child.waitForFinished();
+    return at;
 }
 
 struct PagePaint {
@@ -379,26 +469,29 @@ int memoryChild(const QString &folder, int pages, int cacheMb, int reportFd)
 {
     setCache(cacheMb);
     const qint64 base = residentBytes();
-    auto view = makeView();
-    TitleWatch watch(view->getLoader());
+    BenchWindow window;
     QStringList names = QDir(folder).entryList({"page-*"}, QDir::Files, QDir::Name);
-    view->loadFile(QFileInfo(QDir(folder).filePath(names.value(0))));
-    if (!watch.waitFor(1))
+    if (!window.open(QDir(folder).filePath(names.value(0))))
         return 1;
-    view->getLoader()->waitForIdle();
+    window.loader()->waitForIdle();
     const qint64 peakOne = peakResidentBytes();
     QImageReader header(QDir(folder).filePath(names.value(0)));
     const qint64 decoded = qint64(header.size().width()) * header.size().height() * 4;
 
     qint64 second = 0;
     for (int i = 1; i < pages && i < names.size(); ++i) {
-        view->loadNextFile();
-        if (!watch.waitFor(i + 1))
+        if (window.step(Qt::Key_Right) < 0)
             return 1;
-        view->getLoader()->waitForIdle();
-        if (i == 1)
+        window.loader()->waitForIdle();
+        // The page left behind is handed back in a thread of its own a
+        // moment after the next one is shown; measured before that ends, it
+        // looks like a page more (or not) by chance.
+        if (i == 1) {
+            settle();
             second = residentBytes();
+        }
     }
+    settle();
     const qint64 last = residentBytes();
     const QByteArray out = QString("%1 %2 %3 %4 %5\n").arg(base).arg(peakOne).arg(second).arg(last).arg(decoded).toLatin1();
     return ::write(reportFd, out.constData(), size_t(out.size())) == out.size() ? 0 : 1;
@@ -450,6 +543,8 @@ int main(int argc, char **argv)
     QImageReader::setAllocationLimit(2048);
     QCoreApplication::setOrganizationName("Brightfold");
     QCoreApplication::setApplicationName("Dir");
+    // Pages of 10,000 and 50,000 words are larger than the default limit.
+    QSettings().setValue("NxLoader/maxGtFileMB", 256);
     const QStringList args = app.arguments();
 
     if (args.size() == 5 && args.at(1) == "--memory")
@@ -517,15 +612,65 @@ int main(int argc, char **argv)
         kind.decode = decodeMs(QDir(plain).filePath("page-2." + kind.suffix), runs);
     }
 
+    // Pages of 1,000, 10,000 and 50,000 words on an A4 JPEG, for reading,
+    // painting, mouse moves and saving.
+    const QString words = folder("words");
+    const int wordCounts[] = {1000, 10000, 50000};
+    {
+        const QString image = work.filePath("a4jpg/page-1.jpg");
+        for (int n = 0; n < 3; ++n) {
+            const QString name = QString("page-%1.jpg").arg(n + 1);
+            QFile xml(QDir(words).filePath(QString("page-%1_attributes.xml").arg(n + 1)));
+            if (!linkAs(image, QDir(words).filePath(name)) || !xml.open(QIODevice::WriteOnly)
+                || xml.write(groundTruthXml(name, a4At300Dpi(), wordCounts[n], n)) < 0)
+                return 3;
+        }
+    }
+    auto wordsLabel = [](int count) { return QString("%1 words").arg(QLocale::c().toString(count)); };
+
+    if (wanted("startup")) {
+        settle();
+        line("");
+        line("Start to first paint of the sample page (vs a minimal Qt program that shows the same image):");
+        const QString program = QCoreApplication::applicationDirPath() + "/../../app/glyphmark";
+        const QString minimal = QCoreApplication::applicationDirPath() + "/../startup/bench_minimal";
+        const QString sample = folder("sample");
+        for (const QString &name : QDir(GLYPHMARK_SAMPLES).entryList({"page-1.png", "page-1_attributes.xml"}))
+            QFile::copy(QDir(GLYPHMARK_SAMPLES).filePath(name), QDir(sample).filePath(name));
+        const QString page = QDir(sample).filePath("page-1.png");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_LOGGING_RULES", "glyphmark.app.debug=true");
+        QVector<double> times[2];
+        QVector<double> ratios;
+        for (int i = 0; i < runs; ++i) {
+            const double own = startToFirstPaint(program, {page}, environment);
+            const double reference = startToFirstPaint(minimal, {page}, environment);
+            if (own < 0 || reference < 0)
+                break;
+            times[0] << own;
+            times[1] << reference;
+            ratios << own / reference;
+        }
+        Steps start;
+        if (times[0].size() == runs) {
+            start.ms = median(times[0]);
+            start.decode = median(times[1]);
+            start.ratio = median(ratios);
+        }
+        const bool held = start.ms >= 0 && start.ratio <= 1.2;
+        stepFigure("  page-1.png of the samples", start, "minimal program", "<= 1.20x", held);
+        check("start-up <= 1.2x a minimal program", held, "sample page");
+    }
+
     if (wanted("next")) {
         settle();
         // Next page with the loader's own work only: nothing prepared ahead.
         line("");
-        line("Next page, nothing prepared ahead (key to page in the view, vs decoding the same image):");
+        line("Next page, nothing prepared ahead (key to the flush of the window, vs decoding the same image):");
         setCache(0);
         for (const Kind &kind : kinds) {
             for (bool gt : {false, true}) {
-                const Steps steps = stepTimes(work.filePath(kind.name + (gt ? "-gt" : "")), runs, false);
+                const Steps steps = windowSteps(work.filePath(kind.name + (gt ? "-gt" : "")), runs);
                 const bool held = steps.ms >= 0 && steps.ratio <= 1.1;
                 stepFigure(QString("  %1%2").arg(kind.label, gt ? " + 1,000 words" : ""), steps, "decode", "<= 1.10x decode",
                            held);
@@ -537,10 +682,19 @@ int main(int argc, char **argv)
     if (wanted("pause")) {
         settle();
         line("");
-        line("Next page after a pause on the page before (neighbours prepared ahead):");
+        line("Next page after a 2 s pause, a page never shown before (read-ahead on; key to the flush):");
         setCache(560);
         for (const Kind &kind : kinds) {
-            const Steps steps = stepTimes(work.filePath(kind.name + "-gt"), runs, true);
+            const QString walk = folder(kind.name + "-walk");
+            for (int n = 1; n <= runs + 1; ++n) {
+                const QString name = QString("page-%1.%2").arg(n, 2, 10, QChar('0')).arg(kind.suffix);
+                QFile xml(QDir(walk).filePath(QString("page-%1_attributes.xml").arg(n, 2, 10, QChar('0'))));
+                if (!linkAs(work.filePath(QString("%1/page-%2.%3").arg(kind.name).arg(n % 2 + 1).arg(kind.suffix)),
+                            QDir(walk).filePath(name))
+                    || !xml.open(QIODevice::WriteOnly) || xml.write(groundTruthXml(name, kind.size, 1000, n)) < 0)
+                    return 3;
+            }
+            const Steps steps = pausedWalk(walk, runs, 2000);
             const bool held = steps.ms >= 0 && steps.ms <= kFrameMs;
             stepFigure(QString("  %1 + 1,000 words").arg(kind.label), steps, "decode", "<= one frame (16.7 ms)", held);
             check("next page after a pause <= 16 ms", held, kind.label);
@@ -565,12 +719,12 @@ int main(int argc, char **argv)
             return 3;
         }
         setCache(0);
-        const QPair<double, double> steps = pairedSteps(small, large, "scan-000050", qMax(2 * runs + 1, 21));
-        line("Folder size (steps between two small pictures, the folders by turns):");
+        const QPair<double, double> steps = firstSteps(small, large, "scan-000050", runs);
+        line("Next page right after opening a file of a folder (a new window each time, the folders by turns):");
         {
             const bool held = steps.second >= 0 && steps.first > 0 && steps.second <= 1.2 * steps.first;
-            figure("  step in a 100,000-entry folder", steps.second, "step in 100 entries", steps.first, "<= 1.20x", held);
-            check("100k/100 step <= 1.2", held, "100,000 entries");
+            figure("  in a 100,000-entry folder", steps.second, "in 100 entries", steps.first, "<= 1.20x", held);
+            check("first step in 100k entries <= 1.2x in 100", held, "100,000 entries");
         }
     }
 
@@ -646,34 +800,18 @@ int main(int argc, char **argv)
         }
     }
 
-    // Pages of 1,000 and 10,000 words, for reading and painting.
-    const QString words = folder("words");
-    {
-        const QString image = work.filePath("a4jpg/page-1.jpg");
-        if (!linkAs(image, QDir(words).filePath("page-1.jpg")) || !linkAs(image, QDir(words).filePath("page-2.jpg")))
-            return 3;
-        const int counts[] = {1000, 10000};
-        for (int n = 0; n < 2; ++n) {
-            QFile xml(QDir(words).filePath(QString("page-%1_attributes.xml").arg(n + 1)));
-            if (!xml.open(QIODevice::WriteOnly)
-                || xml.write(groundTruthXml(QString("page-%1.jpg").arg(n + 1), a4At300Dpi(), counts[n], n)) < 0)
-                return 3;
-        }
-    }
-
     if (wanted("read")) {
         settle();
         // Reading ground truth.
         line("");
-        line("Reading a page's ground truth (vs decoding an A4 JPEG):");
+        line("Reading a page's ground truth (vs decoding the page image, each kind):");
         NxLoader loader;
-        const QString a4Page = work.filePath("a4jpg/page-1.jpg");
-        for (int n = 0; n < 2; ++n) {
+        auto readTimes = [&](int n, const QString &image) {
             QVector<double> times;
             QVector<double> decodes;
             QVector<double> ratios;
             for (int r = 0; r < runs; ++r) {
-                const double decode = decodeMs(a4Page, 1);
+                const double decode = decodeMs(image, 1);
                 NxGT *gt = nullptr;
                 QElapsedTimer t;
                 t.start();
@@ -688,13 +826,17 @@ int main(int argc, char **argv)
             reading.ms = median(times);
             reading.decode = median(decodes);
             reading.ratio = median(ratios);
-            if (n == 0) {
-                const bool held = reading.ratio <= 0.1;
-                stepFigure("  1,000 words", reading, "A4 JPEG decode", "<= 0.10x", held);
-                check("1,000-word read <= 10% of A4 decode", held, "1,000 words");
-            } else {
-                figure("  10,000 words", reading.ms, "A4 JPEG decode", reading.decode);
-            }
+            return reading;
+        };
+        for (const Kind &kind : kinds) {
+            const Steps reading = readTimes(0, work.filePath(kind.name + "/page-1." + kind.suffix));
+            const bool held = reading.ratio <= 0.1;
+            stepFigure("  1,000 words", reading, kind.label + " decode", "<= 0.10x", held);
+            check("1,000-word read <= 10% of the decode", held, kind.label);
+        }
+        for (int n = 1; n < 3; ++n) {
+            const Steps reading = readTimes(n, work.filePath("a4jpg/page-1.jpg"));
+            figure("  " + wordsLabel(wordCounts[n]), reading.ms, "A4 JPEG decode", reading.decode);
         }
     }
 
@@ -718,7 +860,7 @@ int main(int argc, char **argv)
                 }
                 figure("  an A3 page at 600 dpi, no regions, fitted", median(a3Times), "A4 page", median(a4Times));
             }
-            for (int n = 0; n < 2; ++n) {
+            for (int n = 0; n < 3; ++n) {
                 NxGT *gt = nullptr;
                 loader.loadXml(QFileInfo(QDir(words).filePath(QString("page-%1.jpg").arg(n + 1))), &gt);
                 const int regions = gt ? int(gt->regions.size()) : 0;
@@ -727,14 +869,93 @@ int main(int argc, char **argv)
                 const PagePaint &painted = times.second;
                 const QString label = QString("  %1 regions").arg(QLocale::c().toString(regions));
                 const bool held = painted.fitted <= kFrameMs;
-                if (n == 1) {
+                if (n >= 1) {
                     figure(label + ", fitted", painted.fitted, "no regions", bare.fitted, "<= one frame (16.7 ms)", held);
-                    check("10k-region paint <= 16 ms", held, "10,000 regions fitted");
+                    check("paint <= 16 ms", held, label.trimmed() + " fitted");
                 } else {
                     figure(label + ", fitted", painted.fitted, "no regions", bare.fitted);
                 }
                 figure(label + ", 400%", painted.zoomed, "no regions", bare.zoomed);
                 figure(label + ", fitted, first paint of a page", painted.first, "no regions", bare.first);
+            }
+        }
+        line("Mouse moves over the page in the window, to the end of the flush (vs the page without regions):");
+        {
+            BenchWindow bare;
+            if (!bare.open(work.filePath("a4jpg/page-1.jpg")))
+                return 4;
+            const double reference = mouseMoves(bare, 10 * runs);
+            for (int n = 0; n < 3; ++n) {
+                BenchWindow window;
+                if (!window.open(QDir(words).filePath(QString("page-%1.jpg").arg(n + 1))))
+                    return 4;
+                const double moved = mouseMoves(window, 10 * runs);
+                const bool held = moved <= kFrameMs;
+                figure(QString("  %1 regions").arg(QLocale::c().toString(wordCounts[n])), moved, "no regions", reference,
+                       "<= one frame (16.7 ms)", held);
+                check("mouse move <= 16 ms", held, wordsLabel(wordCounts[n]));
+            }
+        }
+    }
+
+    if (wanted("save")) {
+        settle();
+        line("");
+        line("Saving a changed page (one word changed; the page asked for to its save written, vs reading the same file):");
+        NxLoader loader;
+        int saved = 0;
+        QObject::connect(&loader, &NxLoader::xmlSavedSignal, [&saved]() { ++saved; });
+        for (int n = 0; n < 3; ++n) {
+            const QFileInfo image(QDir(words).filePath(QString("page-%1.jpg").arg(n + 1)));
+            QVector<double> times;
+            QVector<double> reads;
+            for (int r = 0; r < runs; ++r) {
+                NxGT *gt = nullptr;
+                QElapsedTimer t;
+                t.start();
+                loader.loadXml(image, &gt);
+                reads << t.nsecsElapsed() / 1e6;
+                if (!gt || gt->regions.empty())
+                    return 4;
+                gt->regions[size_t(r) % gt->regions.size()].text += "x";
+                const int before = saved;
+                t.start();
+                loader.saveXmlTo(NxLoader::xmlFileOf(image).absoluteFilePath(), std::shared_ptr<const NxGT>(gt));
+                QElapsedTimer waited;
+                waited.start();
+                while (saved == before && waited.elapsed() < 60000)
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+                times << t.nsecsElapsed() / 1e6;
+            }
+            const double save = median(times);
+            if (n == 2) {
+                const bool held = save <= 300;
+                figure("  " + wordsLabel(wordCounts[n]), save, "read", median(reads), "<= 0.3 s", held);
+                check("50,000-word save <= 0.3 s", held, "50,000 words");
+            } else {
+                figure("  " + wordsLabel(wordCounts[n]), save, "read", median(reads));
+            }
+        }
+    }
+
+    if (wanted("export")) {
+        settle();
+        line("");
+        line("Export (--export pages per second per core, vs a bare parse and write of the same files):");
+        // Measured by a benchmark of its own, whose figure and goal lines are passed on.
+        const QString exporter = QCoreApplication::applicationDirPath() + "/../export/bench_export";
+        if (!QFileInfo(exporter).isExecutable()) {
+            line("  not measured: bench_export is not built");
+        } else {
+            QProcess child;
+            child.start(exporter, {"--runs", QString::number(runs)});
+            child.waitForFinished(-1);
+            static const QRegularExpression goalText("goal (.+): (holds|MISSED)");
+            for (const QString &said : QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+                line("  " + said.trimmed());
+                const QRegularExpressionMatch m = goalText.match(said);
+                if (m.hasMatch())
+                    check("export " + m.captured(1), m.captured(2) == "holds", "export");
             }
         }
     }
@@ -768,9 +989,15 @@ int main(int argc, char **argv)
                          .arg(ratio(one), 10)
                          .arg(held ? "holds" : "MISSED"));
                 check("memory <= 1.3x decoded", held, "one page");
-                const double growth = (plain[3] - plain[2]) / decoded;
-                line(QString("  %1: %2").arg(QString("growth from page 2 to page %1").arg(pages), -44).arg(pagesOf(plain[3] - plain[2]), 10));
-                check("memory <= 1.3x decoded", growth <= 0.3, "growth over the walk");
+                for (const auto &walk : {qMakePair(QString("read-ahead off"), plain), qMakePair(QString("read-ahead on"), ahead)}) {
+                    const double growth = (walk.second[3] - walk.second[2]) / decoded;
+                    const bool flat = growth <= 0.3;
+                    line(QString("  %1: %2  goal <= 0.30 pages: %3")
+                             .arg(QString("growth from page 2 to page %1, %2").arg(pages).arg(walk.first), -44)
+                             .arg(pagesOf(walk.second[3] - walk.second[2]), 10)
+                             .arg(flat ? "holds" : "MISSED"));
+                    check("no memory growth over a walk", flat, walk.first);
+                }
                 const double bound = 1 + qFloor(560.0 * 1024 * 1024 / decoded);
                 const double heldAhead = (ahead[3] - ahead[0]) / decoded;
                 line(QString("  %1: %2  (bound: the page shown and %3 prepared = %4 pages x 1.3)")

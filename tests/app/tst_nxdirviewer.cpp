@@ -415,9 +415,11 @@ void TestNxDirViewer::title_data()
     QTest::addColumn<QString>("attributes");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("after a load") << "scan-3.png" << " - 1240 x 1754" << "scan-3.png - 1240 x 1754";
-    QTest::newRow("no attributes") << "page.tif" << "" << "page.tif";
-    QTest::newRow("no separator added") << "a" << "b" << "ab";
+    QTest::newRow("after a load") << "scan-3.png" << " - 1240 x 1754" << "scan-3.png - 1240 x 1754 \u2014 Glyphmark";
+    QTest::newRow("no attributes") << "page.tif" << "" << "page.tif \u2014 Glyphmark";
+    QTest::newRow("no separator added") << "a" << "b" << "ab \u2014 Glyphmark";
+    QTest::newRow("picture without a file") << "Glyphmark" << "640 x 480" << "640 x 480 \u2014 Glyphmark";
+    QTest::newRow("nothing") << "" << "" << "Glyphmark";
 }
 
 void TestNxDirViewer::title()

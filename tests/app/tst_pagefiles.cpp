@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -39,6 +40,34 @@ const char *const otherToolsPage =
     "    </pc:TextRegion>\n"
     "  </pc:Page>\n"
     "</pc:PcGts>\n";
+
+// A line-level page as Transkribus writes it: lines with their texts, no words.
+const char *const lineLevelPage =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<PcGts xmlns=\"http://schema.primaresearch.org/PAGE/gts/pagecontent/2019-07-15\">\n"
+    "  <Metadata><Creator>Transkribus</Creator><Created>2024-01-02T03:04:05</Created><LastChange>2024-01-02T03:04:05</LastChange></Metadata>\n"
+    "  <Page imageFilename=\"lines-1.png\" imageWidth=\"600\" imageHeight=\"400\">\n"
+    "    <TextRegion id=\"r1\"><Coords points=\"90,90 510,90 510,260 90,260\"/>\n"
+    "      <TextLine id=\"l1\"><Coords points=\"100,100 500,100 500,150 100,150\"/><Baseline points=\"100,145 500,145\"/>\n"
+    "        <TextEquiv><Unicode>Hello world</Unicode></TextEquiv></TextLine>\n"
+    "      <TextLine id=\"l2\"><Coords points=\"100,200 500,200 500,250 100,250\"/><Baseline points=\"100,245 500,245\"/>\n"
+    "        <TextEquiv><Unicode>second line</Unicode></TextEquiv></TextLine>\n"
+    "      <TextEquiv><Unicode>Hello world\nsecond line</Unicode></TextEquiv>\n"
+    "    </TextRegion>\n"
+    "  </Page>\n"
+    "</PcGts>\n";
+
+// A heading with its text on the region only.
+const char *const regionLevelPage =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<PcGts xmlns=\"http://schema.primaresearch.org/PAGE/gts/pagecontent/2019-07-15\">\n"
+    "  <Metadata><Creator>OCR-D</Creator><Created>2024-01-02T03:04:05</Created><LastChange>2024-01-02T03:04:05</LastChange></Metadata>\n"
+    "  <Page imageFilename=\"heading-1.png\" imageWidth=\"600\" imageHeight=\"400\">\n"
+    "    <TextRegion id=\"h1\" type=\"heading\"><Coords points=\"100,100 500,100 500,300 100,300\"/>\n"
+    "      <TextEquiv><Unicode>CHAPTER ONE\nIN WHICH A HEADING IS SHOWN</Unicode></TextEquiv>\n"
+    "    </TextRegion>\n"
+    "  </Page>\n"
+    "</PcGts>\n";
 
 } // namespace
 
@@ -163,6 +192,94 @@ private slots:
         CHECKED(open("other-1.png"));
         QCOMPARE(int(gt()->regions.size()), 2);
         QCOMPARE(gt()->regions[0].contentType, 1);
+        win->close();
+        QTRY_VERIFY(!win->isVisible());
+        delete win;
+    }
+
+    // The text of a region without lines or words shows inside it, each of its lines.
+    void regionLevelTextShown()
+    {
+        QImage img(pageSize, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QVERIFY(img.save(path("heading-1.png")));
+        QFile f(path("heading-1.xml"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(regionLevelPage);
+        f.close();
+        CHECKED(open("heading-1.png"));
+        QCOMPARE(int(gt()->regions.size()), 1);
+        // Dark pixels of the text in the region's first and second text line.
+        const auto darkRows = [this](int top, int bottom) {
+            const QImage shot = canvas()->grab().toImage();
+            int dark = 0;
+            for (int y = top; y < bottom; ++y) {
+                for (int x = 102; x < 498; ++x) {
+                    const QPointF at = toWidget(QPointF(x, y));
+                    dark += qGray(shot.pixel(int(at.x()), int(at.y()))) < 100 ? 1 : 0;
+                }
+            }
+            return dark;
+        };
+        QTRY_VERIFY(darkRows(102, 120) > 20);
+        QVERIFY(darkRows(122, 145) > 20);
+        QCOMPARE(darkRows(200, 298), 0);
+
+        // L keeps the region, now a text line along its lower edge, in the file too.
+        doubleClick(canvas(), toWidget(QPointF(300, 250)));
+        QCOMPARE(view()->document()->selectedIndex(), 0);
+        key(Qt::Key_L);
+        QTRY_COMPARE(gt()->regions[0].attrType, 2);
+        QCOMPARE(int(gt()->regions.size()), 1);
+        QCOMPARE(int(gt()->textLines.size()), 1);
+        CHECKED(saveNow());
+        QFile saved(path("heading-1.xml"));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray bytes = saved.readAll();
+        QVERIFY2(bytes.contains("<Baseline points=\"100,300 500,300\"/>"), bytes.constData());
+        QVERIFY(bytes.contains("<TextLine id=\"gm_l1\">"));
+        win->close();
+        QTRY_VERIFY(!win->isVisible());
+        delete win;
+    }
+
+    // A text line is typed as a whole, spaces and all, and its region's text follows.
+    void lineTextsWithSpaces()
+    {
+        QImage img(pageSize, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QVERIFY(img.save(path("lines-1.png")));
+        QFile f(path("lines-1.xml"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(lineLevelPage);
+        f.close();
+
+        CHECKED(open("lines-1.png"));
+        QCOMPARE(int(gt()->regions.size()), 2);
+        doubleClick(canvas(), toWidget(QPointF(300, 125)));
+        QCOMPARE(view()->document()->selectedIndex(), 0);
+        QString label;
+        QTimer typeLine;
+        connect(&typeLine, &QTimer::timeout, [&label] {
+            if (auto *d = qobject_cast<QInputDialog *>(QApplication::activeModalWidget())) {
+                label = d->labelText();
+                QLineEdit *edit = d->findChild<QLineEdit *>();
+                edit->selectAll();
+                QTest::keyClicks(edit, "Hello world, edited");
+                QTest::keyClick(edit, Qt::Key_Return);
+            }
+        });
+        typeLine.start(5);
+        key(Qt::Key_Return);
+        QTRY_COMPARE(gt()->regions[0].text, std::string("Hello world, edited"));
+        typeLine.stop();
+        QCOMPARE(label, QString("Line text"));
+        CHECKED(saveNow());
+        QFile saved(path("lines-1.xml"));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray bytes = saved.readAll();
+        QVERIFY2(bytes.contains("<Unicode>Hello world, edited</Unicode>"), bytes.constData());
+        QVERIFY(bytes.contains("<Unicode>Hello world, edited\nsecond line</Unicode>"));
         win->close();
         QTRY_VERIFY(!win->isVisible());
         delete win;

@@ -234,7 +234,7 @@ private slots:
         drawBox(QPointF(300, 100), QPointF(400, 150));
         QCOMPARE(int(gt()->regions.size()), 2);
         QVERIFY(win->isWindowModified());
-        QVERIFY(win->windowTitle().endsWith("[*]"));
+        QVERIFY(win->windowTitle().endsWith("[*] \u2014 Glyphmark"));
         QCOMPARE(win->undoAction()->text(), QString("&Undo Draw Rectangle"));
 
         key(Qt::Key_Z, Qt::ControlModifier);

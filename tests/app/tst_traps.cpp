@@ -563,9 +563,10 @@ private slots:
             << 0 << QString();
         QTest::newRow("no reference text")
             << "noref"
-            << "Glyphmark|The name of this page, \"noref.png\", gives no reference text, so its words cannot be "
-               "checked. A page is a copy of the text numbered between the last \"-\" and the last \".\" of its "
-               "name, minus one: page-1.png shows reference text 0, page-8.png text 7."
+            << "Glyphmark|This page, \"noref.png\", has no reference text, so its words cannot be checked. Its "
+               "text is read from noref.txt beside it, or from a file named after the page's number (scan-3.png: "
+               "3.txt) in the folder chosen in File > Reference Texts... or in a folder \"texts\" beside the "
+               "images or above them."
             << -1 << QString();
     }
 
@@ -701,10 +702,21 @@ private slots:
         QVERIFY2(qAbs(hand->lastGeometry.top() - word.bottom()) < 40, qPrintable(QString("%1 %2").arg(hand->lastGeometry.top()).arg(word.bottom())));
         QVERIFY(qAbs(hand->lastGeometry.left() - word.left()) < 40);
 
-        // A region with a text offers its text; a space cannot be typed.
+        // A region whose word differs from the text is offered the text's
+        // word, its own shown beside; a space cannot be typed.
         hand->plan << DialogHand::type("I x");
         key(Qt::Key_Return);
-        QCOMPARE(hand->seen, QStringList{"Transcription|Word text|Ix|Ix"});
+        QCOMPARE(hand->seen, QStringList{"Transcription|Word text (now \"Ix\")|" + text0[0] + "|" + text0[0]});
+        hand->seen.clear();
+        QCOMPARE(QString::fromStdString(gt()->regions[0].text), QString("Ix"));
+        // So fixing it is Return, Return; a word that follows the text is offered as it is.
+        hand->plan << DialogHand::accept();
+        key(Qt::Key_Return);
+        hand->seen.clear();
+        QCOMPARE(QString::fromStdString(gt()->regions[0].text), text0[0]);
+        hand->plan << DialogHand::type("Ix");
+        key(Qt::Key_Return);
+        QCOMPARE(hand->seen, QStringList{"Transcription|Word text|" + text0[0] + "|" + text0[0]});
         hand->seen.clear();
         QCOMPARE(QString::fromStdString(gt()->regions[0].text), QString("Ix"));
 

@@ -64,6 +64,7 @@ class TestViewWiring : public QObject
 private slots:
     void initTestCase();
     void init();
+    void firstImageOpensWithTheWindow();
     void keysNavigateTheFolder_data();
     void keysNavigateTheFolder();
     void altNavigationIsAnnounced();
@@ -78,7 +79,7 @@ private:
     QString title(const QString &name, QSize size) const
     {
         // The annotation window carries the modified mark in its title.
-        return QString("%1 - %2 x %3[*]").arg(name).arg(size.width()).arg(size.height());
+        return QString("%1 - %2 x %3[*] \u2014 Glyphmark").arg(name).arg(size.width()).arg(size.height());
     }
 
     QTemporaryDir dir;
@@ -110,6 +111,25 @@ std::unique_ptr<NxDirViewerGt> TestViewWiring::openWindow(const QString &file)
             return nullptr;
     }
     return window;
+}
+
+void TestViewWiring::firstImageOpensWithTheWindow()
+{
+    // Read while the window is built: it arrives fitted as a page opened later, and the folder works.
+    NxDirViewerGt early(nullptr, Qt::WindowFlags(), dir.filePath("a.png"));
+    QVERIFY(QTest::qWaitForWindowActive(&early));
+    QTRY_COMPARE(early.windowTitle(), title("a.png", QSize(300, 200)));
+    auto later = openWindow("a.png");
+    QVERIFY(later);
+    later->resize(early.size());
+    QTRY_COMPARE(later->gtView()->size(), early.gtView()->size());
+    QCOMPARE(displayedZoom(early.gtView()), displayedZoom(later->gtView()));
+
+    early.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&early));
+    early.gtView()->setFocus();
+    QTest::keyClick(&early, Qt::Key_Right);
+    QTRY_COMPARE(early.windowTitle(), title("b.png", QSize(200, 150)));
 }
 
 void TestViewWiring::keysNavigateTheFolder_data()

@@ -95,10 +95,10 @@ private:
     QPointer<QDialog> handled;
 };
 
-const QString noReference = "Glyphmark|The name of this page, \"noref.png\", gives no reference text, so its words "
-                            "cannot be checked. A page is a copy of the text numbered between the last \"-\" and "
-                            "the last \".\" of its name, minus one: page-1.png shows reference text 0, page-8.png "
-                            "text 7.";
+const QString noReference = "Glyphmark|This page, \"noref.png\", has no reference text, so its words cannot be "
+                            "checked. Its text is read from noref.txt beside it, or from a file named after the "
+                            "page's number (scan-3.png: 3.txt) in the folder chosen in File > Reference Texts... or "
+                            "in a folder \"texts\" beside the images or above them.";
 
 std::vector<NxGtRegion> regionsOf(const QStringList &texts)
 {
@@ -243,6 +243,10 @@ private slots:
         const QStringList upToTarget = text0.mid(0, target + 1);
         writePage("words-1", upToTarget);
         writePage("trans-1", upToTarget);
+        // The text as held for a page lasts while the page is kept: the
+        // tests that change it have pages of their own.
+        writePage("hyph-1", upToTarget);
+        writePage("remove-1", upToTarget);
         QStringList split = text0.mid(0, target);
         split << word.left(2) + "-" << word.mid(2);
         writePage("split-1", split);
@@ -373,7 +377,7 @@ private slots:
 
     void hyphenationStoresTheSplit()
     {
-        CHECKED(open("words-1"));
+        CHECKED(open("hyph-1"));
         QCOMPARE(check(), QStringList());
         CHECKED(select(target));
         user->plan << DialogUser::answer(split(word));
@@ -442,7 +446,7 @@ private slots:
 
     void removeDropsTheWord()
     {
-        CHECKED(open("words-1"));
+        CHECKED(open("remove-1"));
         CHECKED(select(target));
         QCOMPARE(press(Qt::Key_Delete, Qt::ShiftModifier), QStringList());
         QCOMPARE(int(gt()->regions.size()), target + 1);

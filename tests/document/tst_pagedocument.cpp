@@ -37,6 +37,9 @@ std::unique_ptr<NxGT> page(std::vector<NxGtRegion> regions, const char *digest =
         regions[k].sourceWord = int(k);
     gt->regions = std::move(regions);
     gt->fileDigest = digest;
+    gt->referenceText.source = NxPageText::Source::BuiltIn;
+    gt->referenceText.builtIn = 1;
+    gt->referenceText.words = referenceWords(1);
     return gt;
 }
 
@@ -91,7 +94,7 @@ class TestPageDocument : public QObject
         } else if (edit == "page types") {
             doc.push(NxPageCommand::setPageTypes(&doc, 1, 4, "Form Type"));
         } else if (edit == "reference") {
-            const QStringList before = referenceWords(1);
+            const QStringList before = doc.referenceText().words;
             QStringList after = before;
             after[0] = "X/-y";
             doc.push(NxPageCommand::setReferenceWords(&doc, 1, before, after, "Reference Text"));
@@ -124,7 +127,7 @@ class TestPageDocument : public QObject
         s.lines = int(doc.page().textLines.size());
         s.paper = doc.page().paperType;
         s.form = doc.page().formType;
-        s.reference = referenceWords(1);
+        s.reference = doc.referenceText().words;
         return s;
     }
 

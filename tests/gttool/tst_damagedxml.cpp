@@ -42,6 +42,12 @@ QByteArray wordWithCorners(const QByteArray& text, const QList<QPair<QByteArray,
            + "</minAreaRect></AttrRegion>";
 }
 
+// A document type right after the declaration of page.
+QByteArray withDoctype(const QByteArray& doctype, QByteArray page)
+{
+    return page.insert(page.indexOf("?>") + 2, "\n" + doctype);
+}
+
 bool finite(const NxVector& p)
 {
     return std::isfinite(p.x) && std::isfinite(p.y);
@@ -160,6 +166,21 @@ private slots:
                                    << "it holds a byte that is not UTF-8 text at line 2, so it is damaged";
         QTest::newRow("surrogate") << QByteArray("<PcGts><Page imageFilename=\"\xED\xA0\x80\"/></PcGts>")
                                    << "not UTF-8";
+        // Entities TinyXML would read half ("&lol9;" as "lol9;"): refused, named.
+        QByteArray laughs = "<!DOCTYPE PcGts [<!ENTITY lol0 \"lol\">";
+        for (int n = 1; n <= 9; ++n)
+            laughs += QString("<!ENTITY lol%1 \"%2\">").arg(n).arg(QString("&lol%1;").arg(n - 1).repeated(10)).toUtf8();
+        laughs += "]>";
+        QTest::newRow("entity naming a file")
+            << withDoctype("<!DOCTYPE PcGts [<!ENTITY lol9 SYSTEM \"/etc/passwd\">]>", pageWith(wordWithCorners("&lol9;", {})))
+            << "it uses the entity &lol9; that names another file";
+        QTest::newRow("entity not declared")
+            << pageWith(wordWithCorners("&lol9;", {})) << "it uses the entity &lol9; without declaring it";
+        QTest::newRow("billion laughs in a text")
+            << withDoctype(laughs, pageWith("<AttrRegion attrType=\"1\" fontType=\"1\">&lol9;</AttrRegion>"))
+            << "its entities expand without end or beyond any page";
+        QTest::newRow("billion laughs") << withDoctype(laughs, pageWith(wordWithCorners("&lol9;", {})))
+                                        << "its entities expand without end or beyond any page";
         // Long runs of plain text before the damage, ending at every place
         // of an eight-byte step.
         for (int run = 7; run <= 17; run += 5) {
@@ -179,6 +200,17 @@ private slots:
         const Read r = read(bytes);
         QVERIFY(!r.parsed);
         QVERIFY2(QString::fromStdString(r.problem).contains(reason), r.problem.c_str());
+    }
+
+    // An entity the file declares reads as its text in a value, as in a text.
+    void declaredEntitiesAreExpanded()
+    {
+        const QByteArray bytes = withDoctype("<!DOCTYPE PcGts [<!ENTITY lol9 \"ha&amp;ha\"><!ENTITY w \"&lol9;!\">]>",
+                                             pageWith(wordWithCorners("&w;", {{"1", "2"}, {"5", "2"}, {"5", "6"}, {"1", "6"}})));
+        const Read r = read(bytes);
+        QVERIFY2(r.parsed, r.problem.c_str());
+        QCOMPARE(int(r.page->regions.size()), 1);
+        QCOMPARE(QString::fromStdString(r.page->regions[0].text), QString("ha&ha!"));
     }
 
     // A 200 MB file is refused by its size before a byte of it is read, and

@@ -144,13 +144,20 @@ private slots:
         QTest::newRow("empty texts skipped")
             << "page-1.png" << QStringList{"", "I", "", "call", "ou-", "", "r", "", "world"} << 0
             << QStringList{"2=ou/-r"};
-        QTest::newRow("mismatch stops and keeps earlier")
+        // A word that follows the text in no way is passed over: the search
+        // takes the text up again on the words after it.
+        QTest::newRow("mismatch passed over")
             << "page-1.png" << QStringList{"I", "ca-", "ll", "our", "globe", "Flat-", "land"} << 0
-            << QStringList{"1=ca/-ll"};
-        QTest::newRow("split that does not join stops")
-            << "page-1.png" << QStringList{"I", "ca-", "lm", "our", "wor-", "ld"} << 0 << QStringList{};
-        QTest::newRow("lone dash stops")
-            << "page-1.png" << QStringList{"I", "-", "call", "our", "wor-", "ld"} << 0 << QStringList{};
+            << QStringList{"1=ca/-ll", "4=Flat/-land"};
+        QTest::newRow("split that does not join passed over")
+            << "page-1.png" << QStringList{"I", "ca-", "lm", "our", "wor-", "ld"} << 0 << QStringList{"3=wor/-ld"};
+        QTest::newRow("lone dash passed over")
+            << "page-1.png" << QStringList{"I", "-", "call", "our", "wor-", "ld"} << 0 << QStringList{"3=wor/-ld"};
+        QTest::newRow("missing word before a split")
+            << "page-1.png" << QStringList{"I", "our", "world", "Flat-", "land"} << 0 << QStringList{"4=Flat/-land"};
+        QTest::newRow("extra word before a split")
+            << "page-1.png" << QStringList{"I", "call", "call", "our", "world", "Flat-", "land"} << 0
+            << QStringList{"4=Flat/-land"};
         QTest::newRow("umlaut split")
             << "vers-6.png" << QStringList{QString::fromUtf8("Daf-"), QString::fromUtf8("\xc3\xbcr"), "ist"} << 5
             << QStringList{QString::fromUtf8("0=Daf/-\xc3\xbcr")};

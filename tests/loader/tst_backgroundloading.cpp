@@ -6,8 +6,10 @@
 #include "loader/NxImage.h"
 #include "loader/NxLoader.h"
 
+#include <QCollator>
 #include <QDir>
 #include <QFile>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QScopeGuard>
@@ -18,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 using mrk::NxGT;
@@ -92,6 +95,11 @@ private slots:
     void neighbourPreparedAheadUnlessChangedOnDisk();
     void folderChangesSeenByNavigation_data();
     void folderChangesSeenByNavigation();
+    void stepBeforeTheListing_data();
+    void stepBeforeTheListing();
+    void requestHookEndsBeforeEveryPageShown_data();
+    void requestHookEndsBeforeEveryPageShown();
+    void readAheadKeepsToItsBudget();
 
     void savingDoesNotDelayTheNextPage();
     void revisitedPageWaitsForItsSave();
@@ -364,6 +372,135 @@ void TestBackgroundLoading::folderChangesSeenByNavigation()
     QCOMPARE(rec.titles.size(), 1);
     QVERIFY(!rec.hasInfo("You have reached the end"));
     QVERIFY(!rec.hasInfo("You have reached the beginning"));
+}
+
+void TestBackgroundLoading::stepBeforeTheListing_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("beforeListing");
+    const QStringList series = {"scan-0007.png", "scan-0008.png", "scan-0009.png", "scan-0010.png"};
+    QTest::newRow("numbered series, next") << series << "scan-0008.png" << "next" << "scan-0009.png" << true;
+    QTest::newRow("numbered series, previous") << series << "scan-0008.png" << "previous" << "scan-0007.png" << true;
+    QTest::newRow("numbered series, carried") << series << "scan-0009.png" << "next" << "scan-0010.png" << true;
+    QTest::newRow("not zero-padded, a longer number between")
+        << QStringList{"p5.png", "p6.png", "p50.png"} << "p5.png" << "next" << "p50.png" << false;
+    QTest::newRow("not zero-padded, previous of a longer number")
+        << QStringList{"p5.png", "p6.png", "p50.png"} << "p6.png" << "previous" << "p50.png" << false;
+    QTest::newRow("the page in another type between")
+        << QStringList{"s-01.png", "s-01.tif", "s-02.png"} << "s-01.png" << "next" << "s-01.tif" << false;
+    QTest::newRow("the width left") << QStringList{"n9.png", "n10.png", "n91.png"} << "n9.png" << "next" << "n91.png"
+                                   << false;
+    QTest::newRow("no number") << QStringList{"alpha.png", "beta.png"} << "alpha.png" << "next" << "beta.png" << false;
+}
+
+void TestBackgroundLoading::stepBeforeTheListing()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QString, start);
+    QFETCH(QString, step);
+    QFETCH(QString, shown);
+    QFETCH(bool, beforeListing);
+
+    QTemporaryDir own;
+    QVERIFY(own.isValid());
+    const QDir dir(QFileInfo(own.path()).absoluteFilePath());
+    for (int i = 0; i < names.size(); ++i)
+        CHECKED(writePicture(dir.filePath(names.at(i)), pageSize(i)));
+
+    // A folder whose listing takes long: it is held until released.
+    WorkGate gate;
+    gate.hold("list", dir.absolutePath());
+    NxImageLoader loader;
+    LoaderRecorder rec(&loader);
+    loader.load(QFileInfo(dir.filePath(start)), true);
+    QTRY_COMPARE(rec.titles.size(), 1);
+    QTRY_VERIFY(gate.isHolding());
+
+    CHECKED(request(loader, step));
+    if (!beforeListing) {
+        // Only the listing can tell which page comes next.
+        drain(loader);
+        gate.release();
+    }
+    QTRY_COMPARE(rec.titles.size(), 2);
+    QCOMPARE(rec.titles.last(), shown + sizeText(pageSize(int(names.indexOf(shown)))));
+    gate.release();
+    QVERIFY(!gate.gaveUp());
+    settle(loader);
+    // Once listed, the folder's order takes over.
+    CHECKED(request(loader, "next"));
+    QStringList sorted = names;
+    QCollator collator;
+    std::sort(sorted.begin(), sorted.end(), [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    const int next = int(sorted.indexOf(shown)) + 1;
+    if (next < sorted.size()) {
+        QTRY_COMPARE(rec.titles.size(), 3);
+        QCOMPARE(rec.titles.last(), sorted.at(next) + sizeText(pageSize(int(names.indexOf(sorted.at(next))))));
+    }
+}
+
+void TestBackgroundLoading::requestHookEndsBeforeEveryPageShown_data()
+{
+    QTest::addColumn<int>("cacheMb");
+    QTest::newRow("decoded when asked for") << 0;
+    QTest::newRow("prepared ahead") << 64;
+}
+
+void TestBackgroundLoading::requestHookEndsBeforeEveryPageShown()
+{
+    QFETCH(int, cacheMb);
+    QSettings().setValue("NxImageLoader/cacheMB", cacheMb);
+    NxImageLoader loader;
+    LoaderRecorder rec(&loader);
+    // What the hook did, and what had been shown when it ended.
+    QMutex lock;
+    QStringList ended;
+    loader.setRequestHook([&](const QFileInfo& image) {
+        QTest::qSleep(20);
+        QMutexLocker locker(&lock);
+        ended << image.fileName();
+    });
+    QStringList endedWhenShown;
+    // Direct: taken in the loader thread as the page is handed over.
+    connect(&loader, &NxImageLoader::updateTitleSignal, [&]() {
+        QMutexLocker locker(&lock);
+        endedWhenShown = ended;
+    });
+    CHECKED(loadAndWait(loader, rec, page(0)));
+    settle(loader);
+    loader.nextFile();
+    QTRY_COMPARE(rec.titles.size(), 2);
+    QCOMPARE(rec.titles.last(), "p1.png" + sizeText(pageSize(1)));
+    QMutexLocker locker(&lock);
+    QCOMPARE(endedWhenShown, QStringList({"p0.png", "p1.png"}));
+}
+
+void TestBackgroundLoading::readAheadKeepsToItsBudget()
+{
+    // Pages of 400 kB decoded, 2 of them in a budget of 1 MB.
+    for (int i = 0; i < 5; ++i)
+        CHECKED(writePicture(page(i), QSize(320, 320), QColor(40 * i, 200, 100)));
+    QSettings().setValue("NxImageLoader/cacheMB", 1);
+    WorkGate gate;
+    NxImageLoader loader;
+    LoaderRecorder rec(&loader);
+    CHECKED(loadAndWait(loader, rec, page(0)));
+    for (int i = 1; i <= 3; ++i) {
+        settle(loader);
+        loader.nextFile();
+        QTRY_COMPARE(rec.titles.size(), i + 1);
+    }
+    // On p3 with p4 prepared ahead and p2 kept, p1 has made room for them.
+    settle(loader);
+    QCOMPARE(gate.count("decode", page(4)), 1);
+    gate.clearLog();
+    CHECKED(loadAndWait(loader, rec, page(2)));
+    QCOMPARE(gate.count("decode", page(2)), 0);
+    CHECKED(loadAndWait(loader, rec, page(1)));
+    QCOMPARE(gate.count("decode", page(1)), 1);
 }
 
 // ---------------------------------------------------------------- ground truth

@@ -193,11 +193,11 @@ private slots:
         Recorder rec(&loader);
         loadAndWait(loader, rec, "page-1.png");
         QVERIFY(rec.lastPage());
-        QCOMPARE(referenceWords(0).at(3), QString("wor/-ld"));
-        QCOMPARE(referenceWords(0).size(), 90);
-
-        // The next page starts from the plain text again.
-        loadAndWait(loader, rec, "a.png");
+        const NxPageText& text = rec.lastPage()->referenceText;
+        QCOMPARE(text.label, QString("built-in text 0"));
+        QCOMPARE(text.words.at(3), QString("wor/-ld"));
+        QCOMPARE(text.words.size(), 90);
+        // The page holds its own copy: the built-in text stays as it is.
         QCOMPARE(referenceWords(0).at(3), QString("world"));
     }
 

@@ -41,7 +41,8 @@ private slots:
 
         // Every word region follows the text, with exactly one word split
         // across two lines and carried into the text as "a/-b".
-        const QStringList words = referenceWords(number);
+        const QStringList words = gt->referenceText.words;
+        QCOMPARE(gt->referenceText.builtIn, number);
         QCOMPARE(words.filter("/-").size(), 1);
         QStringList expected;
         for (const QString& w : words)

@@ -315,6 +315,13 @@ class TestNxLoaderSave : public QObject
         return rec.lastPage();
     }
 
+    // A page without a file arrives as none, or as an empty page when it
+    // has a reference text to carry.
+    static bool withoutGroundTruth(const NxGT* page)
+    {
+        return !page || (page->regions.empty() && !page->source && page->fileDigest.empty());
+    }
+
     bool saveAndWait(NxLoader& loader, Recorder& rec, NxGT* page)
     {
         const int before = rec.saved.size();
@@ -344,7 +351,7 @@ private slots:
         for (int n = 0; n < 40; ++n) {
             const QString image = at(QString("random%1-3.png").arg(n));
             QVERIFY(writeImage(image));
-            QVERIFY(!loadPage(loader, rec, image)); // no ground truth yet
+            QVERIFY(withoutGroundTruth(loadPage(loader, rec, image))); // no ground truth yet
 
             NxGT page(QFileInfo(image).fileName().toStdString());
             page.imageWidth = 120;
@@ -474,7 +481,7 @@ private slots:
         QVERIFY(writeImage(at("fresh-2.png")));
         NxLoader loader;
         Recorder rec(&loader);
-        QVERIFY(!loadPage(loader, rec, at("fresh-2.png")));
+        QVERIFY(withoutGroundTruth(loadPage(loader, rec, at("fresh-2.png"))));
         NxGT page("fresh-2.png");
         page.formType = 4;
         QVERIFY(saveAndWait(loader, rec, &page));
@@ -508,7 +515,7 @@ private slots:
 
         NxLoader loader;
         Recorder rec(&loader);
-        QVERIFY(!loadPage(loader, rec, image));
+        QVERIFY(withoutGroundTruth(loadPage(loader, rec, image)));
         QVERIFY(writeBytes(xml, bytes));
         NxGT page(QFileInfo(image).fileName().toStdString());
         page.regions.push_back(NxGtRegion(QPolygonF({QPointF(1, 1), QPointF(9, 1), QPointF(5, 7)}), 0));
@@ -558,7 +565,7 @@ private slots:
         QVERIFY(writeImage(at("gone/moved-2.png")));
         NxLoader loader;
         Recorder rec(&loader);
-        QVERIFY(!loadPage(loader, rec, at("gone/moved-2.png")));
+        QVERIFY(withoutGroundTruth(loadPage(loader, rec, at("gone/moved-2.png"))));
         QVERIFY(QDir(tmp.path()).rename("gone", "elsewhere"));
 
         NxGT page("moved-2.png");
@@ -609,7 +616,7 @@ private slots:
         {
             NxLoader loader;
             Recorder rec(&loader);
-            QVERIFY(!loadPage(loader, rec, at("closing-4.png")));
+            QVERIFY(withoutGroundTruth(loadPage(loader, rec, at("closing-4.png"))));
             NxGT page("closing-4.png");
             page.paperType = 2;
             loader.saveXml(&page);
@@ -626,7 +633,7 @@ private slots:
         loader.saveXml(&page); // no current file yet
         loader.saveXml(nullptr);
         QVERIFY(writeImage(at("after-1.png")));
-        QVERIFY(!loadPage(loader, rec, at("after-1.png")));
+        QVERIFY(withoutGroundTruth(loadPage(loader, rec, at("after-1.png"))));
         QVERIFY(saveAndWait(loader, rec, &page));
         QCOMPARE(rec.saved, QStringList{at("after-1_attributes.xml")});
     }

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSet>
 #include <QUndoStack>
 #include <QTest>
 #include <QVBoxLayout>
@@ -126,10 +127,13 @@ private slots:
     void paperTypeClick_data();
     void paperTypeClick();
     void formTypeChooseAndForget();
+    void pageTypesOffWhereThePageFileHasNoPlace_data();
+    void pageTypesOffWhereThePageFileHasNoPlace();
     void formTypeByKeyboard();
     void switchingPagesCarriesNothingOver();
     void nullPageKeepsLastRowShown();
     void listToolTips();
+    void typesExplainThemselves();
     void unequalListsThrow();
 
 private:
@@ -428,6 +432,39 @@ void TestPanels::paperTypeClick()
     QVERIFY(!page->isModified());
 }
 
+void TestPanels::pageTypesOffWhereThePageFileHasNoPlace_data()
+{
+    QTest::addColumn<QString>("pageFile");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("held");
+    QTest::newRow("own file") << "" << "" << true;
+    QTest::newRow("PAGE 2019") << "/pages/page.xml" << "2019-07-15" << true;
+    QTest::newRow("PAGE 2017") << "/pages/page.xml" << "2017-07-15" << true;
+    QTest::newRow("PAGE 2013") << "/pages/page.xml" << "2013-07-15" << false;
+    QTest::newRow("PAGE 2010") << "/pages/page.xml" << "2010-03-19" << false;
+}
+
+void TestPanels::pageTypesOffWhereThePageFileHasNoPlace()
+{
+    QFETCH(QString, pageFile);
+    QFETCH(QString, version);
+    QFETCH(bool, held);
+    auto gt = std::make_unique<NxGT>("page.png");
+    gt->pageFile = pageFile.toStdString();
+    gt->pageVersion = version.toStdString();
+    NxPageDocument page(std::move(gt), "/pages/page.png", "/pages/page_attributes.xml");
+    global()->setDocument(&page);
+    QAbstractButton* lined = radio(global(), "&Lined");
+    QVERIFY(lined);
+    QCOMPARE(lined->isEnabled(), held);
+    QCOMPARE(formList()->isEnabled(), held);
+    auto* group = global()->findChild<QGroupBox*>("paperGroup");
+    QVERIFY(group);
+    QCOMPARE(group->toolTip().contains("cannot hold a paper or form type"), !held);
+    QCOMPARE(group->title().contains("not in PAGE " + version), !held);
+    global()->setDocument(nullptr);
+}
+
 void TestPanels::formTypeChooseAndForget()
 {
     auto page = pageDoc("page.png");
@@ -568,6 +605,29 @@ void TestPanels::listToolTips()
                      QString("IM Personalakte Inhaltsverzeichnis/liniert oder gepunktet"));
     }
     QCOMPARE(list->toolTip(), QString("Information - Suchauftrag"));
+}
+
+void TestPanels::typesExplainThemselves()
+{
+    auto page = pageDoc("page.png");
+    global()->setDocument(page.get());
+    // Each group says what it is for, each paper type what paper it means.
+    QVERIFY(!global()->findChild<QGroupBox*>("paperGroup")->toolTip().isEmpty());
+    QVERIFY(!global()->findChild<QGroupBox*>("formGroup")->toolTip().isEmpty());
+    QSet<QString> tips;
+    for (const char* caption : { "&Undefined", "&Void", "&Checked", "&Lined" })
+        tips.insert(radio(global(), caption)->toolTip());
+    QCOMPARE(tips.size(), 4);
+    QVERIFY(!tips.contains(QString()));
+
+    // The bar above the list says that no form is chosen, until one is.
+    QLabel* hint = global()->findChild<QLabel*>("formHint");
+    QVERIFY(hint && hint->isVisibleTo(global()));
+    clickRow(3);
+    QCOMPARE(formLabel()->text(), QString("Suchauftrag"));
+    QVERIFY(!hint->isVisibleTo(global()));
+    QTest::mouseClick(forgetButton(), Qt::LeftButton);
+    QVERIFY(hint->isVisibleTo(global()));
 }
 
 void TestPanels::unequalListsThrow()

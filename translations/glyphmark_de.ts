@@ -1,0 +1,1017 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE" sourcelanguage="en">
+<context>
+    <name>NxGtWriter</name>
+    <message>
+        <source>changed since the page was loaded</source>
+        <translation>wurde geändert, seit die Seite geladen wurde</translation>
+    </message>
+    <message>
+        <source>could not be read</source>
+        <translation>konnte nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>is not well-formed XML</source>
+        <translation>ist kein wohlgeformtes XML</translation>
+    </message>
+</context>
+<context>
+    <name>NxPageLock</name>
+    <message>
+        <source>another user</source>
+        <translation>ein anderer Benutzer</translation>
+    </message>
+    <message>
+        <source>%1 on %2</source>
+        <translation>%1 auf %2</translation>
+    </message>
+</context>
+<context>
+    <name>NxPolygonTool</name>
+    <message>
+        <source>Draw Polygon</source>
+        <translation>Polygon zeichnen</translation>
+    </message>
+</context>
+<context>
+    <name>NxRectangleTool</name>
+    <message>
+        <source>Draw Rectangle</source>
+        <translation>Rechteck zeichnen</translation>
+    </message>
+</context>
+<context>
+    <name>NxRegionEditTool</name>
+    <message>
+        <source>Move Region</source>
+        <translation>Bereich verschieben</translation>
+    </message>
+</context>
+<context>
+    <name>NxWordCheck</name>
+    <message>
+        <source>Region %1 reads &quot;%2&quot;, but reference text %3 has only %4 words: none is left for it.</source>
+        <translation>Bereich %1 lautet „%2“, aber Referenztext %3 hat nur %4 Wörter: Für ihn ist keines mehr übrig.</translation>
+    </message>
+    <message>
+        <source>Region %1 reads &quot;%2&quot;, but reference text %3 has word %4, &quot;%5&quot;, split across two lines here and expects its part &quot;%6&quot;.</source>
+        <translation>Bereich %1 lautet „%2“, aber Referenztext %3 hat hier Wort %4, „%5“, über zwei Zeilen getrennt und erwartet seinen Teil „%6“.</translation>
+    </message>
+    <message>
+        <source>Region %1 reads &quot;%2&quot; and region %3 &quot;%4&quot;: word %5 of reference text %6, &quot;%7&quot;, split across two lines. Press Insert on region %1 to mark the split.</source>
+        <translation>Bereich %1 lautet „%2“ und Bereich %3 „%4“: Wort %5 von Referenztext %6, „%7“, über zwei Zeilen getrennt. Einfg auf Bereich %1 markiert die Trennung.</translation>
+    </message>
+    <message>
+        <source>Region %1 reads &quot;%2&quot;, but word %3 of reference text %4 is &quot;%5&quot;.</source>
+        <translation>Bereich %1 lautet „%2“, aber Wort %3 von Referenztext %4 ist „%5“.</translation>
+    </message>
+    <message>
+        <source>one word</source>
+        <translation>ein Wort</translation>
+    </message>
+    <message>
+        <source>%1 words</source>
+        <translation>%1 Wörter</translation>
+    </message>
+    <message>
+        <source>The text has &quot;%1&quot; %2 later: a region may be missing before it, or the regions are out of reading order (see the region list).</source>
+        <translation>Der Text hat „%1“ %2 später: Vielleicht fehlt davor ein Bereich, oder die Bereiche stehen nicht in Lesereihenfolge (siehe die Bereichsliste).</translation>
+    </message>
+    <message>
+        <source>The text had &quot;%1&quot; %2 before: a word may be drawn twice, or the regions are out of reading order (see the region list).</source>
+        <translation>Der Text hatte „%1“ %2 vorher: Vielleicht ist ein Wort doppelt gezeichnet, oder die Bereiche stehen nicht in Lesereihenfolge (siehe die Bereichsliste).</translation>
+    </message>
+    <message>
+        <source>The name of this page, &quot;%1&quot;, gives no reference text, so its words cannot be checked. A page is a copy of the text numbered between the last &quot;-&quot; and the last &quot;.&quot; of its name, minus one: page-1.png shows reference text 0, page-8.png text 7.</source>
+        <translation>Der Name dieser Seite, „%1“, nennt keinen Referenztext, daher lassen sich ihre Wörter nicht prüfen. Eine Seite ist eine Abschrift des Textes, dessen Nummer zwischen dem letzten „-“ und dem letzten „.“ ihres Namens steht, minus eins: page-1.png zeigt Referenztext 0, page-8.png Text 7.</translation>
+    </message>
+    <message>
+        <source>No region of this page has a text yet.</source>
+        <translation>Noch kein Bereich dieser Seite hat einen Text.</translation>
+    </message>
+    <message>
+        <source>All %1 words match reference text %2</source>
+        <translation>Alle %1 Wörter stimmen mit Referenztext %2 überein</translation>
+    </message>
+    <message>
+        <source>Region %1 has no text yet: Return gives it one.</source>
+        <translation>Bereich %1 hat noch keinen Text: Eingabe gibt ihm einen.</translation>
+    </message>
+    <message>
+        <source>Reference Text</source>
+        <translation>Referenztext</translation>
+    </message>
+    <message>
+        <source>Hyphenation</source>
+        <translation>Silbentrennung</translation>
+    </message>
+    <message>
+        <source>Split word using /-</source>
+        <translation>Wort mit /- trennen</translation>
+    </message>
+    <message>
+        <source>Just one split allowed.</source>
+        <translation>Nur eine Trennung ist erlaubt.</translation>
+    </message>
+    <message>
+        <source>You need to use /- to split a word.</source>
+        <translation>Ein Wort wird mit /- getrennt.</translation>
+    </message>
+    <message>
+        <source>You must not change the word.</source>
+        <translation>Das Wort darf nicht geändert werden.</translation>
+    </message>
+    <message>
+        <source>Transcription</source>
+        <translation>Transkription</translation>
+    </message>
+    <message>
+        <source>Word text</source>
+        <translation>Text des Wortes</translation>
+    </message>
+    <message>
+        <source>A word must not contain spaces.</source>
+        <translation>Ein Wort darf keine Leerzeichen enthalten.</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Undo %1</source>
+        <translation>%1 rückgängig</translation>
+    </message>
+    <message>
+        <source>Delete Region</source>
+        <translation>Bereich löschen</translation>
+    </message>
+    <message>
+        <source>Region to Text Line</source>
+        <translation>Bereich zu Textzeile</translation>
+    </message>
+    <message>
+        <source>Reorder Regions</source>
+        <translation>Bereiche umordnen</translation>
+    </message>
+    <message>
+        <source>Delete Text Line</source>
+        <translation>Textzeile löschen</translation>
+    </message>
+</context>
+<context>
+    <name>mrk::NxDirViewer</name>
+    <message>
+        <source>&amp;Open</source>
+        <translation>Ö&amp;ffnen</translation>
+    </message>
+    <message>
+        <source>Open an image</source>
+        <translation>Ein Bild öffnen</translation>
+    </message>
+    <message>
+        <source>Open &amp;Directory</source>
+        <translation>&amp;Ordner öffnen</translation>
+    </message>
+    <message>
+        <source>Open a directory and load its first image</source>
+        <translation>Einen Ordner öffnen und sein erstes Bild laden</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Speichern</translation>
+    </message>
+    <message>
+        <source>Save an image</source>
+        <translation>Ein Bild speichern</translation>
+    </message>
+    <message>
+        <source>&amp;Reload File</source>
+        <translation>Datei neu &amp;laden</translation>
+    </message>
+    <message>
+        <source>Reload File</source>
+        <translation>Datei neu laden</translation>
+    </message>
+    <message>
+        <source>N&amp;ext File</source>
+        <translation>&amp;Nächste Datei</translation>
+    </message>
+    <message>
+        <source>Load next image</source>
+        <translation>Nächstes Bild laden</translation>
+    </message>
+    <message>
+        <source>P&amp;revious File</source>
+        <translation>&amp;Vorherige Datei</translation>
+    </message>
+    <message>
+        <source>Load previous file</source>
+        <translation>Vorherige Datei laden</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>9&amp;0° Clockwise</source>
+        <translation>9&amp;0° im Uhrzeigersinn</translation>
+    </message>
+    <message>
+        <source>rotate the image 90° clockwise</source>
+        <translation>das Bild um 90° im Uhrzeigersinn drehen</translation>
+    </message>
+    <message>
+        <source>&amp;90° Counter Clockwise</source>
+        <translation>&amp;90° gegen den Uhrzeigersinn</translation>
+    </message>
+    <message>
+        <source>rotate the image 90° counter clockwise</source>
+        <translation>das Bild um 90° gegen den Uhrzeigersinn drehen</translation>
+    </message>
+    <message>
+        <source>180°</source>
+        <translation>180°</translation>
+    </message>
+    <message>
+        <source>rotate the image by 180°</source>
+        <translation>das Bild um 180° drehen</translation>
+    </message>
+    <message>
+        <source>Hide &amp;Menu</source>
+        <translation>&amp;Menü ausblenden</translation>
+    </message>
+    <message>
+        <source>hides the menu and shows it again on ALT</source>
+        <translation>blendet das Menü aus und mit Alt wieder ein</translation>
+    </message>
+    <message>
+        <source>Hide &amp;Toolbar</source>
+        <translation>&amp;Werkzeugleiste ausblenden</translation>
+    </message>
+    <message>
+        <source>Hide Toolbar</source>
+        <translation>Werkzeugleiste ausblenden</translation>
+    </message>
+    <message>
+        <source>&amp;Reset Canvas</source>
+        <translation>Ansicht &amp;zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Shows the initial view (no zooming)</source>
+        <translation>Zeigt die Anfangsansicht (ohne Zoom)</translation>
+    </message>
+    <message>
+        <source>&amp;Show 100%</source>
+        <translation>&amp;100 % anzeigen</translation>
+    </message>
+    <message>
+        <source>Shows the image at 100%</source>
+        <translation>Zeigt das Bild in 100 %</translation>
+    </message>
+    <message>
+        <source>Zoom &amp;In</source>
+        <translation>Ver&amp;größern</translation>
+    </message>
+    <message>
+        <source>zoom in</source>
+        <translation>vergrößern</translation>
+    </message>
+    <message>
+        <source>Zoom &amp;Out</source>
+        <translation>Ver&amp;kleinern</translation>
+    </message>
+    <message>
+        <source>zoom out</source>
+        <translation>verkleinern</translation>
+    </message>
+    <message>
+        <source>&amp;Hide Overview</source>
+        <translation>Übersicht &amp;ausblenden</translation>
+    </message>
+    <message>
+        <source>shows the overview or not</source>
+        <translation>zeigt die Übersicht oder nicht</translation>
+    </message>
+    <message>
+        <source>Keep &amp;Zoom</source>
+        <translation>Zoom &amp;beibehalten</translation>
+    </message>
+    <message>
+        <source>keeps the current zoom when a new image with the same dimensions is loaded</source>
+        <translation>behält den Zoom, wenn ein neues Bild derselben Größe geladen wird</translation>
+    </message>
+    <message>
+        <source>&amp;Full Screen</source>
+        <translation>&amp;Vollbild</translation>
+    </message>
+    <message>
+        <source>shows the image on the whole screen; Escape leaves it</source>
+        <translation>zeigt das Bild auf dem ganzen Bildschirm; Esc beendet es</translation>
+    </message>
+    <message>
+        <source>&amp;Clean Settings</source>
+        <translation>Einstellungen &amp;löschen</translation>
+    </message>
+    <message>
+        <source>clean all settings</source>
+        <translation>alle Einstellungen löschen</translation>
+    </message>
+    <message>
+        <source>&amp;Panning</source>
+        <translation>&amp;Verschieben</translation>
+    </message>
+    <message>
+        <source>select panning (V)</source>
+        <translation>Verschieben wählen (V)</translation>
+    </message>
+    <message>
+        <source>&amp;About</source>
+        <translation>Ü&amp;ber Glyphmark</translation>
+    </message>
+    <message>
+        <source>about</source>
+        <translation>über Glyphmark</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>&amp;Bearbeiten</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>&amp;Ansicht</translation>
+    </message>
+    <message>
+        <source>&amp;Toolbars</source>
+        <translation>&amp;Werkzeugleisten</translation>
+    </message>
+    <message>
+        <source>&amp;Tools</source>
+        <translation>&amp;Werkzeuge</translation>
+    </message>
+    <message>
+        <source>&amp;?</source>
+        <translation>&amp;?</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Bearbeiten</translation>
+    </message>
+    <message>
+        <source>Open Image</source>
+        <translation>Bild öffnen</translation>
+    </message>
+    <message>
+        <source>Open an Image Directory</source>
+        <translation>Einen Bildordner öffnen</translation>
+    </message>
+    <message>
+        <source>Save Image</source>
+        <translation>Bild speichern</translation>
+    </message>
+    <message>
+        <source>Sorry I could start your reader
+</source>
+        <translation>Leider ließ sich Ihr Anzeigeprogramm nicht starten
+</translation>
+    </message>
+    <message>
+        <source>Sorry the file: %1 does not exist</source>
+        <translation>Leider gibt es die Datei %1 nicht</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+</context>
+<context>
+    <name>mrk::NxDirViewerGt</name>
+    <message>
+        <source>&amp;Rectangle</source>
+        <translation>&amp;Rechteck</translation>
+    </message>
+    <message>
+        <source>select rectangle tool</source>
+        <translation>Rechteckwerkzeug wählen</translation>
+    </message>
+    <message>
+        <source>P&amp;olygon</source>
+        <translation>&amp;Polygon</translation>
+    </message>
+    <message>
+        <source>select polygon tool</source>
+        <translation>Polygonwerkzeug wählen</translation>
+    </message>
+    <message>
+        <source>Check &amp;Words</source>
+        <translation>&amp;Wörter prüfen</translation>
+    </message>
+    <message>
+        <source>Check the page&apos;s words against its reference text</source>
+        <translation>Die Wörter der Seite mit ihrem Referenztext vergleichen</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Rückgängig</translation>
+    </message>
+    <message>
+        <source>&amp;Redo</source>
+        <translation>&amp;Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Save &amp;Ground Truth</source>
+        <translation>&amp;Ground Truth speichern</translation>
+    </message>
+    <message>
+        <source>Save the page&apos;s regions and attributes now</source>
+        <translation>Die Bereiche und Attribute der Seite jetzt speichern</translation>
+    </message>
+    <message>
+        <source>Make Page &amp;Editable</source>
+        <translation>Seite &amp;bearbeitbar machen</translation>
+    </message>
+    <message>
+        <source>Edit a page that another annotator had open, once they have left it</source>
+        <translation>Eine Seite bearbeiten, die jemand anderes offen hatte, sobald er sie verlassen hat</translation>
+    </message>
+    <message>
+        <source>&amp;Print...</source>
+        <translation>&amp;Drucken ...</translation>
+    </message>
+    <message>
+        <source>Print the image</source>
+        <translation>Das Bild drucken</translation>
+    </message>
+    <message>
+        <source> (read-only)</source>
+        <translation> (schreibgeschützt)</translation>
+    </message>
+    <message>
+        <source>Glyphmark</source>
+        <translation>Glyphmark</translation>
+    </message>
+    <message>
+        <source>The ground truth could not be saved. Your changes are still here.</source>
+        <translation>Die Ground Truth ließ sich nicht speichern. Ihre Änderungen sind noch da.</translation>
+    </message>
+    <message>
+        <source>&amp;Retry</source>
+        <translation>&amp;Wiederholen</translation>
+    </message>
+    <message>
+        <source>Save a &amp;copy as...</source>
+        <translation>&amp;Kopie speichern unter ...</translation>
+    </message>
+    <message>
+        <source>&amp;Discard changes</source>
+        <translation>Änderungen &amp;verwerfen</translation>
+    </message>
+    <message>
+        <source>Save a Copy of the Ground Truth</source>
+        <translation>Eine Kopie der Ground Truth speichern</translation>
+    </message>
+    <message>
+        <source>Ground truth (*.xml)</source>
+        <translation>Ground Truth (*.xml)</translation>
+    </message>
+</context>
+<context>
+    <name>mrk::NxExportActions</name>
+    <message>
+        <source>PAGE XML 2019...</source>
+        <translation>PAGE XML 2019 ...</translation>
+    </message>
+    <message>
+        <source>Export the page as a PAGE XML 2019 file</source>
+        <translation>Die Seite als PAGE-XML-2019-Datei exportieren</translation>
+    </message>
+    <message>
+        <source>ALTO 4.4...</source>
+        <translation>ALTO 4.4 ...</translation>
+    </message>
+    <message>
+        <source>Export the page as an ALTO 4.4 file</source>
+        <translation>Die Seite als ALTO-4.4-Datei exportieren</translation>
+    </message>
+    <message>
+        <source>There is no page to export.</source>
+        <translation>Es gibt keine Seite zum Exportieren.</translation>
+    </message>
+    <message>
+        <source>%1 holds the page&apos;s ground truth and is not overwritten by an export.</source>
+        <translation>%1 enthält die Ground Truth der Seite und wird von einem Export nicht überschrieben.</translation>
+    </message>
+    <message>
+        <source>Export as ALTO 4.4</source>
+        <translation>Als ALTO 4.4 exportieren</translation>
+    </message>
+    <message>
+        <source>Export as PAGE XML 2019</source>
+        <translation>Als PAGE XML 2019 exportieren</translation>
+    </message>
+    <message>
+        <source>XML files (*.xml)</source>
+        <translation>XML-Dateien (*.xml)</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>The page could not be exported: %1</source>
+        <translation>Die Seite ließ sich nicht exportieren: %1</translation>
+    </message>
+    <message>
+        <source>E&amp;xport</source>
+        <translation>&amp;Exportieren</translation>
+    </message>
+</context>
+<context>
+    <name>mrk::NxGlobalAttrWidget</name>
+    <message>
+        <source>Form type</source>
+        <translation>Formulartyp</translation>
+    </message>
+    <message>
+        <source>The kind of archive document the page is, by the name of its German form</source>
+        <translation>Die Art des Archivdokuments, das die Seite ist, nach dem Namen seines Formulars</translation>
+    </message>
+    <message>
+        <source>Forget form type</source>
+        <translation>Formulartyp vergessen</translation>
+    </message>
+    <message>
+        <source>No form type chosen</source>
+        <translation>Kein Formulartyp gewählt</translation>
+    </message>
+    <message>
+        <source>&amp;Undefined</source>
+        <translation>&amp;Unbestimmt</translation>
+    </message>
+    <message>
+        <source>&amp;Void</source>
+        <translation>Blank&amp;o</translation>
+    </message>
+    <message>
+        <source>&amp;Checked</source>
+        <translation>&amp;Kariert</translation>
+    </message>
+    <message>
+        <source>&amp;Lined</source>
+        <translation>&amp;Liniert</translation>
+    </message>
+    <message>
+        <source>The paper is not known, or none of the others</source>
+        <translation>Das Papier ist unbekannt oder keines der anderen</translation>
+    </message>
+    <message>
+        <source>Plain paper, without printed lines or squares</source>
+        <translation>Blankes Papier, ohne gedruckte Linien oder Kästchen</translation>
+    </message>
+    <message>
+        <source>Squared paper, printed with a grid</source>
+        <translation>Kariertes Papier, mit einem Gitter bedruckt</translation>
+    </message>
+    <message>
+        <source>Lined paper, printed with lines to write on</source>
+        <translation>Liniertes Papier, mit Schreiblinien bedruckt</translation>
+    </message>
+    <message>
+        <source>Paper Type</source>
+        <translation>Papiertyp</translation>
+    </message>
+    <message>
+        <source>The sheet under the writing: plain, lined or squared</source>
+        <translation>Das Blatt unter der Schrift: blanko, liniert oder kariert</translation>
+    </message>
+    <message>
+        <source>Global Attributes</source>
+        <translation>Seitenattribute</translation>
+    </message>
+    <message>
+        <source>Form Type</source>
+        <translation>Formulartyp</translation>
+    </message>
+    <message>
+        <source>Forget Form Type</source>
+        <translation>Formulartyp vergessen</translation>
+    </message>
+</context>
+<context>
+    <name>mrk::NxImageLoader</name>
+    <message>
+        <source>%1
+ does not contain any image</source>
+        <translation>%1
+ enthält kein Bild</translation>
+    </message>
+    <message>
+        <source>You have reached the beginning</source>
+        <translation>Sie sind am Anfang angekommen</translation>
+    </message>
+    <message>
+        <source>You have reached the end</source>
+        <translation>Sie sind am Ende angekommen</translation>
+    </message>
+    <message>
+        <source>Sorry, the file: %1 does not exist...</source>
+        <translation>Leider gibt es die Datei %1 nicht ...</translation>
+    </message>
+    <message>
+        <source>Sorry, you are not allowed to read: %1</source>
+        <translation>Leider dürfen Sie %1 nicht lesen</translation>
+    </message>
+    <message>
+        <source>loading...</source>
+        <translation>lädt ...</translation>
+    </message>
+    <message>
+        <source>I can&apos;t save an empty file, sorry...
+</source>
+        <translation>Eine leere Datei kann ich leider nicht speichern ...
+</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Sorry, the directory: %1 does not exist
+</source>
+        <translation>Leider gibt es den Ordner %1 nicht
+</translation>
+    </message>
+    <message>
+        <source>Sorry, I can&apos;t write to the file: %1</source>
+        <translation>Leider kann ich nicht in die Datei %1 schreiben</translation>
+    </message>
+    <message>
+        <source>saving...</source>
+        <translation>speichert ...</translation>
+    </message>
+    <message>
+        <source>Sorry, I could not save: %1</source>
+        <translation>Leider konnte ich %1 nicht speichern</translation>
+    </message>
+    <message>
+        <source>Sorry, I could not load: %1</source>
+        <translation>Leider konnte ich %1 nicht laden</translation>
+    </message>
+</context>
+<context>
+    <name>mrk::NxLoader</name>
+    <message>
+        <source>Sorry, I could not load: %1</source>
+        <translation>Leider konnte ich %1 nicht laden</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>it could not be read</source>
+        <translation>sie konnte nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>The ground truth file %1 could not be read: %2.</source>
+        <translation>Die Ground-Truth-Datei %1 konnte nicht gelesen werden: %2.</translation>
+    </message>
+    <message>
+        <source>The page cannot be saved there while it is not a file.</source>
+        <translation>Die Seite kann dort nicht gespeichert werden, solange das keine Datei ist.</translation>
+    </message>
+    <message>
+        <source>The page cannot be saved over it while it cannot be read.</source>
+        <translation>Die Seite kann nicht darüber gespeichert werden, solange sie sich nicht lesen lässt.</translation>
+    </message>
+    <message>
+        <source>When the page is saved, it takes the place of the empty file.</source>
+        <translation>Beim Speichern tritt die Seite an die Stelle der leeren Datei.</translation>
+    </message>
+    <message>
+        <source>When the page is saved, the file is first kept as %1.</source>
+        <translation>Beim Speichern wird die Datei zuerst als %1 aufbewahrt.</translation>
+    </message>
+    <message>
+        <source>The page opens without the regions of that file.</source>
+        <translation>Die Seite öffnet sich ohne die Bereiche dieser Datei.</translation>
+    </message>
+    <message>
+        <source>The PAGE file %1 could not be read (%2).
+The page opens without it; saving will not touch it.</source>
+        <translation>Die PAGE-Datei %1 konnte nicht gelesen werden (%2).
+Die Seite öffnet sich ohne sie; Speichern rührt sie nicht an.</translation>
+    </message>
+    <message>
+        <source>The ground truth file %1; it was kept as %2</source>
+        <translation>Die Ground-Truth-Datei %1; sie wurde als %2 aufbewahrt</translation>
+    </message>
+    <message>
+        <source>The ground truth file was a link to %1; the page is now stored in a file of its own beside the image</source>
+        <translation>Die Ground-Truth-Datei war ein Verweis auf %1; die Seite liegt jetzt in einer eigenen Datei neben dem Bild</translation>
+    </message>
+    <message>
+        <source>The ground truth could not be written to %1</source>
+        <translation>Die Ground Truth ließ sich nicht nach %1 schreiben</translation>
+    </message>
+    <message>
+        <source>It was saved to %1 instead.</source>
+        <translation>Sie wurde stattdessen in %1 gespeichert.</translation>
+    </message>
+    <message>
+        <source>No recovery copy could be written either: the page is kept only on screen.</source>
+        <translation>Auch eine Wiederherstellungskopie ließ sich nicht schreiben: Die Seite ist nur noch auf dem Bildschirm.</translation>
+    </message>
+    <message>
+        <source>The ground truth could not be written to %1 (%2).
+The file is unchanged; the changes are still on screen.</source>
+        <translation>Die Ground Truth ließ sich nicht nach %1 schreiben (%2).
+Die Datei ist unverändert; die Änderungen sind noch auf dem Bildschirm.</translation>
+    </message>
+    <message>
+        <source>Region %1</source>
+        <translation>Bereich %1</translation>
+    </message>
+    <message>
+        <source>A block region</source>
+        <translation>Ein Blockbereich</translation>
+    </message>
+    <message>
+        <source>The page region</source>
+        <translation>Der Seitenbereich</translation>
+    </message>
+    <message>
+        <source>The text lines</source>
+        <translation>Die Textzeilen</translation>
+    </message>
+    <message>
+        <source>Regions far outside the image (%1 x %2): %3</source>
+        <translation>Bereiche weit außerhalb des Bildes (%1 x %2): %3</translation>
+    </message>
+    <message>
+        <source>; and %1 more</source>
+        <translation>; und %1 weitere</translation>
+    </message>
+    <message>
+        <source>The ground truth file %1 holds coordinates that cannot be right:</source>
+        <translation>Die Ground-Truth-Datei %1 enthält Koordinaten, die nicht stimmen können:</translation>
+    </message>
+    <message>
+        <source>... and %1 more</source>
+        <translation>... und %1 weitere</translation>
+    </message>
+    <message>
+        <source>Values that are not numbers or lie far outside any page are left out of the page.</source>
+        <translation>Werte, die keine Zahlen sind oder weit außerhalb jeder Seite liegen, werden nicht in die Seite übernommen.</translation>
+    </message>
+</context>
+<context>
+    <name>mrk::NxLocalAttrWidget</name>
+    <message>
+        <source>&amp;Printed</source>
+        <translation>Gedruckt (&amp;P)</translation>
+    </message>
+    <message>
+        <source>&amp;Manuscript</source>
+        <translation>&amp;Manuskript</translation>
+    </message>
+    <message>
+        <source>&amp;Signature</source>
+        <translation>&amp;Signatur</translation>
+    </message>
+    <message>
+        <source>&amp;Image</source>
+        <translation>B&amp;ild</translation>
+    </message>
+    <message>
+        <source>&amp;Other</source>
+        <translation>S&amp;onstiges</translation>
+    </message>
+    <message>
+        <source>&amp;Registration number</source>
+        <translation>&amp;Registriernummer</translation>
+    </message>
+    <message>
+        <source>&amp;Table</source>
+        <translation>&amp;Tabelle</translation>
+    </message>
+    <message>
+        <source>Content</source>
+        <translation>Inhalt</translation>
+    </message>
+    <message>
+        <source>The content type a region gets when it is drawn: the one given last on this page</source>
+        <translation>Der Inhaltstyp, den ein Bereich beim Zeichnen bekommt: der zuletzt auf dieser Seite vergebene</translation>
+    </message>
+    <message>
+        <source>Local Attributes</source>
+        <translation>Bereichsattribute</translation>
+    </message>
+    <message>
+        <source>no type</source>
+        <translation>kein Typ</translation>
+    </message>
+    <message>
+        <source>New regions: %1</source>
+        <translation>Neue Bereiche: %1</translation>
+    </message>
+    <message>
+        <source>Content Type</source>
+        <translation>Inhaltstyp</translation>
+    </message>
+    <message>
+        <source>Table Flag</source>
+        <translation>Tabellenmarkierung</translation>
+    </message>
+</context>
+<context>
+    <name>mrk::NxRegionList</name>
+    <message>
+        <source>Sort by reading order</source>
+        <translation>Nach Lesereihenfolge sortieren</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Order the regions as they are read: top to bottom along the text lines (or by rows), left to right within a row</source>
+        <translation>Die Bereiche so ordnen, wie sie gelesen werden: von oben nach unten entlang der Textzeilen (oder nach Reihen), innerhalb einer Reihe von links nach rechts</translation>
+    </message>
+    <message>
+        <source>Delete the picked region or text line</source>
+        <translation>Den gewählten Bereich oder die gewählte Textzeile löschen</translation>
+    </message>
+    <message>
+        <source>Regions</source>
+        <translation>Bereiche</translation>
+    </message>
+    <message>
+        <source>Sort by Reading Order</source>
+        <translation>Nach Lesereihenfolge sortieren</translation>
+    </message>
+</context>
+<context>
+    <name>mrk::NxRegionListModel</name>
+    <message>
+        <source>table</source>
+        <translation>Tabelle</translation>
+    </message>
+    <message>
+        <source>%1, table</source>
+        <translation>%1, Tabelle</translation>
+    </message>
+    <message>
+        <source>Region %1</source>
+        <translation>Bereich %1</translation>
+    </message>
+    <message>
+        <source>L%1</source>
+        <translation>Z%1</translation>
+    </message>
+    <message>
+        <source>text line</source>
+        <translation>Textzeile</translation>
+    </message>
+    <message>
+        <source>y %1</source>
+        <translation>y %1</translation>
+    </message>
+    <message>
+        <source>Text line %1</source>
+        <translation>Textzeile %1</translation>
+    </message>
+    <message>
+        <source>#</source>
+        <translation>Nr.</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Typ</translation>
+    </message>
+</context>
+<context>
+    <name>mrk::NxSplashScreen</name>
+    <message>
+        <source>Word and region ground truth
+for scanned document pages
+</source>
+        <translation>Ground Truth von Wörtern und Bereichen
+gescannter Dokumentseiten
+</translation>
+    </message>
+    <message>
+        <source>Built with Qt, TinyXML and OpenCV
+</source>
+        <translation>Gebaut mit Qt, TinyXML und OpenCV
+</translation>
+    </message>
+    <message>
+        <source>Press [ESC] to exit
+</source>
+        <translation>[Esc] schließt
+</translation>
+    </message>
+</context>
+<context>
+    <name>mrk::NxViewPort</name>
+    <message>
+        <source>Print Document</source>
+        <translation>Dokument drucken</translation>
+    </message>
+</context>
+<context>
+    <name>mrk::NxViewPortGt</name>
+    <message>
+        <source>Undefined</source>
+        <translation>Unbestimmt</translation>
+    </message>
+    <message>
+        <source>Printed</source>
+        <translation>Gedruckt</translation>
+    </message>
+    <message>
+        <source>Manuscript</source>
+        <translation>Manuskript</translation>
+    </message>
+    <message>
+        <source>Signature</source>
+        <translation>Signatur</translation>
+    </message>
+    <message>
+        <source>Image</source>
+        <translation>Bild</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>Sonstiges</translation>
+    </message>
+    <message>
+        <source>Registration Number</source>
+        <translation>Registriernummer</translation>
+    </message>
+    <message>
+        <source>%1 still has this page open: it stays read-only here</source>
+        <translation>%1 hat diese Seite noch offen: Sie bleibt hier schreibgeschützt</translation>
+    </message>
+    <message>
+        <source>The page was changed by its last editor; it is read again</source>
+        <translation>Die Seite wurde von ihrem letzten Bearbeiter geändert; sie wird neu gelesen</translation>
+    </message>
+    <message>
+        <source>%1 has this page open: it is read-only here until they leave it (File &gt; Make Page Editable)</source>
+        <translation>%1 hat diese Seite offen: Sie ist hier schreibgeschützt, bis sie verlassen wird (Datei &gt; Seite bearbeitbar machen)</translation>
+    </message>
+    <message>
+        <source>Restored %1 unsaved edits from %2</source>
+        <translation>%1 ungespeicherte Änderungen vom %2 wiederhergestellt</translation>
+    </message>
+    <message>
+        <source>Unsaved edits of an earlier session do not fit this page&apos;s file, which has changed since; they were kept in %1</source>
+        <translation>Ungespeicherte Änderungen einer früheren Sitzung passen nicht zur Datei dieser Seite, die sich seitdem geändert hat; sie wurden in %1 aufbewahrt</translation>
+    </message>
+    <message>
+        <source>This picture has no file to keep its ground truth beside.</source>
+        <translation>Dieses Bild hat keine Datei, neben der seine Ground Truth liegen könnte.</translation>
+    </message>
+    <message>
+        <source>Saved %1</source>
+        <translation>%1 gespeichert</translation>
+    </message>
+    <message>
+        <source>Could not save %1: %2</source>
+        <translation>%1 ließ sich nicht speichern: %2</translation>
+    </message>
+    <message>
+        <source>unknown cause</source>
+        <translation>unbekannte Ursache</translation>
+    </message>
+    <message>
+        <source>Glyphmark</source>
+        <translation>Glyphmark</translation>
+    </message>
+    <message>
+        <source>The page has unsaved changes. Save them before reloading?</source>
+        <translation>Die Seite hat ungespeicherte Änderungen. Vor dem Neuladen speichern?</translation>
+    </message>
+    <message>
+        <source>Table: </source>
+        <translation>Tabelle: </translation>
+    </message>
+    <message>
+        <source>Restored %1 unsaved edits from %2; %3 more could not be matched to this page&apos;s regions and were not applied; the journal was kept in %4</source>
+        <translation>%1 ungespeicherte Änderungen vom %2 wiederhergestellt; %3 weitere passten zu keinem Bereich dieser Seite und wurden nicht angewandt; das Journal wurde in %4 aufbewahrt</translation>
+    </message>
+    <message>
+        <source>Unsaved edits of an earlier session could not be matched to this page&apos;s regions and were not applied; they were kept in %1</source>
+        <translation>Ungespeicherte Änderungen einer früheren Sitzung passten zu keinem Bereich dieser Seite und wurden nicht angewandt; sie wurden in %1 aufbewahrt</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,2 @@
+// The compiled translations are resources of this library under ":/i18n";
+// app/NxTranslations loads them.
