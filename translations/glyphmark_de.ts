@@ -161,6 +161,10 @@
 <context>
     <name>mrk::NxDirViewer</name>
     <message>
+        <source>Recent Notes</source>
+        <translation>Letzte Hinweise</translation>
+    </message>
+    <message>
         <source>&amp;Open</source>
         <translation>Ö&amp;ffnen</translation>
     </message>
@@ -898,6 +902,24 @@ Die Datei ist unverändert; die Änderungen sind noch auf dem Bildschirm.</trans
     </message>
 </context>
 <context>
+    <name>mrk::NxRecentNotesDialog</name>
+    <message>
+        <source>Recent Notes</source>
+        <translation>Letzte Hinweise</translation>
+    </message>
+    <message>
+        <source>No notes yet.</source>
+        <translation>Noch keine Hinweise.</translation>
+    </message>
+</context>
+<context>
+    <name>mrk::NxPageDocument</name>
+    <message>
+        <source>unknown cause</source>
+        <translation>unbekannte Ursache</translation>
+    </message>
+</context>
+<context>
     <name>mrk::NxSplashScreen</name>
     <message>
         <source>Word and region ground truth
@@ -929,6 +951,10 @@ gescannter Dokumentseiten
 </context>
 <context>
     <name>mrk::NxViewPortGt</name>
+    <message>
+        <source>Unsaved edits are not protected: %1</source>
+        <translation>Ungespeicherte Änderungen sind nicht geschützt: %1</translation>
+    </message>
     <message>
         <source>Undefined</source>
         <translation>Unbestimmt</translation>
