@@ -1,11 +1,15 @@
 #include "loader/NxImageRead.h"
 
 #include "loader/NxLoaderLogging.h"
+#include "nxcore/NxRawFile.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QImageReader>
 #include <QtPlugin>
 #include <QLocale>
+
+#include <memory>
 
 // JPEG 2000 is read by a handler of our own, linked into the program.
 Q_IMPORT_PLUGIN(NxJpeg2000Plugin)
@@ -43,6 +47,32 @@ QString NxImageRead::failureNote(const QString& name, const QString& error)
 int NxImageRead::failureNoteTime(const QString& error)
 {
     return isRefusal(error) ? 6000 : 3000;
+}
+
+QString NxImageRead::problemWith(const QString& path, const QString& error)
+{
+    const QLocale c = QLocale::c();
+    const NxRawFile::Info info = NxRawFile::info(path);
+    const QString size = c.toString(info.size) + " bytes";
+    if (isRefusal(error))
+        return "The file was not read: " + error + ". The file has " + size + ".";
+    if (!info.exists)
+        return "The file is gone.";
+    if (info.size == 0)
+        return "The file is empty (0 bytes).";
+    // Recognised from its first bytes, but its pixels could not be decoded.
+    std::unique_ptr<QFile> file = NxRawFile::openForReading(path, nullptr);
+    QByteArray format;
+    if (file) {
+        QImageReader probe(file.get());
+        format = probe.format();
+    } else {
+        return "The file cannot be opened: " + error + ".";
+    }
+    if (format.isEmpty())
+        return "The file is not an image in a format this program reads (" + size + ").";
+    return "The file looks like a " + QString::fromLatin1(format).toUpper() + " image but is damaged or cut off ("
+           + size + (error.isEmpty() ? QString() : "; " + error) + ").";
 }
 
 QImage NxImageRead::read(QImageReader& reader, QString* problem)

@@ -607,6 +607,10 @@
 <context>
     <name>mrk::NxImageLoader</name>
     <message>
+        <source>cannot be read</source>
+        <translation>nicht lesbar</translation>
+    </message>
+    <message>
         <source>%1
  does not contain any image</source>
         <translation>%1
@@ -944,6 +948,10 @@ gescannter Dokumentseiten
 </context>
 <context>
     <name>mrk::NxViewPort</name>
+    <message>
+        <source>%1 cannot be shown</source>
+        <translation>%1 kann nicht angezeigt werden</translation>
+    </message>
     <message>
         <source>Print Document</source>
         <translation>Dokument drucken</translation>

@@ -74,6 +74,10 @@ public:
     const QTransform &zoomTransform() const { return worldMatrix; }
     // The notes shown in the centre, and the recent ones.
     NxNoteBoard *noteBoard() const { return notes; }
+    // The file shown as unreadable, empty while an image is shown.
+    QString unreadablePath() const { return unreadable; }
+    // What the unreadable page says is wrong with it.
+    QString unreadableProblem() const { return unreadableWhy; }
 
 signals:
     void sendTransformSignal(QTransform transform, QTransform imgTransform);
@@ -84,6 +88,9 @@ signals:
 
 public slots:
     virtual void setImage(QImage newImg);
+    // In place of an image that cannot be read: a page saying what is wrong
+    // with the file at path.
+    virtual void showUnreadable(QString path, QString problem);
     virtual void saveXML();
 
     void shiftLeft();
@@ -158,11 +165,15 @@ protected:
     // Takes ownership of newLoader (which may be null), deleting the previous
     // one, and connects its image and info notes to the view.
     void setLoader(NxImageLoader *newLoader);
+    // The page of showUnreadable: the file's name and the problem, page-sized.
+    static QImage unreadablePage(const QString &path, const QString &problem);
 
     bool resetMatrix = true;     // true: every new image is fitted ("Keep Zoom" unticked)
     bool hideOverview = false;
     bool altMod = false;         // Alt is held: zoom, pan and navigation are announced to peers
     QImage img;
+    QString unreadable;          // the file img stands in for when it could not be read
+    QString unreadableWhy;
     QTransform imgMatrix;        // image coordinates to view coordinates
     QTransform worldMatrix;      // view coordinates to widget pixels (zoom and pan)
     QRectF imgViewRect;          // imgRect in view coordinates

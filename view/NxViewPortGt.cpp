@@ -556,6 +556,14 @@ void NxViewPortGt::setImage(QImage newImg, NxGT *globalAttr)
     resetGtForImage(newImg, globalAttr);
 }
 
+void NxViewPortGt::showUnreadable(QString path, QString problem)
+{
+    regionPainter.pageChanged();
+    abandonDrawing();
+    setDocument(nullptr);
+    NxViewPort::showUnreadable(path, problem);
+}
+
 // ---------------------------------------------------------------- saving
 
 void NxViewPortGt::showJournalProtection(bool protects, const QString &cause)

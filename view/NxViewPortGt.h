@@ -134,6 +134,9 @@ public slots:
     void togglePolygon();
     void setImage(QImage newImg) override;
     void setImage(QImage newImg, NxGT *globalAttr);
+    // The page before it is left behind (saved, free for others): nothing is
+    // annotated on a file that cannot be read.
+    void showUnreadable(QString path, QString problem) override;
     void saveXML() override;
     // Saves the page on screen now if it has unsaved changes, with a note.
     void saveGroundTruth();
