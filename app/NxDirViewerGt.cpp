@@ -1,6 +1,7 @@
 #include "app/NxDirViewerGt.h"
 
 #include "app/BorderLayout.h"
+#include "app/NxCorpusReportAction.h"
 #include "app/NxExportActions.h"
 #include "app/NxReferenceTextActions.h"
 #include "panels/NxGtWidget.h"
@@ -260,6 +261,7 @@ void NxDirViewerGt::createMenu()
     fileMenu->insertAction(fileActions[file_save], makeEditable);
     fileMenu->insertMenu(beforeFiles, (new NxExportActions(view, this))->menu());
     fileMenu->insertAction(beforeFiles, (new NxReferenceTextActions(view, this))->chooseAction());
+    fileMenu->insertAction(beforeFiles, (new NxCorpusReportAction(view, this))->action());
 
     const QList<QAction *> edits = editMenu->actions();
     QAction *firstEdit = edits.isEmpty() ? nullptr : edits.first();

@@ -1,6 +1,7 @@
 #include "app/NxExportCommand.h"
 
 #include "app/NxBatch.h"
+#include "app/NxTrainingCommand.h"
 #include "loader/NxImageLoader.h"
 #include "loader/NxLoader.h"
 #include "pagexml/NxExport.h"
@@ -23,7 +24,8 @@ namespace mrk {
 
 namespace {
 
-const char usage[] = "usage: glyphmark --export page|alto [--out DIR] [--shard K/N] IMAGE_OR_FOLDER...\n";
+const char usage[] = "usage: glyphmark --export page|alto [--out DIR] [--shard K/N] IMAGE_OR_FOLDER...\n"
+                     "       glyphmark --export lines|words ... (see glyphmark --export lines)\n";
 
 struct Job {
     QFileInfo image;
@@ -87,6 +89,9 @@ bool NxExportCommand::requested(int argc, char** argv)
 int NxExportCommand::run(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // The training exports read their margin from the settings.
+    QCoreApplication::setOrganizationName("Brightfold");
+    QCoreApplication::setApplicationName("Dir");
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QFile::decodeName(argv[i]);
@@ -95,6 +100,8 @@ int NxExportCommand::run(int argc, char** argv)
 
 int NxExportCommand::run(const QStringList& arguments)
 {
+    if (NxTrainingCommand::handles(arguments))
+        return NxTrainingCommand::run(arguments);
     NxExport::Format format = NxExport::Format::Page2019;
     if (arguments.size() < 2 || arguments[0] != "--export" || !NxExport::formatFromName(arguments[1], &format)) {
         std::fputs(usage, stderr);

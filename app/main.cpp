@@ -6,6 +6,7 @@
 #include "app/NxExportCommand.h"
 #include "app/NxFirstPaintTrace.h"
 #include "app/NxTranslations.h"
+#include "app/NxTrainingCommand.h"
 #include "nxcore/NxAllocator.h"
 #include "view/NxViewPortGt.h"
 
@@ -19,6 +20,8 @@ int main(int argc, char **argv)
         return mrk::NxExportCommand::run(argc, argv);
     if (mrk::NxCheckCommand::requested(argc, argv))
         return mrk::NxCheckCommand::run(argc, argv);
+    if (mrk::NxTrainingCommand::requested(argc, argv))
+        return mrk::NxTrainingCommand::run(argc, argv);
 
     // File names after "--" never reach Qt's option parsing. --help,
     // --version, a mistyped option and a missing display are answered here,

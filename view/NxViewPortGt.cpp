@@ -12,6 +12,7 @@
 #include "document/NxPageHistory.h"
 #include "document/NxPageLock.h"
 #include "panels/NxGtWidget.h"
+#include "gttool/NxContentTypes.h"
 #include "gttool/NxTrainData.h"
 #include "loader/NxLoader.h"
 #include "loader/NxSaveReport.h"
@@ -54,11 +55,10 @@ NxViewPortGt::NxViewPortGt(NxGtWidget *gtWidget, QWidget *parent, Qt::WindowFlag
     setObjectName("NxViewPortGt");
     altMod = false;
 
-    typeColors = {QColor(200, 0, 0, 255),   QColor(51, 76, 96, 255),    QColor(102, 151, 191, 255),
-                  QColor(163, 193, 217, 255), QColor(99, 126, 79, 255), QColor(202, 173, 148, 255),
-                  QColor(0, 0, 0, 255)};
-    typeNames = {tr("Undefined"), tr("Printed"), tr("Manuscript"), tr("Signature"), tr("Image"), tr("Other"),
-                 tr("Registration Number")};
+    for (int type = 0; type < NxContentTypes::count; ++type) {
+        typeColors << NxContentTypes::colour(type);
+        typeNames << NxContentTypes::name(type);
+    }
 
     NxEditableRect *editRect = new NxEditableRect(QPolygonF(), this);
     editRect->worldMatrix = &worldMatrix;

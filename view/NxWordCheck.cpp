@@ -1,7 +1,7 @@
 #include "view/NxWordCheck.h"
 
 #include "view/NxViewPortGt.h"
-#include "view/NxWordWalk.h"
+#include "gttool/NxWordWalk.h"
 #include "document/NxPageCommand.h"
 #include "document/NxPageDocument.h"
 #include "gttool/NxCorpusTexts.h"
@@ -87,59 +87,7 @@ void NxWordCheck::warnMismatch(const QString &text)
 
 QString NxWordCheck::describeMismatch(const NxWordWalk &walk, const QStringList &words) const
 {
-    const QString t = referenceName();
-    const auto number = [](int n) { return QString::number(n); };
-    const std::vector<NxGtRegion> &regions = doc()->page().regions;
-    const int r = walk.stopped;
-    const QString found = QString::fromStdString(regions[size_t(r)].text);
-    if (walk.k >= walk.words.size())
-        return tr("Region %1 reads \"%2\", but %3 has only %4 words: none is left for it.")
-            .arg(number(r + 1), found, t, number(words.size()));
-
-    const QString expected = walk.words[walk.k];
-    const int wordIndex = walk.referenceIndex();
-    const QString whole = wordIndex >= 0 && wordIndex < words.size() ? words[wordIndex] : expected;
-    const QString word = QString(whole).remove(QStringLiteral("/-"));
-
-    // The next word region after r, for a word split across two lines.
-    int next = -1;
-    for (size_t i = size_t(r) + 1; i < regions.size() && next < 0; ++i) {
-        if (!regions[i].text.empty())
-            next = int(i);
-    }
-    const QString nextText = next >= 0 ? QString::fromStdString(regions[size_t(next)].text) : QString();
-
-    if (whole.contains(QStringLiteral("/-")) && expected != whole) {
-        return tr("Region %1 reads \"%2\", but %3 has word %4, \"%5\", split across two lines "
-                  "here and expects its part \"%6\".")
-            .arg(number(r + 1), found, t, number(wordIndex + 1), whole, expected);
-    }
-    if (found.size() > 1 && found.endsWith(QLatin1Char('-')) && next >= 0 && found.chopped(1) + nextText == expected) {
-        return tr("Region %1 reads \"%2\" and region %3 \"%4\": word %5 of %6, \"%7\", split "
-                  "across two lines. Press Insert on region %1 to mark the split.")
-            .arg(number(r + 1), found, number(next + 1), nextText, number(wordIndex + 1), t, word);
-    }
-    QString text = tr("Region %1 reads \"%2\", but word %3 of %4 is \"%5\".")
-                       .arg(number(r + 1), found, number(wordIndex + 1), t, word);
-    // The same word a little further on or just before says what went wrong.
-    const auto wordCount = [](int d) { return d == 1 ? tr("one word") : tr("%1 words").arg(d); };
-    for (int d = 1; d <= 4; ++d) {
-        if (walk.k + d < walk.words.size() && walk.words[walk.k + d] == found) {
-            text += QLatin1Char(' ')
-                    + tr("The text has \"%1\" %2 later: a region may be missing before it, or the "
-                         "regions are out of reading order (see the region list).")
-                          .arg(found, wordCount(d));
-            break;
-        }
-        if (walk.k - d >= 0 && walk.words[walk.k - d] == found) {
-            text += QLatin1Char(' ')
-                    + tr("The text had \"%1\" %2 before: a word may be drawn twice, or the regions "
-                         "are out of reading order (see the region list).")
-                          .arg(found, wordCount(d));
-            break;
-        }
-    }
-    return text;
+    return walk.describe(referenceName(), words, doc()->page().regions);
 }
 
 void NxWordCheck::reportMismatch(const NxWordWalk &walk, const QStringList &words)

@@ -5,7 +5,7 @@
 #include "gttool/NxReferenceTexts.h"
 #include "gttool/NxTrainData.h"
 #include "view/NxViewPortGt.h"
-#include "view/NxWordWalk.h"
+#include "gttool/NxWordWalk.h"
 
 #include <QFile>
 #include <QImage>

@@ -40,6 +40,12 @@ struct NxWordWalk
     // stopped; empty when the text has no word left there.
     QString expected() const;
 
+    // What the word check says where the walk stopped (it must have
+    // stopped at a mismatch): which region reads what, what reference text
+    // textNumber (whose words are referenceWords) expects there, and why
+    // where it can tell.
+    QString describe(const QString &textName, const QStringList &referenceWords, const std::vector<NxGtRegion> &regions) const;
+
     // Runs the walk over regions; regions without text take no part. With
     // stopAtSelected the walk also stops at the selected region.
     static NxWordWalk run(const QStringList &referenceWords, const std::vector<NxGtRegion> &regions,
@@ -50,6 +56,13 @@ struct NxWordWalk
     // empty when the text has no word left for it.
     static QString expectedAt(const QStringList &referenceWords, const std::vector<NxGtRegion> &regions,
                               int index);
+    // expectedAt for every region in one pass.
+    static QStringList expectedAll(const QStringList &referenceWords, const std::vector<NxGtRegion> &regions);
+    // For every region whether its text is the word expected there; false
+    // for regions without text. Up to the first mismatch this agrees with
+    // run(); past it every region still keeps its place in the text, so a
+    // single wrong word does not count the rest of the page against it.
+    static std::vector<bool> follows(const QStringList &referenceWords, const std::vector<NxGtRegion> &regions);
 };
 
 } // namespace mrk
