@@ -26,6 +26,14 @@ qint64 NxImageRead::decodedBytes(QSize size, QImage::Format format)
     return rowBytes * size.height();
 }
 
+qint64 NxImageRead::peakBytes(QSize size, QImage::Format format)
+{
+    const qint64 decoded = decodedBytes(size, format);
+    if (format == QImage::Format_Invalid || QImage::toPixelFormat(format).bitsPerPixel() >= 32)
+        return decoded;
+    return decoded + decodedBytes(size, QImage::Format_ARGB32);
+}
+
 namespace {
 
 // Every reason read() gives starts so; the reader's own texts never do.
@@ -85,7 +93,7 @@ QImage NxImageRead::read(QImageReader& reader, QString* problem)
     const int limitMb = QImageReader::allocationLimit();
     const QSize size = reader.size();
     if (limitMb > 0 && size.isValid()) {
-        const qint64 bytes = decodedBytes(size, reader.imageFormat());
+        const qint64 bytes = peakBytes(size, reader.imageFormat());
         const qint64 limit = qint64(limitMb) * 1024 * 1024;
         if (bytes > limit) {
             if (problem) {

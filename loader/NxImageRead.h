@@ -35,6 +35,11 @@ public:
     // Bytes the decoded image of size and format takes; format Invalid
     // counts four bytes per pixel, the most a scanned page decodes to.
     static qint64 decodedBytes(QSize size, QImage::Format format);
+    // Bytes an image of size and format takes at its peak on its way to the
+    // screen: its decoded pixels and, for formats of fewer than 32 bits a
+    // pixel (grey, indexed, mono), the 32-bit copy the smooth scaling of the
+    // page makes of them.
+    static qint64 peakBytes(QSize size, QImage::Format format);
 };
 
 } // namespace mrk

@@ -297,6 +297,13 @@ void NxLoader::readPageXml(const QFileInfo& imageFile, const NxSaveTracker* save
                             .arg(read->pagePath, import.error);
         return;
     }
+    // Told as a damaged file of our own would be, never dropped unseen.
+    if (import.skipped > 0) {
+        read->errors << tr("The PAGE file %1 has %2 element(s) whose outline cannot be read: a coordinate is not a "
+                           "number or lies far outside any page.\nThe page opens without them.")
+                            .arg(read->pagePath)
+                            .arg(import.skipped);
+    }
     read->gt = std::make_unique<NxGT>(std::move(import.page));
     read->gt->filename = imageFile.fileName().toStdString();
     read->gt->pageFile = import.path.toStdString();

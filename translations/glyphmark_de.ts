@@ -672,6 +672,12 @@
 <context>
     <name>mrk::NxLoader</name>
     <message>
+        <source>The PAGE file %1 has %2 element(s) whose outline cannot be read: a coordinate is not a number or lies far outside any page.
+The page opens without them.</source>
+        <translation>Die PAGE-Datei %1 hat %2 Element(e), deren Umriss nicht gelesen werden kann: eine Koordinate ist keine Zahl oder liegt weit außerhalb jeder Seite.
+Die Seite öffnet sich ohne sie.</translation>
+    </message>
+    <message>
         <source>Sorry, I could not load: %1</source>
         <translation>Leider konnte ich %1 nicht laden</translation>
     </message>
