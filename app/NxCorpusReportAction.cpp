@@ -70,10 +70,13 @@ bool NxCorpusReportAction::start(const QString& folder, const QString& reportPat
     entry->setEnabled(false);
     view->setInfo(tr("Writing the corpus report of %1...").arg(QDir::toNativeSeparators(folder)), -1);
     NxLibXml::init();
-    watcher.setFuture(QtConcurrent::run(&pool, [folder, reportPath]() {
+    // The chosen texts folders as they are now, read here: the settings
+    // belong to this thread.
+    const NxCorpusTexts corpus = NxCorpusTexts::fromSettings();
+    watcher.setFuture(QtConcurrent::run(&pool, [folder, reportPath, corpus]() {
         const QList<QFileInfo> images = QDir(folder).entryInfoList(NxImageLoader::fileFilters, QDir::Files,
                                                                    QDir::Name | QDir::LocaleAware);
-        return NxCorpusReport::write(images, reportPath, {}, {});
+        return NxCorpusReport::write(images, reportPath, corpus, {}, {});
     }));
     return true;
 }

@@ -84,7 +84,8 @@ const std::vector<NxOptionTable::Option>& NxOptionTable::options()
          Section::Command},
 
         {"--out", "DIR|FILE",
-         "Where the export writes (default: a folder beside the images); the file the report writes",
+         "Where the export writes (page|alto: default a folder beside the images; lines|words: default lines/ "
+         "or words/ in the current folder); the file the report writes (default corpus-report.html)",
          Section::CommandOption},
         {"--shard", "K/N", "Work only on the pages whose position in the list is K modulo N (0 <= K < N)",
          Section::CommandOption},
@@ -98,13 +99,13 @@ const std::vector<NxOptionTable::Option>& NxOptionTable::options()
          Section::CommandOption},
         {"--force", "", "--propose also works on pages that already have word regions",
          Section::CommandOption},
-        {"--polygon", "", "--export lines masks everything outside the line's outline white",
+        {"--polygon", "", "--export lines|words makes everything outside the words' outlines white",
          Section::CommandOption},
-        {"--split", "T,V,E", "--export lines|words puts whole pages into train/, validation/ and test/ by these percentages",
+        {"--split", "T,V,E", "--export lines|words puts whole pages into train/, validation/ and test/ by these shares",
          Section::CommandOption},
         {"--seed", "N", "The seed of --split, so that the same seed gives the same split",
          Section::CommandOption},
-        {"--margin", "M", "--export lines|words cuts with a margin of M pixels around each line or word",
+        {"--margin", "M", "--export lines|words cuts with a margin of M pixels, or M% of the line's height (lines: 25% unless set)",
          Section::CommandOption},
     };
     return table;

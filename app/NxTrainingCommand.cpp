@@ -146,7 +146,7 @@ int NxTrainingCommand::run(const QStringList& arguments)
         const QString path = QFileInfo(out.isEmpty() ? defaultReportName() : out).absoluteFilePath();
         int unreadable = 0;
         const QString error = NxCorpusReport::write(
-            images, path, [&terminal](int done, int total) { terminal.show("Reading", done, total); },
+            images, path, NxCorpusTexts::fromSettings(), [&terminal](int done, int total) { terminal.show("Reading", done, total); },
             [&](const QFileInfo& image, const QString& message) {
                 ++unreadable;
                 fail(image, message);
@@ -161,6 +161,7 @@ int NxTrainingCommand::run(const QStringList& arguments)
         return failed + unreadable > 0 ? 1 : 0;
     }
 
+    options.corpus = NxCorpusTexts::fromSettings();
     options.folder = out.isEmpty() ? QDir::current().filePath(defaultFolderName(words)) : out;
     if (shard.count > 1)
         options.manifestSuffix = QString(".shard-%1-of-%2").arg(shard.index).arg(shard.count);

@@ -172,59 +172,6 @@ int textNumber(const QFileInfo& file)
     return (ok ? value : 0) - 1;
 }
 
-QStringList withSplits(QStringList words, const NxGT& gt, SplitWalk walk)
-{
-    const std::vector<NxGtRegion>& regions = gt.regions;
-    const QString dash = QStringLiteral("-");
-    const QString marker = QStringLiteral("/-");
-    size_t r = 0;
-    int i = 0;
-    while (r < regions.size() && i < words.size()) {
-        const QString t = QString::fromStdString(regions[r].text);
-        ++r;
-        if (t.isEmpty())
-            continue;
-        if (t == words[i]) {
-            ++i;
-            continue;
-        }
-        if (!(t.endsWith(dash) && t.size() > 1)) {
-            if (walk == SplitWalk::StopAtMismatch)
-                break;
-            // The wrong word still takes its place in the text.
-            ++i;
-            continue;
-        }
-
-        const size_t afterFirstPart = r;
-        QString joined = t.chopped(1);
-        QString marked = joined + marker;
-        while (r < regions.size()) {
-            const QString u = QString::fromStdString(regions[r].text);
-            ++r;
-            if (u.isEmpty())
-                continue;
-            if (!u.endsWith(dash)) {
-                joined += u;
-                marked += u;
-                break;
-            }
-            joined += u.chopped(1);
-            marked += u.chopped(1) + marker;
-        }
-        if (joined == words[i]) {
-            words[i] = marked;
-        } else if (walk == SplitWalk::StopAtMismatch) {
-            break;
-        } else {
-            // Not a split after all: only the region ending in "-" takes the word's place.
-            r = afterFirstPart;
-        }
-        ++i;
-    }
-    return words;
-}
-
 void applyHyphenation(const QFileInfo& file, const NxGT* gt)
 {
     if (!gt)

@@ -47,15 +47,4 @@ int textNumber(const QFileInfo& file);
 // and goes on past words that follow the text in neither way.
 void applyHyphenation(const QFileInfo& file, const NxGT* gt);
 
-enum class SplitWalk {
-    StopAtMismatch, // as applyHyphenation
-    // A word that follows the text in neither way takes its place and the
-    // walk goes on, so that one wrong word does not hide the splits after it.
-    PastMismatches,
-};
-
-// The same walk on a list of words, leaving the stored texts alone: what a
-// page's word check compares with when many pages are checked at once.
-QStringList withSplits(QStringList words, const NxGT& gt, SplitWalk walk = SplitWalk::StopAtMismatch);
-
 } // namespace mrk

@@ -2,6 +2,8 @@
 
 #include "gttool/NxGtRegion.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -21,8 +23,17 @@ std::vector<Token> tokensOf(const std::vector<NxGtRegion> &regions, int end)
     const int n = end < 0 ? int(regions.size()) : std::min(end, int(regions.size()));
     tokens.reserve(size_t(n));
     for (int r = 0; r < n; ++r) {
-        if (!regions[size_t(r)].text.empty())
-            tokens.push_back({r, QString::fromStdString(regions[size_t(r)].text)});
+        const std::string &text = regions[size_t(r)].text;
+        if (text.empty())
+            continue;
+        const QString t = QString::fromStdString(text);
+        // A text line of another tool's page holds its words with spaces.
+        if (text.find_first_of(" \t\n\r") == std::string::npos) {
+            tokens.push_back({r, t});
+            continue;
+        }
+        for (const QString &word : t.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            tokens.push_back({r, word});
     }
     return tokens;
 }

@@ -11,7 +11,8 @@ namespace mrk {
 class NxGtRegion;
 
 // Where the word regions of a page stand in its reference text. Regions
-// without text take no part. Split words ("exam/-ple") stand for one region
+// without text take no part; a region whose text has spaces (a text line of
+// another tool's page) stands for each of its words. Split words ("exam/-ple") stand for one region
 // per part ("exam-", "ple"). After a region that leaves the text the walk
 // finds its way back by looking a few words ahead on both sides, so one typo,
 // one missing or one extra region costs one mismatch, not the rest of the page.
@@ -50,7 +51,7 @@ public:
     // The parts of words, in order.
     static QVector<Part> partsOf(const QStringList &words);
 
-    // Regions with a text.
+    // Words of the regions (a region with a text is one word, a line one per word).
     int wordRegions() const { return regionCount; }
     int matched() const { return regionCount - int(misses.size()); }
     bool follows() const { return misses.empty(); }

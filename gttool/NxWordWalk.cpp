@@ -84,26 +84,6 @@ QString NxWordWalk::expectedAt(const QStringList &referenceWords, const std::vec
     return walkPositions(referenceWords, regions, index, [](int, const QString &) {});
 }
 
-QStringList NxWordWalk::expectedAll(const QStringList &referenceWords, const std::vector<NxGtRegion> &regions)
-{
-    QStringList expected;
-    expected.reserve(int(regions.size()));
-    walkPositions(referenceWords, regions, int(regions.size()),
-                  [&expected](int, const QString &word) { expected << word; });
-    return expected;
-}
-
-std::vector<bool> NxWordWalk::follows(const QStringList &referenceWords, const std::vector<NxGtRegion> &regions)
-{
-    const QStringList expected = expectedAll(referenceWords, regions);
-    std::vector<bool> result(regions.size(), false);
-    for (size_t i = 0; i < regions.size(); ++i) {
-        const std::string &text = regions[i].text;
-        result[i] = !text.empty() && !expected[int(i)].isEmpty() && expected[int(i)] == QString::fromStdString(text);
-    }
-    return result;
-}
-
 NxWordWalk NxWordWalk::run(const QStringList &referenceWords, const std::vector<NxGtRegion> &regions,
                            bool stopAtSelected)
 {

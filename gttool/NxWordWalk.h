@@ -56,13 +56,6 @@ struct NxWordWalk
     // empty when the text has no word left for it.
     static QString expectedAt(const QStringList &referenceWords, const std::vector<NxGtRegion> &regions,
                               int index);
-    // expectedAt for every region in one pass.
-    static QStringList expectedAll(const QStringList &referenceWords, const std::vector<NxGtRegion> &regions);
-    // For every region whether its text is the word expected there; false
-    // for regions without text. Up to the first mismatch this agrees with
-    // run(); past it every region still keeps its place in the text, so a
-    // single wrong word does not count the rest of the page against it.
-    static std::vector<bool> follows(const QStringList &referenceWords, const std::vector<NxGtRegion> &regions);
 };
 
 } // namespace mrk

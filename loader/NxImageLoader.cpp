@@ -1,5 +1,6 @@
 #include "loader/NxImageLoader.h"
 
+#include "loader/NxFileWatch.h"
 #include "loader/NxFolderStep.h"
 #include "loader/NxImageDecode.h"
 #include "loader/NxImageRead.h"
@@ -11,7 +12,6 @@
 
 #include <QDeadlineTimer>
 #include <QDebug>
-#include <QFileSystemWatcher>
 #include <QImageReader>
 #include <QMutexLocker>
 #include <QSettings>
@@ -65,14 +65,13 @@ bool existsNow(const QFileInfo& info)
 NxImageLoader::NxImageLoader(QFileInfo startFile)
     : QObject(nullptr)
     , place{QFileInfo(), QFileInfo(), QFileInfo(), QDir(QString()), QDir(QString()), false}
-    , lister(fileFilters, this, &workers, kListingPriority, [this]() { listingDone(); })
+    , jobs(this, kWorkerThreads)
+    , lister(fileFilters, this, jobs.pool(), kListingPriority, [this]() { listingDone(); })
 {
     setObjectName("NxImageLoader");
     qRegisterMetaType<QFileInfo>("QFileInfo");
     if (QImageReader::allocationLimit() < kAllocationLimitMb)
         QImageReader::setAllocationLimit(kAllocationLimitMb);
-
-    workers.setMaxThreadCount(kWorkerThreads);
 
     loaderThread = new QThread();
     loaderThread->setObjectName("NxImageLoaderThread");
@@ -83,10 +82,8 @@ NxImageLoader::NxImageLoader(QFileInfo startFile)
     updateFolder = true;
     place.file = place.virtualFile = startFile;
 
-    watcher = new QFileSystemWatcher();
-    connect(watcher, &QFileSystemWatcher::fileChanged, this, &NxImageLoader::fileChanged);
-    connect(watcher, &QFileSystemWatcher::directoryChanged, this,
-            [this](const QString& path) { folderChanged(path); });
+    watch = std::make_unique<NxFileWatch>(
+        this, [this](const QString& path) { fileChanged(path); }, [this](const QString& path) { folderChanged(path); });
 
     if (existsNow(startFile))
         setDir(startFile.absoluteDir());
@@ -97,7 +94,6 @@ NxImageLoader::~NxImageLoader()
     saveSettings();
     stopWork();
     delete loaderThread;
-    delete watcher;
 }
 
 void NxImageLoader::stopWork()
@@ -105,8 +101,7 @@ void NxImageLoader::stopWork()
     if (!loaderThread || loaderThread->isFinished())
         return;
     // Workers post their results to this object; none may be left running.
-    workers.clear();
-    workers.waitForDone();
+    jobs.stop();
     // A timer goes in the thread it runs in.
     QMetaObject::invokeMethod(
         this,
@@ -338,7 +333,7 @@ void NxImageLoader::listingDone()
 {
     const QString folder = listing().folder();
     if (watchedFolder != folder) {
-        moveFolderWatch(watchedFolder, folder);
+        watch->moveFolder(watchedFolder, folder);
         watchedFolder = folder;
     }
     runParked(folder);
@@ -405,7 +400,7 @@ void NxImageLoader::startPage(const QFileInfo& target)
             active.haveImage = true;
         }
     }
-    if (!active.haveImage && !imageJobs.contains(active.path))
+    if (!active.haveImage && !jobs.decoding(active.path))
         startImageJob(active.path);
 
     if (active.wantsExtra) {
@@ -439,26 +434,16 @@ void NxImageLoader::startRequestHook(const QFileInfo& target)
     }
     if (!hook)
         return;
-    ++jobsInFlight;
     // The page is shown once the hook is done (tryFinish).
     const quint64 token = ++hookTokens;
     active.hookToken = token;
-    workers.start(
-        [this, hook, target, token]() {
-            hook(target);
-            QMetaObject::invokeMethod(
-                this,
-                [this, token]() {
-                    --jobsInFlight;
-                    if (active.running && active.hookToken == token) {
-                        active.hookToken = 0;
-                        tryFinish();
-                    }
-                    settleState();
-                },
-                Qt::QueuedConnection);
-        },
-        kRequestPriority);
+    jobs.run([hook, target]() { hook(target); }, kRequestPriority, [this, token]() {
+        if (active.running && active.hookToken == token) {
+            active.hookToken = 0;
+            tryFinish();
+        }
+        settleState();
+    });
 }
 
 void NxImageLoader::abandonActive()
@@ -474,20 +459,12 @@ void NxImageLoader::abandonActive()
 
 void NxImageLoader::startImageJob(const QString& path)
 {
-    imageJobs.insert(path);
-    ++jobsInFlight;
-    workers.start(
-        [this, path]() {
-            const NxImageDecode::Result decoded = NxImageDecode::decode(path, -1);
-            QMetaObject::invokeMethod(
-                this, [this, path, decoded]() { imageDone(path, decoded); }, Qt::QueuedConnection);
-        },
-        kRequestPriority);
+    jobs.decode(path, kRequestPriority, [this, path](const NxImageDecode::Result& decoded) { imageDone(path, decoded); });
 }
 
 void NxImageLoader::requestExtra()
 {
-    if (!active.running || !active.wantsExtra || active.haveExtra || extraJobs.contains(active.path))
+    if (!active.running || !active.wantsExtra || active.haveExtra || jobs.reading(active.path))
         return;
     // Waits for extraUnblocked().
     if (extraBlocked(active.file))
@@ -498,23 +475,12 @@ void NxImageLoader::requestExtra()
 void NxImageLoader::startExtraJob(const QFileInfo& image)
 {
     const QString path = image.absoluteFilePath();
-    extraJobs.insert(path);
-    ++jobsInFlight;
-    std::function<std::shared_ptr<NxPageExtra>()> read = extraReader(image);
-    workers.start(
-        [this, path, read]() {
-            std::shared_ptr<NxPageExtra> extra = read ? read() : nullptr;
-            QMetaObject::invokeMethod(
-                this, [this, path, extra]() { extraDone(path, extra); }, Qt::QueuedConnection);
-        },
-        kRequestPriority);
+    jobs.read(path, extraReader(image), kRequestPriority,
+              [this, path](std::shared_ptr<NxPageExtra> extra) { extraDone(path, std::move(extra)); });
 }
 
 void NxImageLoader::imageDone(const QString& path, const NxImageDecode::Result& decoded)
 {
-    imageJobs.remove(path);
-    --jobsInFlight;
-
     const bool steady = decoded.before.exists() && decoded.before == decoded.after;
     if (!decoded.image.isNull() && steady) {
         readAhead.cache().putImage(path, decoded.image, decoded.after);
@@ -541,9 +507,6 @@ void NxImageLoader::imageDone(const QString& path, const NxImageDecode::Result& 
 
 void NxImageLoader::extraDone(const QString& path, std::shared_ptr<NxPageExtra> extra)
 {
-    extraJobs.remove(path);
-    --jobsInFlight;
-
     const QFileInfo image(path);
     const bool usable = extra && extraUsable(image, *extra);
     if (active.running && active.wantsExtra && active.path == path && !active.haveExtra) {
@@ -697,47 +660,30 @@ void NxImageLoader::continuePrefetch()
 
     NxReadAhead::Job job;
     const bool found = readAhead.takeNext(
-        [this](const QString& path) { return imageJobs.contains(path) || extraJobs.contains(path); }, extraCheck(),
+        [this](const QString& path) { return jobs.decoding(path) || jobs.reading(path); }, extraCheck(),
         [this](const QString& path) { return !extraBlocked(QFileInfo(path)); }, &job);
     if (!found)
         return;
 
     readAhead.running = true;
-    ++jobsInFlight;
     const QString path = job.path;
-    if (job.decodeImage)
-        imageJobs.insert(path);
-    if (job.readExtra)
-        extraJobs.insert(path);
-    std::function<std::shared_ptr<NxPageExtra>()> read;
+    const bool wantImage = job.decodeImage;
+    NxPageJobs::ExtraReader read;
     if (job.readExtra)
         read = extraReader(QFileInfo(path));
-    workers.start(
-        [this, path, wantImage = job.decodeImage, allowance = job.allowance, read]() {
-            NxImageDecode::Result decoded;
-            if (wantImage)
-                decoded = NxImageDecode::decode(path, allowance);
-            std::shared_ptr<NxPageExtra> extra = read ? read() : nullptr;
-            QMetaObject::invokeMethod(
-                this,
-                [this, path, wantImage, decoded, extra, hasRead = bool(read)]() {
-                    readAhead.running = false;
-                    --jobsInFlight;
-                    // Counted once for the whole job; the parts below undo their own count.
-                    if (wantImage) {
-                        ++jobsInFlight;
-                        imageDone(path, decoded);
-                    }
-                    if (hasRead) {
-                        ++jobsInFlight;
-                        extraDone(path, extra);
-                    }
-                    continuePrefetch();
-                    settleState();
-                },
-                Qt::QueuedConnection);
-        },
-        kPrefetchPriority);
+    const bool hasRead = bool(read);
+    jobs.prepare(path, wantImage, job.allowance, std::move(read), kPrefetchPriority,
+                 [this, path, wantImage, hasRead](const NxImageDecode::Result& decoded, std::shared_ptr<NxPageExtra> extra) {
+                     // Running until both parts are taken in: the next job
+                     // must not take up this page again meanwhile.
+                     if (wantImage)
+                         imageDone(path, decoded);
+                     if (hasRead)
+                         extraDone(path, std::move(extra));
+                     readAhead.running = false;
+                     continuePrefetch();
+                     settleState();
+                 });
 }
 
 // ---------------------------------------------------------------- state
@@ -749,11 +695,11 @@ void NxImageLoader::settleState()
         busy = nowBusy;
         emit busySignal(busy);
     }
-    const bool nowIdle = !nowBusy && jobsInFlight == 0 && !lister.busy() && !readAhead.running
+    const bool nowIdle = !nowBusy && jobs.idle() && !lister.busy() && !readAhead.running
         && !readAhead.pending();
     // Waiting for a save is not loading: that save must be let through.
     const bool nowLoading = !parked.empty()
-        || (active.running && (imageJobs.contains(active.path) || extraJobs.contains(active.path)));
+        || (active.running && (jobs.decoding(active.path) || jobs.reading(active.path)));
     QMutexLocker locker(&idleMutex);
     if (nowIdle != idle || nowLoading != loading) {
         idle = nowIdle;
@@ -1024,33 +970,7 @@ void NxImageLoader::setImg(const QImage& image)
 
 void NxImageLoader::moveWatch(const QString& oldPath, const QString& newPath)
 {
-    if (oldPath.isEmpty() && newPath.isEmpty())
-        return;
-    // The watcher lives in the thread that made the loader and is not thread-safe.
-    QFileSystemWatcher* w = watcher;
-    QMetaObject::invokeMethod(
-        w,
-        [w, oldPath, newPath]() {
-            if (!oldPath.isEmpty() && w->files().contains(oldPath))
-                w->removePath(oldPath);
-            if (!newPath.isEmpty() && QFileInfo::exists(newPath))
-                w->addPath(newPath);
-        },
-        Qt::QueuedConnection);
-}
-
-void NxImageLoader::moveFolderWatch(const QString& oldPath, const QString& newPath)
-{
-    QFileSystemWatcher* w = watcher;
-    QMetaObject::invokeMethod(
-        w,
-        [w, oldPath, newPath]() {
-            if (!oldPath.isEmpty() && w->directories().contains(oldPath))
-                w->removePath(oldPath);
-            if (!newPath.isEmpty() && QFileInfo(newPath).isDir())
-                w->addPath(newPath);
-        },
-        Qt::QueuedConnection);
+    watch->moveFile(oldPath, newPath);
 }
 
 } // namespace mrk

@@ -5,6 +5,7 @@
 #include "loader/NxImageDecode.h"
 #include "loader/NxImageSaver.h"
 #include "loader/NxListingRunner.h"
+#include "loader/NxPageJobs.h"
 #include "loader/NxPageCache.h"
 #include "loader/NxReadAhead.h"
 
@@ -25,11 +26,12 @@
 #include <functional>
 #include <memory>
 
-class QFileSystemWatcher;
 class QTimer;
 class QThread;
 
 namespace mrk {
+
+class NxFileWatch;
 
 // Holds the image on screen and where it came from, walks its folder and
 // loads, saves and rotates images without ever making the interface wait.
@@ -222,8 +224,8 @@ protected:
     // moves the folder and watches the file. Written by the caller's thread,
     // read by the loader thread.
     std::atomic<bool> updateFolder{true};
-    // Watches the current file and folder; lives in the thread that made the loader.
-    QFileSystemWatcher* watcher = nullptr;
+    // Watches the current file and folder.
+    std::unique_ptr<NxFileWatch> watch;
     // Held while a file is written by the loader's own writers; never taken
     // by the interface thread or by loading.
     QMutex writeMutex;
@@ -288,7 +290,6 @@ private:
     void settleState();
 
     static QDir listedDir(const QDir& folder);
-    void moveFolderWatch(const QString& oldPath, const QString& newPath);
 
     // The note for an index before the first (negative) or past the last entry.
     void reportFolderEnd(int index);
@@ -323,6 +324,7 @@ private:
 
     // Loader thread only, from here on.
     std::deque<Command> parked;          // waiting for a listing, in order
+    NxPageJobs jobs;                     // decodes, reads and hooks in the workers
     NxListingRunner lister;              // of the folder navigation works in
     QString watchedFolder;
     QFileInfo wantedFile;                // the target of the newest request taken in
@@ -334,14 +336,10 @@ private:
     bool loadingNoteOpen = false;        // "loading..." shown and not yet ended
     bool busy = false;
     NxReadAhead readAhead;
-    QSet<QString> imageJobs;             // paths being decoded
-    QSet<QString> extraJobs;             // images whose extra part is being read
-    int jobsInFlight = 0;
     QMutex requestHookMutex;       // guards requestHook
     PageHook requestHook;
     quint64 hookTokens = 0;        // numbers the request hooks started
 
-    QThreadPool workers;
     NxImageSaver saver;
 
     // waitForIdle's and waitWhileLoading's view of the loader thread.

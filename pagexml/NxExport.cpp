@@ -12,10 +12,12 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include <sys/stat.h>
@@ -36,14 +38,29 @@ const char* const contentTypeNames[] = {"Undefined", "Printed", "Manuscript", "S
 const char* const structureTypes[] = {"", "", "", "signature", "image", "other", "registration-number"};
 const char* const paperTypeNames[] = {"void", "lined", "checked"};
 
+// Written for every word of every page: plain digits, no formatting machinery.
 QString pointsText(const std::vector<QPoint>& points)
 {
-    QStringList pairs;
-    for (const QPoint& p : points)
-        pairs << QString("%1,%2").arg(p.x()).arg(p.y());
-    if (points.size() == 1)
-        pairs << pairs.front();
-    return pairs.join(' ');
+    std::string text;
+    text.reserve(points.size() * 12 + 12);
+    char digits[32];
+    const auto pair = [&text, &digits](const QPoint& p) {
+        char* end = std::to_chars(digits, digits + sizeof(digits), p.x()).ptr;
+        *end++ = ',';
+        end = std::to_chars(end, digits + sizeof(digits), p.y()).ptr;
+        text.append(digits, size_t(end - digits));
+    };
+    for (size_t k = 0; k < points.size(); ++k) {
+        if (k > 0)
+            text += ' ';
+        pair(points[k]);
+    }
+    // The schema's point list needs two points at least.
+    if (points.size() == 1) {
+        text += ' ';
+        pair(points.front());
+    }
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
 std::vector<QPoint> corners(const QRect& box)

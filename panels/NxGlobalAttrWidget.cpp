@@ -24,6 +24,16 @@ namespace {
 // (Undefined, Void, Checked, Lined); -1 also means "not chosen".
 const int paperTypeOfButton[] = { -1, 0, 2, 1 };
 
+QString paperTip()
+{
+    return NxGlobalAttrWidget::tr("The sheet under the writing: plain, lined or squared");
+}
+
+QString formTip()
+{
+    return NxGlobalAttrWidget::tr("The kind of archive document the page is, by the name of its German form");
+}
+
 const char* const groupStyle = "QGroupBox::enabled {color:black}";
 
 } // namespace
@@ -42,7 +52,7 @@ NxGlobalAttrWidget::NxGlobalAttrWidget(QWidget* parent, Qt::WindowFlags f)
     formGroup = new QGroupBox(tr("Form type"));
     formGroup->setObjectName("formGroup");
     formGroup->setStyleSheet(groupStyle);
-    formGroup->setToolTip(tr("The kind of archive document the page is, by the name of its German form"));
+    formGroup->setToolTip(formTip());
 
     formList = new NxListView;
     formList->setObjectName("formList");
@@ -112,7 +122,7 @@ NxGlobalAttrWidget::NxGlobalAttrWidget(QWidget* parent, Qt::WindowFlags f)
     paperGroup = new QGroupBox(tr("Paper Type"));
     paperGroup->setObjectName("paperGroup");
     paperGroup->setStyleSheet(groupStyle);
-    paperGroup->setToolTip(tr("The sheet under the writing: plain, lined or squared"));
+    paperGroup->setToolTip(paperTip());
     // Two by two: the column is short of height, not of width.
     QGridLayout* paperLayout = new QGridLayout(paperGroup);
     paperLayout->setContentsMargins(6, 4, 6, 4);
@@ -171,10 +181,8 @@ void NxGlobalAttrWidget::showPage()
     paperGroup->setEnabled(held);
     formGroup->setEnabled(held);
     // The explanation of each group stays; a page that cannot hold them says why below it.
-    const QString paperTip = tr("The sheet under the writing: plain, lined or squared");
-    const QString formTip = tr("The kind of archive document the page is, by the name of its German form");
-    paperGroup->setToolTip(held ? paperTip : paperTip + "\n" + why);
-    formGroup->setToolTip(held ? formTip : formTip + "\n" + why);
+    paperGroup->setToolTip(held ? paperTip() : paperTip() + "\n" + why);
+    formGroup->setToolTip(held ? formTip() : formTip() + "\n" + why);
     paperGroup->setTitle(held ? tr("Paper Type") : tr("Paper Type (not in PAGE %1)").arg(QString::fromStdString(page.pageVersion)));
     showStoredChoices();
 }

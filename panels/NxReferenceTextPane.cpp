@@ -5,6 +5,7 @@
 #include "gttool/NxTextAlignment.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -68,6 +69,7 @@ NxReferenceTextPane::NxReferenceTextPane(QWidget *parent)
     text->setOpenExternalLinks(false);
     text->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     text->installEventFilter(this);
+    text->viewport()->installEventFilter(this);
     layout->addWidget(source);
     layout->addWidget(text, 1);
     setWidget(inner);
@@ -248,6 +250,11 @@ void NxReferenceTextPane::takeWord(int word)
 
 bool NxReferenceTextPane::eventFilter(QObject *object, QEvent *event)
 {
+    // A click beside the words leaves the keys with the page, as the other
+    // panels do; only F6 brings them here to go from word to word.
+    if (object == text->viewport() && event->type() == QEvent::MouseButtonRelease
+        && text->anchorAt(static_cast<QMouseEvent *>(event)->position().toPoint()).isEmpty())
+        emit choiceMadeSignal();
     if (object == text && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
         emit choiceMadeSignal();

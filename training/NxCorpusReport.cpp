@@ -187,13 +187,13 @@ QString thumbnail(const NxCorpusReport::Page& p)
 
 } // namespace
 
-NxCorpusReport::Page NxCorpusReport::collect(const QFileInfo& image)
+NxCorpusReport::Page NxCorpusReport::collect(const QFileInfo& image, const NxCorpusTexts& corpus)
 {
     Page p;
     p.file = image.filePath();
     p.name = image.fileName();
     NxTrainingPage page;
-    if (!NxTrainingPage::load(image, false, &page, &p.error))
+    if (!NxTrainingPage::load(image, false, corpus, &page, &p.error))
         return p;
     p.size = page.size;
     p.regions = int(page.page.regions.size());
@@ -335,10 +335,11 @@ QByteArray NxCorpusReport::html(const QList<Page>& pages)
     return out.toUtf8();
 }
 
-QString NxCorpusReport::write(const QList<QFileInfo>& images, const QString& path, const Progress& progress,
-                              const Failure& failure)
+QString NxCorpusReport::write(const QList<QFileInfo>& images, const QString& path, const NxCorpusTexts& corpus,
+                              const Progress& progress, const Failure& failure)
 {
-    QFuture<Page> future = QtConcurrent::mapped(images, [](const QFileInfo& image) { return collect(image); });
+    QFuture<Page> future
+        = QtConcurrent::mapped(images, [&corpus](const QFileInfo& image) { return collect(image, corpus); });
     QList<Page> pages;
     if (progress)
         progress(0, int(images.size()));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gttool/NxContentTypes.h"
+#include "gttool/NxCorpusTexts.h"
 
 #include <QByteArray>
 #include <QFileInfo>
@@ -44,8 +45,8 @@ public:
     // Pixels along the longer side of a thumbnail.
     static constexpr int thumbnailSide = 160;
 
-    // Reads one page, with a thumbnail.
-    static Page collect(const QFileInfo& image);
+    // Reads one page, with a thumbnail; corpus: where its reference text is found.
+    static Page collect(const QFileInfo& image, const NxCorpusTexts& corpus);
     // The report on pages, in the order given (the table sorts them itself).
     static QByteArray html(const QList<Page>& pages);
 
@@ -55,8 +56,8 @@ public:
     // Collects the pages on all cores and writes the report to path, replaced
     // atomically. Returns an error text, empty on success; pages that could
     // not be read are listed in the report and passed to failure.
-    static QString write(const QList<QFileInfo>& images, const QString& path, const Progress& progress,
-                         const Failure& failure);
+    static QString write(const QList<QFileInfo>& images, const QString& path, const NxCorpusTexts& corpus,
+                         const Progress& progress, const Failure& failure);
 };
 
 } // namespace mrk

@@ -1,42 +1,44 @@
 #include "training/NxPageCheck.h"
 
+#include "gttool/NxCorpusTexts.h"
 #include "gttool/NxGT.h"
-#include "gttool/NxReferenceTexts.h"
-#include "gttool/NxWordWalk.h"
+#include "gttool/NxTextAlignment.h"
 
 namespace mrk {
 
-QStringList NxPageCheck::referenceWords(const QFileInfo& image, const NxGT& page)
+NxPageText NxPageCheck::referenceText(const QFileInfo& image, const NxGT& page, const NxCorpusTexts& corpus)
 {
-    // The texts as built, not the shared ones: those carry the splits of
-    // whichever page was loaded last, and pages are checked side by side.
-    const QString built = referenceFragments(textNumber(image)).join(QLatin1Char(' '));
-    return withSplits(built.split(QLatin1Char(' '), Qt::SkipEmptyParts), page, SplitWalk::PastMismatches);
+    NxPageText text = corpus.textFor(image.absoluteFilePath());
+    text.words = NxTextAlignment::withPageSplits(text.words, page.regions);
+    return text;
 }
 
-NxPageCheck NxPageCheck::of(const QFileInfo& image, const NxGT& page)
+NxPageCheck NxPageCheck::of(const QFileInfo& image, const NxGT& page, const NxCorpusTexts& corpus)
 {
     NxPageCheck check;
-    const QStringList words = referenceWords(image, page);
-    check.hasReference = !words.isEmpty();
-    check.follows = NxWordWalk::follows(words, page.regions);
-    for (size_t i = 0; i < page.regions.size(); ++i) {
-        if (page.regions[i].text.empty())
-            continue;
-        ++check.words;
-        check.following += check.follows[i] ? 1 : 0;
-    }
+    const NxPageText text = referenceText(image, page, corpus);
+    check.hasReference = text.hasText();
+    check.source = text.shownLabel();
+    const NxTextAlignment alignment = NxTextAlignment::align(text.words, page.regions);
+    check.words = alignment.wordRegions();
+    check.follows.assign(page.regions.size(), false);
+    for (size_t i = 0; i < page.regions.size(); ++i)
+        check.follows[i] = check.hasReference && !page.regions[i].text.empty() && !alignment.differs(int(i));
+    check.following = check.hasReference ? alignment.matched() : 0;
     if (check.words == 0)
         return check;
     if (!check.hasReference) {
-        check.mismatch = "The name of this page gives no reference text.";
+        check.mismatch = text.problem.isEmpty() ? QString("no reference text") : "no reference text: " + text.problem;
         return check;
     }
-    const NxWordWalk walk = NxWordWalk::run(words, page.regions, false);
-    if (walk.passed())
+    if (alignment.follows())
         return check;
-    check.firstMismatch = walk.stopped;
-    check.mismatch = walk.describe(QString("reference text %1").arg(textNumber(image)), words, page.regions);
+    const NxTextAlignment::Mismatch& m = alignment.mismatches().front();
+    check.firstMismatch = m.region;
+    check.mismatch = QString("region %1 reads \"%2\", %3 has %4")
+                         .arg(m.region + 1)
+                         .arg(m.found, check.source,
+                              m.expected.isNull() ? QString("nothing left for it") : "\"" + m.expected + "\"");
     return check;
 }
 

@@ -75,7 +75,7 @@ Outcome exportPage(const Job& job, const NxTrainingExport::Options& options)
         return outcome;
     }
     NxTrainingPage page;
-    if (!NxTrainingPage::load(job.image, true, &page, &outcome.error))
+    if (!NxTrainingPage::load(job.image, true, options.corpus, &page, &outcome.error))
         return outcome;
 
     const bool lines = options.kind == NxTrainingExport::Kind::Lines;

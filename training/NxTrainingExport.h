@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gttool/NxCorpusTexts.h"
 #include "training/NxTrainingSample.h"
 
 #include <QFileInfo>
@@ -38,6 +39,8 @@ public:
         // Put before the manifest's extension, so that shards writing into
         // one folder keep a manifest each ("lines.shard-0-of-4.tsv").
         QString manifestSuffix;
+        // Where the pages' reference texts are found (words.txt's ok and err).
+        NxCorpusTexts corpus;
     };
 
     struct Summary {

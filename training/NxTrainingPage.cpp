@@ -65,7 +65,8 @@ QString oneLine(QString text)
 
 } // namespace
 
-bool NxTrainingPage::load(const QFileInfo& image, bool decode, NxTrainingPage* out, QString* error)
+bool NxTrainingPage::load(const QFileInfo& image, bool decode, const NxCorpusTexts& corpus, NxTrainingPage* out,
+                          QString* error)
 {
     out->image = image;
     out->name = image.completeBaseName();
@@ -116,7 +117,7 @@ bool NxTrainingPage::load(const QFileInfo& image, bool decode, NxTrainingPage* o
     NxPageSource::Origin origin = NxPageSource::Origin::None;
     if (!NxPageSource::read(image, NxLoader::xmlFileOf(image), &out->page, &origin, error))
         return false;
-    out->check = NxPageCheck::of(image, out->page);
+    out->check = NxPageCheck::of(image, out->page, corpus);
     return true;
 }
 
@@ -160,6 +161,10 @@ std::vector<NxTrainingSample> NxTrainingPage::words() const
     samples.reserve(page.regions.size());
     for (size_t i = 0; i < page.regions.size(); ++i) {
         const NxGtRegion& region = page.regions[i];
+        // A text line or text region of another tool's page that has no
+        // words holds a whole line or more: it is no word sample.
+        if (region.attrType == 2 || region.attrType == 3)
+            continue;
         NxTrainingSample s;
         s.number = int(i) + 1;
         s.text = oneLine(QString::fromStdString(region.text));

@@ -13,6 +13,8 @@
 
 namespace mrk {
 
+class NxCorpusTexts;
+
 // One page as the training exports and the corpus report see it: its ground
 // truth (the program's own file, else its PAGE file), the check of its words
 // against its text, and, when asked for, its pixels.
@@ -35,12 +37,14 @@ public:
     bool binary = false;
 
     // False with error set when the image or its ground truth cannot be read.
-    static bool load(const QFileInfo& image, bool decode, NxTrainingPage* out, QString* error);
+    // corpus: where the page's reference text is found.
+    static bool load(const QFileInfo& image, bool decode, const NxCorpusTexts& corpus, NxTrainingPage* out,
+                     QString* error);
 
     // The text lines in reading order, grouped as the PAGE export groups
     // them; a line without text has an empty text.
     std::vector<NxTrainingSample> lines() const;
-    // One sample per region, in region order.
+    // One sample per word region, in region order.
     std::vector<NxTrainingSample> words() const;
     // The threshold a binarisation of the page would use (Otsu's, on the
     // grey levels); 128 without pixels.

@@ -131,6 +131,14 @@
         <translation>Text des Wortes</translation>
     </message>
     <message>
+        <source>Line text</source>
+        <translation>Text der Zeile</translation>
+    </message>
+    <message>
+        <source>Region text</source>
+        <translation>Text des Bereichs</translation>
+    </message>
+    <message>
         <source>A word must not contain spaces.</source>
         <translation>Ein Wort darf keine Leerzeichen enthalten.</translation>
     </message>
@@ -586,6 +594,14 @@
     <message>
         <source>Paper Type</source>
         <translation>Papiertyp</translation>
+    </message>
+    <message>
+        <source>A PAGE %1 file cannot hold a paper or form type</source>
+        <translation>Eine PAGE-%1-Datei kann keinen Papier- oder Formulartyp aufnehmen</translation>
+    </message>
+    <message>
+        <source>Paper Type (not in PAGE %1)</source>
+        <translation>Papiertyp (nicht in PAGE %1)</translation>
     </message>
     <message>
         <source>The sheet under the writing: plain, lined or squared</source>
@@ -1052,6 +1068,14 @@ gescannter Dokumentseiten
     <message>
         <source>Unsaved edits of an earlier session could not be matched to this page&apos;s regions and were not applied; they were kept in %1</source>
         <translation>Ungespeicherte Änderungen einer früheren Sitzung passten zu keinem Bereich dieser Seite und wurden nicht angewandt; sie wurden in %1 aufbewahrt</translation>
+    </message>
+    <message>
+        <source>An image region cannot become a text line</source>
+        <translation>Ein Bildbereich kann keine Textzeile werden</translation>
+    </message>
+    <message>
+        <source>This region is a text line already</source>
+        <translation>Dieser Bereich ist schon eine Textzeile</translation>
     </message>
 </context>
 </TS>

@@ -141,23 +141,45 @@ void benchExport(int pages)
 
     // The floor: a bare libxml2 parse and write of the same files, one core.
     QDir().mkpath(dir.filePath("bare"));
-    QElapsedTimer bareTimer;
-    bareTimer.start();
-    for (int i = 0; i < pages; ++i) {
-        QFile in(dir.filePath(QString("page-%1_attributes.xml").arg(i)));
-        in.open(QIODevice::ReadOnly);
-        const QByteArray bytes = in.readAll();
-        xmlDoc* doc = xmlReadMemory(bytes.constData(), int(bytes.size()), "page.xml", nullptr, XML_PARSE_NONET);
-        xmlChar* out = nullptr;
-        int size = 0;
-        xmlDocDumpMemory(doc, &out, &size);
-        QFile written(dir.filePath(QString("bare/page-%1.xml").arg(i)));
-        written.open(QIODevice::WriteOnly);
-        written.write(reinterpret_cast<const char*>(out), size);
-        xmlFree(out);
-        xmlFreeDoc(doc);
+    const auto bareRound = [&] {
+        QElapsedTimer bareTimer;
+        bareTimer.start();
+        for (int i = 0; i < pages; ++i) {
+            QFile in(dir.filePath(QString("page-%1_attributes.xml").arg(i)));
+            in.open(QIODevice::ReadOnly);
+            const QByteArray bytes = in.readAll();
+            xmlDoc* doc = xmlReadMemory(bytes.constData(), int(bytes.size()), "page.xml", nullptr, XML_PARSE_NONET);
+            xmlChar* out = nullptr;
+            int size = 0;
+            xmlDocDumpMemory(doc, &out, &size);
+            QFile written(dir.filePath(QString("bare/page-%1.xml").arg(i)));
+            written.open(QIODevice::WriteOnly);
+            written.write(reinterpret_cast<const char*>(out), size);
+            xmlFree(out);
+            xmlFreeDoc(doc);
+        }
+        return double(bareTimer.nsecsElapsed()) / 1e9;
+    };
+    // The best of three rounds of each, taken in turns: the machine may be busy.
+    double bareSeconds = 1e300;
+    double oneCore = 1e300;
+    int oneStatus = 0;
+
+    const auto exportAll = [&](int threads, const QString& out) {
+        QThreadPool::globalInstance()->setMaxThreadCount(threads);
+        QElapsedTimer timer;
+        timer.start();
+        const int status = mrk::NxExportCommand::run({"--export", "page", "--out", dir.filePath(out), dir.path()});
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        return std::make_pair(status, seconds);
+    };
+    for (int round = 0; round < 3; ++round) {
+        bareSeconds = std::min(bareSeconds, bareRound());
+        const auto [status, seconds] = exportAll(1, "out1");
+        oneStatus = std::max(oneStatus, status);
+        oneCore = std::min(oneCore, seconds);
     }
-    const double barePerSecond = pages / (double(bareTimer.nsecsElapsed()) / 1e9);
+    const double barePerSecond = pages / bareSeconds;
 
     // Where one page's time goes, each step on its own.
     {
@@ -184,15 +206,6 @@ void benchExport(int pages)
         std::printf("  build and write it:         %7.3f ms = %5.2f x\n", write, write / bare);
     }
 
-    const auto exportAll = [&](int threads, const QString& out) {
-        QThreadPool::globalInstance()->setMaxThreadCount(threads);
-        QElapsedTimer timer;
-        timer.start();
-        const int status = mrk::NxExportCommand::run({"--export", "page", "--out", dir.filePath(out), dir.path()});
-        const double seconds = double(timer.nsecsElapsed()) / 1e9;
-        return std::make_pair(status, seconds);
-    };
-    const auto [oneStatus, oneCore] = exportAll(1, "out1");
     const auto [status, seconds] = exportAll(cores, "out");
     QThreadPool::globalInstance()->setMaxThreadCount(cores);
     const double perCore = pages / seconds / cores;

@@ -328,13 +328,15 @@ double startToFirstPaint(const QString &program, const QStringList &args, const 
     QProcess child;
     child.setProcessEnvironment(environment);
     child.setStandardOutputFile(QProcess::nullDevice());
+    // waitForReadyRead() waits for the channel read: the trace line comes on standard error.
+    child.setReadChannel(QProcess::StandardError);
     QElapsedTimer clock;
     clock.start();
     child.start(program, args);
     QByteArray said;
     double at = -1;
     while (clock.elapsed() < 30000 && child.state() != QProcess::NotRunning) {
-        child.waitForReadyRead(100);
+        child.waitForReadyRead(1000);
         said += child.readAllStandardError();
         if (said.contains("first page painted")) {
             at = clock.nsecsElapsed() / 1e6;

@@ -143,7 +143,7 @@ int main(int argc, char** argv)
     timer.restart();
     NxTrainingPage page;
     QString error;
-    NxTrainingPage::load(images.front(), true, &page, &error);
+    NxTrainingPage::load(images.front(), true, NxCorpusTexts(), &page, &error);
     const double load = timer.nsecsElapsed() / 1e6;
     timer.restart();
     const std::vector<NxTrainingSample> lines = page.lines();

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 
 // The program run for a check of a corpus, as a script would.
@@ -154,6 +155,30 @@ private slots:
                                                        "region 1 reads \"Grüsse,\", the text has \"Grüße,\"")),
                  qPrintable(r.lines[1]));
         QVERIFY2(r.lines[2].endsWith("letter-3.png: 2 words, no reference text"), qPrintable(r.lines[2]));
+    }
+
+    void textsFolderChosenInTheWindow()
+    {
+        QVERIFY(QDir().mkpath(at("chosen")));
+        QVERIFY(QDir().mkpath(at("elsewhere")));
+        CHECKED(writePage("chosen/scan-3", {"Ein", "Wort"}));
+        QFile t(at("elsewhere/3.txt"));
+        QVERIFY(t.open(QIODevice::WriteOnly));
+        t.write("Ein Wort\n");
+        t.close();
+        {
+            // As File > Reference Texts... keeps it.
+            QSettings settings;
+            settings.setValue("ReferenceTexts/folders", QVariantMap{{QDir::cleanPath(at("chosen")),
+                                                                     QDir::cleanPath(at("elsewhere"))}});
+        }
+        const Run r = run({"--check", "--json", at("chosen")});
+        QSettings().remove("ReferenceTexts/folders");
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.lines.size(), 1);
+        const QJsonObject o = QJsonDocument::fromJson(r.lines[0].toUtf8()).object();
+        QCOMPARE(o["text"].toString(), QString("elsewhere/3.txt"));
+        QCOMPARE(o["matched"].toInt(), 2);
     }
 
     void shardTakesItsPages()

@@ -332,6 +332,11 @@ private slots:
         QTRY_COMPARE(text(3), QString("nature"));
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(view()));
         key(Qt::Key_Z, Qt::ControlModifier);
+
+        // A click beside the words leaves the keys with the page.
+        QWidget *words = pane()->textView()->viewport();
+        QTest::mouseClick(words, Qt::LeftButton, Qt::NoModifier, QPoint(words->width() - 4, words->height() - 4));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(view()));
     }
 
     void textReadAgainWhenItsFileChanges()

@@ -210,6 +210,10 @@ private slots:
             << QStringList{"", "the", "", "quick"} << 2 << QStringList() << "brown";
         QTest::newRow("more words than the text")
             << (text + QStringList{"again"}) << 9 << QStringList{"9:again>"} << "";
+        QTest::newRow("a line of words in one region")
+            << QStringList{"the quick  brown", "fox"} << 4 << QStringList() << "jumps";
+        QTest::newRow("a line with a wrong word")
+            << QStringList{"the quikc brown", "fox"} << 3 << QStringList{"0:quikc>quick"} << "jumps";
         QTest::newRow("unmarked split") << QStringList{"the", "qu-", "ick", "brown", "fox"} << 3
                                         << QStringList{"1:qu->quick", "2:ick>"} << "jumps";
     }

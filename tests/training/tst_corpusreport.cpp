@@ -116,7 +116,7 @@ private slots:
         QStringList failures;
         int lastDone = -1;
         const QString error = NxCorpusReport::write(
-            images, report, [&lastDone](int done, int) { lastDone = done; },
+            images, report, NxCorpusTexts(), [&lastDone](int done, int) { lastDone = done; },
             [&failures](const QFileInfo& image, const QString&) { failures << image.fileName(); });
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(failures, QStringList{"broken-1.png"});
@@ -180,7 +180,7 @@ private slots:
         const Parsed parsed = parse(html);
         QCOMPARE(parsed.rowFiles, QStringList({"broken-1.png", "scan.png", "page-1.png", "blank-3.png"}));
         QVERIFY2(parsed.rowTexts[2].contains("5 2 4 1"), qPrintable(parsed.rowTexts[2]));
-        QVERIFY2(parsed.rowTexts[2].contains("Region 5 reads \"Flatlnd\", but word 5 of reference text 0 is \"Flatland\"."),
+        QVERIFY2(parsed.rowTexts[2].contains("region 5 reads \"Flatlnd\", built-in text 0 has \"Flatland\""),
                  qPrintable(parsed.rowTexts[2]));
         QVERIFY2(parsed.rowTexts[1].contains("no reference text"), qPrintable(parsed.rowTexts[1]));
         QVERIFY(parsed.rowTexts[0].contains("broken-1"));
@@ -201,7 +201,7 @@ private slots:
         for (const char* name : {"page-1.png", "scan.png", "blank-3.png", "broken-1.png"})
             images << QFileInfo(dir.filePath(QString("corpus/") + name));
         const QString again = dir.filePath("again.html");
-        QVERIFY(NxCorpusReport::write(images, again, {}, {}).isEmpty());
+        QVERIFY(NxCorpusReport::write(images, again, NxCorpusTexts(), {}, {}).isEmpty());
         QCOMPARE(trainingfixture::readAll(again), html);
     }
 

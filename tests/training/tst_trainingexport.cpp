@@ -118,7 +118,7 @@ private slots:
 
     void textsAndManifestOfLines()
     {
-        const QString out = dir.filePath("texts");
+        const QString out = dir.filePath("line-texts");
         const Run r = run({dir.filePath("noise/scan-1.png")}, options(NxTrainingExport::Kind::Lines, out));
         QVERIFY(r.failures.isEmpty());
         QCOMPARE(trainingfixture::readAll(out + "/scan-1_0001.gt.txt"), QByteArray("top\n"));
@@ -168,6 +168,31 @@ private slots:
                                     "page-1_0004 ok " + grey + " 250 20 60 30 registration-number our"}));
         QCOMPARE(QImage(out + "/page-1_0003.png").convertToFormat(QImage::Format_Grayscale8),
                  page.copy(QRect(150, 22, 80, 28)));
+    }
+
+    // The user's own text beside the page decides ok and err, and one wrong
+    // word costs only itself.
+    void wordsFollowTheTextBesideThePage()
+    {
+        using trainingfixture::rectangle;
+        const QString folder = dir.filePath("own-text");
+        CHECKED(trainingfixture::writePage(folder, "letter-7.png", noise.copy(0, 0, 500, 200),
+                                           {{rectangle(QRect(10, 10, 50, 30)), "Dear"},
+                                            {rectangle(QRect(70, 10, 50, 30)), "Sri"},
+                                            {rectangle(QRect(130, 10, 50, 30)), "thank"},
+                                            {rectangle(QRect(190, 10, 50, 30)), "you"}}));
+        QFile text(folder + "/letter-7.txt");
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("Dear Sir,\nthank you\n");
+        text.close();
+        const QString out = dir.filePath("own-text-words");
+        QVERIFY(run({folder + "/letter-7.png"}, options(NxTrainingExport::Kind::Words, out)).failures.isEmpty());
+        QStringList marks;
+        for (const QString& line : QString::fromUtf8(trainingfixture::readAll(out + "/words.txt")).split('\n')) {
+            if (!line.startsWith('#') && !line.isEmpty())
+                marks << line.section(' ', 1, 1);
+        }
+        QCOMPARE(marks, QStringList({"ok", "err", "ok", "ok"}));
     }
 
     void slantedLineIsTurnedUpright()
@@ -302,6 +327,16 @@ private slots:
         QCOMPARE(trainingfixture::readAll(out + "/scan_0002.gt.txt"), QByteArray("only its text\n"));
         QCOMPARE(QImage(out + "/scan_0002.png").convertToFormat(QImage::Format_Grayscale8),
                  noise.copy(QRect(QPoint(0, 90), QPoint(310, 150))));
+
+        // As words, only the words: the line of its own text is none.
+        const QString words = dir.filePath("page-xml-words");
+        const Run w = run({folder + "/scan.png"}, options(NxTrainingExport::Kind::Words, words));
+        QVERIFY(w.failures.isEmpty());
+        QCOMPARE(w.summary.samples, 2);
+        QCOMPARE(w.summary.empty, 0);
+        QVERIFY(QFile::exists(words + "/scan_0001.png"));
+        QVERIFY(QFile::exists(words + "/scan_0002.png"));
+        QVERIFY(!QFile::exists(words + "/scan_0003.png"));
     }
 
     void splitIsDeterministic()
