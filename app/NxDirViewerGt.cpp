@@ -4,9 +4,11 @@
 #include "app/NxCorpusReportAction.h"
 #include "app/NxExportActions.h"
 #include "app/NxReferenceTextActions.h"
+#include "widgets/NxMenuBar.h"
 #include "panels/NxGtWidget.h"
 #include "panels/NxReferenceTextPane.h"
 #include "panels/NxRegionList.h"
+#include "propose/NxPrintedFinder.h"
 #include "loader/NxLoader.h"
 #include "view/NxViewPortGt.h"
 
@@ -19,6 +21,7 @@
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QSettings>
 #include <QTextBrowser>
 #include <QTimer>
@@ -202,6 +205,10 @@ void NxDirViewerGt::createActions()
     checkWords->setStatusTip(tr("Check the page's words against its reference text"));
     toolsActions.push_back(checkWords);
 
+    findWords = new QAction(tr("Find &Words"), this);
+    findWords->setShortcut(QKeySequence(Qt::Key_F8));
+    findWords->setStatusTip(tr("Find the page's words and propose the ones it lacks, for review"));
+
     undoGroup = new QUndoGroup(this);
     undo = undoGroup->createUndoAction(this, tr("&Undo"));
     undo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z)});
@@ -230,6 +237,7 @@ void NxDirViewerGt::connectView()
     connect(toolsActions[tools_rectangle], &QAction::triggered, view, &NxViewPortGt::toggleRectangle);
     connect(toolsActions[tools_polygon], &QAction::triggered, view, &NxViewPortGt::togglePolygon);
     connect(checkWords, &QAction::triggered, view, &NxViewPortGt::checkWords);
+    connect(findWords, &QAction::triggered, view, &NxViewPortGt::findWords);
     connect(fileActions[file_print], &QAction::triggered, view, &NxViewPort::printImage);
     connect(saveGt, &QAction::triggered, view, &NxViewPortGt::saveGroundTruth);
     connect(makeEditable, &QAction::triggered, view, &NxViewPortGt::makeEditable);
@@ -252,6 +260,24 @@ void NxDirViewerGt::createMenu()
     toolsMenu->insertAction(beforeTools, toolsActions[tools_polygon]);
     toolsMenu->insertSeparator(beforeTools);
     toolsMenu->insertAction(beforeTools, checkWords);
+
+    // The page's own commands, before the tools.
+    QMenu *pageMenu = new QMenu(tr("&Page"), this);
+    pageMenu->addAction(findWords);
+    // The language Tesseract reads printed pages in, kept in the settings.
+    QMenu *languages = pageMenu->addMenu(tr("Recognition &Language"));
+    QActionGroup *languageGroup = new QActionGroup(languages);
+    const QString chosen = QSettings().value("NxPropose/language").toString();
+    QStringList names{QString()};
+    names << NxPrintedFinder::languages();
+    for (const QString &name : names) {
+        QAction *a = languages->addAction(name.isEmpty() ? tr("From the Page's Text") : name);
+        a->setCheckable(true);
+        a->setChecked(name == chosen);
+        languageGroup->addAction(a);
+        connect(a, &QAction::triggered, this, [name] { QSettings().setValue("NxPropose/language", name); });
+    }
+    menu->insertMenu(toolsMenu->menuAction(), pageMenu);
 
     const QList<QAction *> files = fileMenu->actions();
     const int afterSave = int(files.indexOf(fileActions[file_save])) + 1;
@@ -295,6 +321,14 @@ void NxDirViewerGt::createToolbar()
 
 void NxDirViewerGt::toolChanged(NxViewPortGt::Tool tool)
 {
+    // Reviewing proposals is none of the drawing tools.
+    if (tool == NxViewPortGt::Tool::Review) {
+        toolGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+        if (QAction *checked = toolGroup->checkedAction())
+            checked->setChecked(false);
+        return;
+    }
+    toolGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
     int index = tools_pan;
     if (tool == NxViewPortGt::Tool::Rectangle)
         index = tools_rectangle;

@@ -34,6 +34,7 @@ public:
     QAction *saveGroundTruthAction() const { return saveGt; }
     // "Check &Words".
     QAction *checkWordsAction() const { return checkWords; }
+    QAction *findWordsAction() const { return findWords; }
     NxReferenceTextPane *referenceTextPane() const { return textPane; }
     // The list of the page's regions beside the view.
     NxRegionList *regionList() const { return regions; }
@@ -81,6 +82,7 @@ private:
     QAction *redo = nullptr;
     QAction *saveGt = nullptr;
     QAction *checkWords = nullptr;
+    QAction *findWords = nullptr;
     NxReferenceTextPane *textPane = nullptr;
     // The user showed or hid the text pane: it no longer follows the pages.
     bool textPaneChosen = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/NxPageJournal.h"
+#include "document/NxProposedWord.h"
 #include "gttool/NxGT.h"
 
 #include <QByteArray>
@@ -137,6 +138,21 @@ public:
     // not undoable and not saved.
     void replaceReferenceText(const NxPageText &text);
 
+    // Words proposed for the page and not yet accepted or rejected, in the
+    // page's order. A new list replaces the old one; it stays with the page
+    // while the session keeps the page, and is never saved.
+    const std::vector<NxProposedWord> &proposals() const { return proposalList; }
+    void setProposals(std::vector<NxProposedWord> list);
+    // The picked proposal's id, 0 = none.
+    int pickedProposal() const { return proposalPicked; }
+    void pickProposal(int id);
+    // A proposal's box adjusted before it is accepted (image pixels).
+    void setProposalBox(int id, const QRectF &box);
+    // For the proposal commands: takes a proposal out of the list (its
+    // place in *place) / puts it back there.
+    bool takeProposal(int id, NxProposedWord *word, int *place);
+    void putProposal(const NxProposedWord &word, int place);
+
     // Applied by the commands only. A region inserted without an identity
     // gets one, written back into the step.
     void apply(NxPageStep &step);
@@ -160,6 +176,8 @@ signals:
     // A journal write failed (protects false, cause: why; on every failed
     // write), or the edits are safe again after one (protects true).
     void journalProtectionChanged(bool protects, QString cause);
+    // The proposals or the picked one changed.
+    void proposalsChanged();
     // Any change of the page: a repaint is due.
     void changed();
 
@@ -197,6 +215,9 @@ private:
     std::unique_ptr<NxPageJournal> journal;
     std::unique_ptr<NxPageLock> lock;
     bool unlockPending = false;
+    std::vector<NxProposedWord> proposalList;
+    int proposalPicked = 0;
+    int nextProposalId = 1;
     int selected = -1;
     int lineSelected = -1;
     int nextType = -1;

@@ -281,6 +281,38 @@ void NxLoader::collectRefusedValues(const QString& name, const NxFontAttr& root,
     read->errors << message;
 }
 
+std::unique_ptr<NxGT> NxLoader::readGroundTruth(const QFileInfo& imageFile, QString* error)
+{
+    std::shared_ptr<PageRead> read = readPage(imageFile, nullptr);
+    if (!read->errors.isEmpty()) {
+        *error = read->errors.first().section('\n', 0, 0);
+        return nullptr;
+    }
+    if (!read->gt)
+        return std::make_unique<NxGT>(imageFile.fileName().toStdString());
+    read->gt->filename = imageFile.fileName().toStdString();
+    return std::move(read->gt);
+}
+
+bool NxLoader::writeGroundTruth(const QFileInfo& imageFile, const NxGT& page, QString* error)
+{
+    if (!page.pageFile.empty()) {
+        const NxPatchResult result
+            = NxPagePatcher::patch(QString::fromStdString(page.pageFile), page, page.pageSourceIds);
+        if (!result.ok())
+            *error = "cannot write " + QString::fromStdString(page.pageFile) + " (" + result.error + ")";
+        return result.ok();
+    }
+    const QString path = xmlFileOf(imageFile).absoluteFilePath();
+    NxGtWriter writer(page, path);
+    if (writer.write())
+        return true;
+    *error = "cannot write " + path + (writer.errorText().isEmpty() ? QString() : " (" + writer.errorText() + ")");
+    if (!writer.recoveryPath().isEmpty())
+        *error += "; the page went to " + writer.recoveryPath();
+    return false;
+}
+
 void NxLoader::readPageXml(const QFileInfo& imageFile, const NxSaveTracker* saves, PageRead* read)
 {
     // Another tool's PAGE file stands in for a ground truth of our own.

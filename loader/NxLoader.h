@@ -42,6 +42,16 @@ public:
     // followed by "_attributes.xml", in the image's folder.
     static QFileInfo xmlFileOf(const QFileInfo& imageFile);
 
+    // For commands without a window, on any thread: the page's ground truth
+    // as a load reads it (its own file, else its PAGE file, else an empty
+    // page named after the image). Null with error set when a file is there
+    // but cannot be read, so that a batch never writes over it.
+    static std::unique_ptr<NxGT> readGroundTruth(const QFileInfo& imageFile, QString* error);
+    // Writes the page into the file it was read from, as a save does (its
+    // PAGE file when it came from one, its own file otherwise); false with
+    // error set when it could not.
+    static bool writeGroundTruth(const QFileInfo& imageFile, const NxGT& page, QString* error);
+
     // Reads the ground truth of imageFile into a new page bound to its
     // reference text, in the caller's thread; *gt stays null when there is no
     // ground-truth file. A file that cannot be read (damaged, cut off, too

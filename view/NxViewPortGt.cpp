@@ -2,6 +2,8 @@
 
 #include "view/NxPanTool.h"
 #include "view/NxPolygonTool.h"
+#include "view/NxProposalRun.h"
+#include "view/NxProposalTool.h"
 #include "view/NxRectangleTool.h"
 #include "view/NxRegionEditTool.h"
 #include "view/NxReferenceTextWatcher.h"
@@ -13,6 +15,8 @@
 #include "document/NxPageLock.h"
 #include "panels/NxGtWidget.h"
 #include "gttool/NxContentTypes.h"
+#include "propose/NxProposalText.h"
+#include "propose/NxProposalFill.h"
 #include "gttool/NxTrainData.h"
 #include "loader/NxLoader.h"
 #include "loader/NxSaveReport.h"
@@ -27,6 +31,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSettings>
 
 namespace mrk {
 
@@ -71,6 +76,14 @@ NxViewPortGt::NxViewPortGt(NxGtWidget *gtWidget, QWidget *parent, Qt::WindowFlag
     tools[Tool::Panning] = std::make_unique<NxPanTool>(*this);
     tools[Tool::Rectangle] = std::make_unique<NxRectangleTool>(*this);
     tools[Tool::Polygon] = std::make_unique<NxPolygonTool>(*this);
+    auto review = std::make_unique<NxProposalTool>(*this);
+    reviewTool = review.get();
+    tools[Tool::Review] = std::move(review);
+    proposalRun = new NxProposalRun(this);
+    connect(proposalRun, &NxProposalRun::progressSignal, this, [this](int percent) {
+        setInfo(tr("Finding words: %1 %").arg(percent), -1);
+    });
+    connect(proposalRun, &NxProposalRun::finishedSignal, this, &NxViewPortGt::wordsFound);
 
     NxLoader *gtLoader = new NxLoader(QFileInfo());
     // Replaces the base's plain image loader; the image and info notes are connected there.
@@ -157,6 +170,87 @@ NxTool *NxViewPortGt::currentTool() const
 bool NxViewPortGt::toolInGesture() const
 {
     return currentTool()->inGesture();
+}
+
+bool NxViewPortGt::findingWords() const
+{
+    return proposalRun->isRunning();
+}
+
+void NxViewPortGt::findWords()
+{
+    if (!doc || img.isNull())
+        return;
+    if (!doc->proposals().empty()) {
+        startReview();
+        return;
+    }
+    NxFinderRequest request;
+    request.image = img;
+    request.words = NxProposalText::wordsOf(doc->referenceText());
+    // The content type for new regions says what the page is written in.
+    if (doc->newRegionType() == 1)
+        request.kind = NxFinderKind::Printed;
+    else if (doc->newRegionType() == 2)
+        request.kind = NxFinderKind::Handwritten;
+    request.language = QSettings().value("NxPropose/language").toString();
+    proposalRun->start(doc, request);
+    setInfo(tr("Finding words..."), -1);
+}
+
+void NxViewPortGt::cancelFindWords()
+{
+    if (!proposalRun->isRunning())
+        return;
+    proposalRun->cancel();
+    setInfo(tr("Finding words cancelled"), 3000);
+}
+
+void NxViewPortGt::wordsFound(NxPageDocument *document, const NxFinderResult &result)
+{
+    if (document != doc)
+        return;
+    if (!result.ok()) {
+        setInfo(tr("No words found: %1").arg(result.error), 4000);
+        return;
+    }
+    const QStringList words = NxProposalText::wordsOf(doc->referenceText());
+    std::vector<NxProposedWord> list;
+    int unsure = 0;
+    for (const NxWordProposal &p : NxProposalFill::missingOnly(doc->page(), words, result.alignment.proposals)) {
+        NxProposedWord w;
+        w.box = p.box;
+        w.word = p.word;
+        w.confidence = p.confidence;
+        w.wordIndex = p.wordIndex;
+        w.contentType = result.contentType();
+        w.confident = p.isConfident();
+        unsure += w.confident ? 0 : 1;
+        list.push_back(w);
+    }
+    doc->setProposals(std::move(list));
+    if (doc->proposals().empty()) {
+        setInfo(words.isEmpty() || result.alignment.proposals.isEmpty() ? tr("No words found on the page")
+                                                                        : tr("The page has all the words found"),
+                3000);
+        return;
+    }
+    startReview();
+    setInfo(tr("%1 words proposed, %2 unsure: Return accepts, Shift+Return accepts every confident one, "
+               "Delete rejects, Tab walks")
+                .arg(doc->proposals().size())
+                .arg(unsure),
+            6000);
+}
+
+void NxViewPortGt::startReview()
+{
+    finishEditing();
+    if (tool != Tool::Review)
+        setTool(Tool::Review);
+    if (doc && doc->pickedProposal() == 0)
+        reviewTool->pickNextUnsure(-1);
+    update();
 }
 
 void NxViewPortGt::setTool(Tool next)
@@ -497,6 +591,9 @@ void NxViewPortGt::resetGtForImage(const QImage &image, NxGT *given)
 
 void NxViewPortGt::setDocument(NxPageDocument *next)
 {
+    // A page left behind has no use for its words any more.
+    if (proposalRun->document() && proposalRun->document() != next)
+        cancelFindWords();
     if (doc && doc != next) {
         disconnect(doc, nullptr, this, nullptr);
         // The page left behind is free for others once its save is written.
@@ -841,6 +938,10 @@ void NxViewPortGt::keyPressEvent(QKeyEvent *e)
     const bool onlyShift = e->modifiers() == Qt::ShiftModifier;
     switch (e->key()) {
     case Qt::Key_Escape:
+        if (findingWords()) {
+            cancelFindWords();
+            break;
+        }
         finishEditing();
         if (doc)
             doc->selectLine(-1);
@@ -876,6 +977,10 @@ bool NxViewPortGt::event(QEvent *e)
     if (e->type() == QEvent::KeyPress) {
         const auto *k = static_cast<QKeyEvent *>(e);
         const bool tab = k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab;
+        if (tab && tool == Tool::Review && currentTool()->keyPressed(k)) {
+            update();
+            return true;
+        }
         if (tab && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
             if (k->key() == Qt::Key_Backtab || (k->modifiers() & Qt::ShiftModifier))
                 pickPreviousRegion();
@@ -992,8 +1097,10 @@ void NxViewPortGt::draw(QPainter *painter)
             frame.background = fill.color();
     }
     regionPainter.paint(painter, frame);
-    if (!img.isNull() && doc)
+    if (!img.isNull() && doc) {
+        reviewTool->paintProposals(painter);
         currentTool()->paint(painter);
+    }
     editTool->paint(painter);
     // The count belongs to the screen, not to a printed page.
     if (painter->device() == viewport())

@@ -33,8 +33,11 @@ class NxLoader;
 class NxPageCommand;
 class NxPageDocument;
 class NxPageHistory;
+class NxProposalRun;
+class NxProposalTool;
 class NxReferenceTextWatcher;
 class NxRegionEditTool;
+struct NxFinderResult;
 struct NxSaveReport;
 
 // The annotation view: the page image with its ground truth, the tools that
@@ -48,7 +51,7 @@ class NxViewPortGt : public NxViewPort
 
 public:
     // The tools the user chooses between.
-    enum class Tool { Panning, Rectangle, Polygon };
+    enum class Tool { Panning, Rectangle, Polygon, Review };
     Q_ENUM(Tool)
 
     explicit NxViewPortGt(NxGtWidget *gtWidget = nullptr, QWidget *parent = nullptr,
@@ -157,6 +160,12 @@ public slots:
     // Checks the page's words against its reference text and says where and
     // why they stop following it; the first region that does not is picked.
     void checkWords();
+    // Finds the words of the page in the background and proposes the ones
+    // it lacks for review; on a page with proposals already, reviews them.
+    void findWords();
+    // Stops a search for words under way.
+    void cancelFindWords();
+    bool findingWords() const;
     // Looks for the page's reference text again, off the interface thread.
     void rereadReferenceText();
     // What the view's corner says about words that leave the text ("2 words
@@ -205,10 +214,16 @@ private:
     void showHoverNote(QPointF pos);
     void resetGtForImage(const QImage &image, NxGT *given);
     void abandonDrawing();
+    void wordsFound(NxPageDocument *document, const NxFinderResult &result);
+    // Makes the review tool current and picks the first unsure proposal.
+    void startReview();
     Tool tool = Tool::Panning;
     std::map<Tool, std::unique_ptr<NxTool>> tools;
     // Edits the picked region; asked before the current tool.
     std::unique_ptr<NxRegionEditTool> editTool;
+    // Among tools; it also draws the proposals while another tool is current.
+    NxProposalTool *reviewTool = nullptr;
+    NxProposalRun *proposalRun = nullptr;
     // The tool that took the last press, for its release; null = none.
     NxTool *pressedBy = nullptr;
     NxGtWidget *gtWidget;
