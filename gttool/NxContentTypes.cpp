@@ -1,5 +1,7 @@
 #include "gttool/NxContentTypes.h"
 
+#include <QCoreApplication>
+
 namespace mrk {
 
 namespace {
@@ -12,13 +14,13 @@ struct Entry {
 
 // The colours the annotation view outlines regions in.
 const Entry entries[NxContentTypes::count] = {
-    {"Undefined", "undefined", qRgb(200, 0, 0)},
-    {"Printed", "printed", qRgb(51, 76, 96)},
-    {"Manuscript", "manuscript", qRgb(102, 151, 191)},
-    {"Signature", "signature", qRgb(163, 193, 217)},
-    {"Image", "image", qRgb(99, 126, 79)},
-    {"Other", "other", qRgb(202, 173, 148)},
-    {"Registration Number", "registration-number", qRgb(0, 0, 0)},
+    {QT_TRANSLATE_NOOP("mrk::NxContentTypes", "Undefined"), "undefined", qRgb(200, 0, 0)},
+    {QT_TRANSLATE_NOOP("mrk::NxContentTypes", "Printed"), "printed", qRgb(51, 76, 96)},
+    {QT_TRANSLATE_NOOP("mrk::NxContentTypes", "Manuscript"), "manuscript", qRgb(102, 151, 191)},
+    {QT_TRANSLATE_NOOP("mrk::NxContentTypes", "Signature"), "signature", qRgb(163, 193, 217)},
+    {QT_TRANSLATE_NOOP("mrk::NxContentTypes", "Image"), "image", qRgb(99, 126, 79)},
+    {QT_TRANSLATE_NOOP("mrk::NxContentTypes", "Other"), "other", qRgb(202, 173, 148)},
+    {QT_TRANSLATE_NOOP("mrk::NxContentTypes", "Registration Number"), "registration-number", qRgb(0, 0, 0)},
 };
 
 } // namespace
@@ -26,6 +28,11 @@ const Entry entries[NxContentTypes::count] = {
 QString NxContentTypes::name(int type)
 {
     return QString::fromLatin1(entries[normalised(type)].name);
+}
+
+QString NxContentTypes::displayName(int type)
+{
+    return QCoreApplication::translate("mrk::NxContentTypes", entries[normalised(type)].name);
 }
 
 QString NxContentTypes::tag(int type)

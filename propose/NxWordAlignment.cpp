@@ -120,11 +120,20 @@ private:
         if (words.empty())
             return;
         std::vector<bool> fits(words.size(), false);
+        int fittingBoxes = 0;
         for (const NxWordProposal& p : result->proposals) {
-            if (p.wordIndex >= 0 && p.confidence >= 0.4)
+            if (p.wordIndex >= 0 && p.confidence >= 0.4) {
                 fits[size_t(p.wordIndex)] = true;
+                ++fittingBoxes;
+            }
         }
-        const double share = double(std::count(fits.begin(), fits.end(), true)) / double(words.size());
+        double share = double(std::count(fits.begin(), fits.end(), true)) / double(words.size());
+        // A page often copies only the start of its text: where the words
+        // were read, most of the boxes following the text says it is a copy,
+        // however much of the text is left for other pages. Widths alone
+        // fit too many texts for that.
+        if (!ink && !boxes.empty())
+            share = std::max(share, double(fittingBoxes) / double(boxes.size()));
         if (share >= 0.6)
             return;
         for (NxWordProposal& p : result->proposals)

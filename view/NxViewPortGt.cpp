@@ -62,7 +62,7 @@ NxViewPortGt::NxViewPortGt(NxGtWidget *gtWidget, QWidget *parent, Qt::WindowFlag
 
     for (int type = 0; type < NxContentTypes::count; ++type) {
         typeColors << NxContentTypes::colour(type);
-        typeNames << NxContentTypes::name(type);
+        typeNames << NxContentTypes::displayName(type);
     }
 
     NxEditableRect *editRect = new NxEditableRect(QPolygonF(), this);

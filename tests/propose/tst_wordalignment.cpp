@@ -176,6 +176,29 @@ private slots:
         QCOMPARE(a.proposals[1].wordIndex, 1);
     }
 
+    // A page that copies only the start of a long text is still a copy of
+    // it: its proposals are sure. Boxes that read another text are not.
+    void partOfALongerText_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<bool>("confident");
+        QTest::newRow("the first third of the text") << "one two three | four five six" << true;
+        QTest::newRow("another text") << "red green blue | cyan pink gold" << false;
+    }
+
+    void partOfALongerText()
+    {
+        QFETCH(QString, layout);
+        QFETCH(bool, confident);
+        const QStringList text = QString("one two three four five six seven eight nine ten eleven twelve thirteen "
+                                         "fourteen fifteen sixteen seventeen eighteen")
+                                     .split(' ');
+        const NxAlignment a = NxWordAlignment::align(pageOf(layout, true), text, NxWordAlignment::Evidence::Text);
+        QCOMPARE(a.proposals.size(), 6);
+        for (const NxWordProposal& p : a.proposals)
+            QCOMPARE(p.wordIndex >= 0 && p.isConfident(), confident);
+    }
+
     void withoutText()
     {
         const NxAlignment a = NxWordAlignment::align(pageOf("some boxes here", true), {},
