@@ -115,6 +115,11 @@ public:
     QString journalPath() const;
     // Records in the journal since the last save.
     int journalEntries() const { return int(journalRecords.size()); }
+    // Whether every unsaved edit is in the journal on disk; false after a
+    // journal write failed, until a write succeeds or a save takes them all.
+    bool journalProtects() const { return journalError.isEmpty(); }
+    // Why the last journal write failed; empty when it did not.
+    QString journalFailure() const { return journalError; }
 
     // The page's reference text with its splits marked: what the word
     // check, the word proposals and the text pane follow.
@@ -160,6 +165,9 @@ signals:
     void readOnlyChanged(bool readOnly);
     // A command was pushed while the page is read-only and was dropped.
     void commandRefused();
+    // A journal write failed (protects false, cause: why; on every failed
+    // write), or the edits are safe again after one (protects true).
+    void journalProtectionChanged(bool protects, QString cause);
     // The proposals or the picked one changed.
     void proposalsChanged();
     // Any change of the page: a repaint is due.
@@ -186,6 +194,10 @@ private:
     void indexChanged(int index);
     void updateModified();
     void appendJournal(const QJsonObject &record);
+    // Writes the whole journal anew: after a failed write, what is on disk
+    // may lack records or end in a torn one.
+    void rewriteJournal();
+    void journalWritten(bool ok);
     void syncSelectedFlags();
 
     std::unique_ptr<NxGT> gt;
@@ -218,6 +230,7 @@ private:
     // The journal's records since the last save, as written.
     QList<QByteArray> journalRecords;
     bool restoring = false;
+    QString journalError;
 };
 
 } // namespace mrk

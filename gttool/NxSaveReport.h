@@ -2,6 +2,7 @@
 
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <string>
@@ -19,6 +20,9 @@ struct NxSaveReport
     bool written = false;
     // Why it failed, for the user; empty when written.
     QString error;
+    // What the user has to know about the save besides (a backup kept, a
+    // link replaced), to be read before any other note.
+    QStringList notes;
     // Hex SHA-1 of the file as written; empty when unknown.
     std::string digest;
     // The region tree now in the file and, for each region of the saved page

@@ -329,6 +329,13 @@ void NxLoader::readPageXml(const QFileInfo& imageFile, const NxSaveTracker* save
                             .arg(read->pagePath, import.error);
         return;
     }
+    // Told as a damaged file of our own would be, never dropped unseen.
+    if (import.skipped > 0) {
+        read->errors << tr("The PAGE file %1 has %2 element(s) whose outline cannot be read: a coordinate is not a "
+                           "number or lies far outside any page.\nThe page opens without them.")
+                            .arg(read->pagePath)
+                            .arg(import.skipped);
+    }
     read->gt = std::make_unique<NxGT>(std::move(import.page));
     read->gt->filename = imageFile.fileName().toStdString();
     read->gt->pageFile = import.path.toStdString();
@@ -436,20 +443,18 @@ void NxLoader::saveXmlIntern(const QFileInfo& target, std::shared_ptr<const NxGT
     NxGtWriter writer(*page, target.absoluteFilePath());
     const bool written = writer.write();
 
-    if (!writer.backupPath().isEmpty()) {
-        emit updateInfoSignal(tr("The ground truth file %1; it was kept as %2")
-                                  .arg(writer.backupReason(), QFileInfo(writer.backupPath()).fileName()),
-                              4000, 0);
-    }
-    if (written && !writer.replacedLinkTarget().isEmpty()) {
-        emit updateInfoSignal(tr("The ground truth file was a link to %1; the page is now stored in a file of "
-                                 "its own beside the image")
-                                  .arg(writer.replacedLinkTarget()),
-                              4000, 0);
-    }
     NxSaveReport report;
     report.xmlPath = target.absoluteFilePath();
     report.written = written;
+    if (!writer.backupPath().isEmpty()) {
+        report.notes << tr("The ground truth file %1; it was kept as %2")
+                            .arg(writer.backupReason(), QFileInfo(writer.backupPath()).fileName());
+    }
+    if (written && !writer.replacedLinkTarget().isEmpty()) {
+        report.notes << tr("The ground truth file was a link to %1; the page is now stored in a file of "
+                           "its own beside the image")
+                            .arg(writer.replacedLinkTarget());
+    }
     if (written) {
         report.digest = fileDigest(report.xmlPath);
         report.source = writer.writtenSource();

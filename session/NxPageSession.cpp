@@ -62,8 +62,7 @@ void NxPageSession::open(const QImage &image, std::unique_ptr<NxGT> page)
     if (!editable) {
         emit noteSignal(tr("%1 has this page open: it is read-only here until they leave it "
                            "(File > Make Page Editable)")
-                            .arg(holder),
-                        8000);
+                            .arg(holder), 8000, true);
         return;
     }
     if (!reused)
@@ -82,23 +81,19 @@ void NxPageSession::restoreJournal(NxPageDocument *next)
                             .arg(restored)
                             .arg(QLocale().toString(when, QLocale::ShortFormat))
                             .arg(refused)
-                            .arg(kept),
-                        10000);
+                            .arg(kept), 10000, true);
     } else if (refused > 0) {
         emit noteSignal(tr("Unsaved edits of an earlier session could not be matched to this page's regions and "
                            "were not applied; they were kept in %1")
-                            .arg(kept),
-                        10000);
+                            .arg(kept), 10000, true);
     } else if (restored > 0) {
         emit noteSignal(tr("Restored %1 unsaved edits from %2")
                             .arg(restored)
-                            .arg(QLocale().toString(when, QLocale::ShortFormat)),
-                        6000);
+                            .arg(QLocale().toString(when, QLocale::ShortFormat)), 6000, true);
     } else if (restored < 0) {
         emit noteSignal(tr("Unsaved edits of an earlier session do not fit this page's file, which has changed "
                            "since; they were kept in %1")
-                            .arg(kept),
-                        10000);
+                            .arg(kept), 10000, true);
     }
 }
 
@@ -149,7 +144,7 @@ bool NxPageSession::push(NxPageCommand *command)
 
 void NxPageSession::refused()
 {
-    emit noteSignal(tr("This page is read-only here: %1 has it open (File > Make Page Editable)").arg(holder), 4000);
+    emit noteSignal(tr("This page is read-only here: %1 has it open (File > Make Page Editable)").arg(holder), 4000, true);
 }
 
 void NxPageSession::undo()
@@ -171,14 +166,14 @@ bool NxPageSession::makeEditable()
     if (!doc->isReadOnly())
         return true;
     if (!doc->lockPage(&holder)) {
-        emit noteSignal(tr("%1 still has this page open: it stays read-only here").arg(holder), 4000);
+        emit noteSignal(tr("%1 still has this page open: it stays read-only here").arg(holder), 4000, true);
         return false;
     }
     holder.clear();
     // The other annotator may have saved meanwhile: edits must start from
     // what the file holds now.
     if (doc->baseDigest() != fileDigest(doc->xmlPath())) {
-        emit noteSignal(tr("The page was changed by its last editor; it is read again"), 4000);
+        emit noteSignal(tr("The page was changed by its last editor; it is read again"), 4000, true);
         // The loader's relative navigation by 0 reads the current entry again.
         if (loader)
             loader->loadFile(0);
@@ -222,11 +217,11 @@ void NxPageSession::saveNow()
     emit aboutToSaveSignal();
     const QString name = QFileInfo(doc->xmlPath()).fileName();
     if (doc->xmlPath().isEmpty()) {
-        emit noteSignal(tr("This picture has no file to keep its ground truth beside."), 3000);
+        emit noteSignal(tr("This picture has no file to keep its ground truth beside."), 3000, true);
     } else if (doc->isReadOnly()) {
-        emit noteSignal(tr("Nothing was saved: %1 has this page open, it is read-only here").arg(holder), 4000);
+        emit noteSignal(tr("Nothing was saved: %1 has this page open, it is read-only here").arg(holder), 4000, true);
     } else if (!doc->isModified()) {
-        emit noteSignal(tr("Saved %1").arg(name), 1500);
+        emit noteSignal(tr("Saved %1").arg(name), 1500, false);
     } else {
         requestSave(doc);
     }
@@ -266,11 +261,15 @@ void NxPageSession::saveEnded(const NxSaveReport &report)
         d->saveFinished(report);
     const QString name = QFileInfo(report.xmlPath).fileName();
     qCDebug(lcSession).noquote() << name << (report.written ? "saved" : "not saved:") << report.error;
+    // What the save has to tell (a backup kept, a link replaced) goes first
+    // and stays its time; "Saved" waits behind it.
+    for (const QString &note : report.notes)
+        emit noteSignal(note, 6000, true);
     if (report.written)
-        emit noteSignal(tr("Saved %1").arg(name), 1500);
+        emit noteSignal(tr("Saved %1").arg(name), 1500, false);
     else
         emit noteSignal(tr("Could not save %1: %2").arg(name, report.error.isEmpty() ? tr("unknown cause") : report.error),
-                        5000);
+                        5000, true);
     emit pageSavedSignal(report);
 }
 

@@ -82,7 +82,9 @@ signals:
     // A save of a page's ground truth ended, whether it was written or not.
     void pageSavedSignal(mrk::NxSaveReport report);
     // A note for the user; milliseconds as the view's info label takes them.
-    void noteSignal(QString text, int milliseconds);
+    // An important note (a backup kept, a link replaced, a failure, a
+    // restore) is never replaced by a lesser one before it was shown.
+    void noteSignal(QString text, int milliseconds, bool important);
 
 private:
     void setCurrent(NxPageDocument *next);

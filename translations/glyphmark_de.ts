@@ -284,6 +284,10 @@
 <context>
     <name>mrk::NxDirViewer</name>
     <message>
+        <source>Recent Notes</source>
+        <translation>Letzte Hinweise</translation>
+    </message>
+    <message>
         <source>&amp;Open</source>
         <translation>Ö&amp;ffnen</translation>
     </message>
@@ -758,6 +762,10 @@
 <context>
     <name>mrk::NxImageLoader</name>
     <message>
+        <source>cannot be read</source>
+        <translation>nicht lesbar</translation>
+    </message>
+    <message>
         <source>%1
  does not contain any image</source>
         <translation>%1
@@ -798,6 +806,12 @@
 </context>
 <context>
     <name>mrk::NxLoader</name>
+    <message>
+        <source>The PAGE file %1 has %2 element(s) whose outline cannot be read: a coordinate is not a number or lies far outside any page.
+The page opens without them.</source>
+        <translation>Die PAGE-Datei %1 hat %2 Element(e), deren Umriss nicht gelesen werden kann: eine Koordinate ist keine Zahl oder liegt weit außerhalb jeder Seite.
+Die Seite öffnet sich ohne sie.</translation>
+    </message>
     <message>
         <source>Sorry, I could not load: %1</source>
         <translation>Leider konnte ich %1 nicht laden</translation>
@@ -963,6 +977,13 @@ Die Datei ist unverändert; die Änderungen sind noch auf dem Bildschirm.</trans
     </message>
 </context>
 <context>
+    <name>mrk::NxPageDocument</name>
+    <message>
+        <source>unknown cause</source>
+        <translation>unbekannte Ursache</translation>
+    </message>
+</context>
+<context>
     <name>mrk::NxPageSession</name>
     <message>
         <source>%1 still has this page open: it stays read-only here</source>
@@ -1015,6 +1036,17 @@ Die Datei ist unverändert; die Änderungen sind noch auf dem Bildschirm.</trans
     <message>
         <source>Nothing was saved: %1 has this page open, it is read-only here</source>
         <translation>Nichts gespeichert: %1 hat diese Seite offen, sie ist hier schreibgeschützt</translation>
+    </message>
+</context>
+<context>
+    <name>mrk::NxRecentNotesDialog</name>
+    <message>
+        <source>Recent Notes</source>
+        <translation>Letzte Hinweise</translation>
+    </message>
+    <message>
+        <source>No notes yet.</source>
+        <translation>Noch keine Hinweise.</translation>
     </message>
 </context>
 <context>
@@ -1171,6 +1203,10 @@ gescannter Dokumentseiten
 <context>
     <name>mrk::NxViewPort</name>
     <message>
+        <source>%1 cannot be shown</source>
+        <translation>%1 kann nicht angezeigt werden</translation>
+    </message>
+    <message>
         <source>Print Document</source>
         <translation>Dokument drucken</translation>
     </message>
@@ -1216,6 +1252,10 @@ gescannter Dokumentseiten
     <message>
         <source>%1 words proposed, %2 unsure: Return accepts, Shift+Return accepts every confident one, Delete rejects, Tab walks</source>
         <translation>%1 Wörter vorgeschlagen, %2 unsicher: Eingabe nimmt an, Umschalt+Eingabe nimmt alle sicheren an, Entf lehnt ab, Tab geht weiter</translation>
+    </message>
+    <message>
+        <source>Unsaved edits are not protected: %1</source>
+        <translation>Ungespeicherte Änderungen sind nicht geschützt: %1</translation>
     </message>
 </context>
 <context>

@@ -62,7 +62,12 @@ NxViewPortGt::NxViewPortGt(NxGtWidget *gtWidget, QWidget *parent, Qt::WindowFlag
 
     connect(gtLoader(), &NxLoader::updateImageXmlSignal, this, qOverload<QImage, NxGT *>(&NxViewPortGt::setImage));
     connect(pageSession, &NxPageSession::documentChangedSignal, this, &NxViewPortGt::setDocument);
-    connect(pageSession, &NxPageSession::noteSignal, this, [this](const QString &text, int ms) { setInfo(text, ms); });
+    connect(pageSession, &NxPageSession::noteSignal, this, [this](const QString &text, int ms, bool important) {
+        if (important)
+            setNote(text, ms, NxNoteBoard::Weight::Important);
+        else
+            setInfo(text, ms);
+    });
     connect(pageSession, &NxPageSession::aboutToSaveSignal, this, [this] { endGestures(NxTool::GestureEnd::ForSave); });
     connect(editRect, &NxEditableRect::editFinishedSignal, this, [this] { editTool->commit(); });
     textWatcher = new NxReferenceTextWatcher(this);
@@ -406,7 +411,9 @@ void NxViewPortGt::setDocument(NxPageDocument *next)
                 syncOverlay();
         });
         connect(doc, &NxPageDocument::readOnlyChanged, this, &NxViewPortGt::syncOverlay);
+        connect(doc, &NxPageDocument::journalProtectionChanged, this, &NxViewPortGt::showJournalProtection);
     }
+    showJournalProtection(!doc || doc->journalProtects(), doc ? doc->journalFailure() : QString());
     gtWidget->localAttrWidget->setDocument(doc);
     gtWidget->globalAttrWidget->setDocument(doc);
     syncOverlay();
@@ -426,7 +433,27 @@ void NxViewPortGt::setImage(QImage newImg, NxGT *globalAttr)
     pageSession->open(newImg, std::unique_ptr<NxGT>(globalAttr));
 }
 
+void NxViewPortGt::showUnreadable(QString path, QString problem)
+{
+    regionPainter.pageChanged();
+    abandonDrawing();
+    setDocument(nullptr);
+    NxViewPort::showUnreadable(path, problem);
+}
+
 // ---------------------------------------------------------------- saving
+
+void NxViewPortGt::showJournalProtection(bool protects, const QString &cause)
+{
+    if (protects) {
+        setStandingNote(QString());
+        return;
+    }
+    setStandingNote(tr("Unsaved edits are not protected: %1").arg(cause));
+    // What the journal cannot keep, the page's own file can.
+    if (doc && !doc->isReadOnly())
+        pageSession->save();
+}
 
 void NxViewPortGt::saveXML()
 {

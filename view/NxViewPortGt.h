@@ -117,6 +117,9 @@ public slots:
     void togglePolygon();
     void setImage(QImage newImg) override;
     void setImage(QImage newImg, NxGT *globalAttr);
+    // The page before it is left behind (saved, free for others): nothing is
+    // annotated on a file that cannot be read.
+    void showUnreadable(QString path, QString problem) override;
     void saveXML() override;
     void reloadFile() override;
     void undo();
@@ -172,6 +175,9 @@ protected:
 private:
     NxLoader *gtLoader() const;
     void setDocument(NxPageDocument *document);
+    // A note that stays while the page's unsaved edits are not in its
+    // journal, and a save of the page at once.
+    void showJournalProtection(bool protects, const QString &cause);
     // Ends what the tools have half done, before a save or a change of the page.
     void endGestures(NxTool::GestureEnd why);
     NxToolMouse toolMouse(const QMouseEvent *e) const;
