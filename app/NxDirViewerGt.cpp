@@ -4,13 +4,16 @@
 #include "app/NxCorpusReportAction.h"
 #include "app/NxExportActions.h"
 #include "app/NxReferenceTextActions.h"
+#include "widgets/NxMenuBar.h"
 #include "panels/NxGtWidget.h"
 #include "panels/NxReferenceTextPane.h"
 #include "panels/NxRegionList.h"
+#include "propose/NxPrintedFinder.h"
 #include "loader/NxLoader.h"
 #include "view/NxViewPortGt.h"
 
 #include "document/NxPageDocument.h"
+#include "session/NxPageSession.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -19,6 +22,7 @@
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QSettings>
 #include <QTextBrowser>
 #include <QTimer>
@@ -64,8 +68,9 @@ NxDirViewerGt::NxDirViewerGt(QWidget *parent, Qt::WindowFlags flags, const QStri
     connect(view, &NxViewPort::windowTitleSignal, this,
             qOverload<QString, QString>(&NxDirViewer::setWindowTitle));
     connect(view, &NxViewPortGt::enableRotationSignal, this, &NxDirViewerGt::enableRotation);
-    connect(view, &NxViewPortGt::documentChangedSignal, this, &NxDirViewerGt::documentChanged);
-    connect(view, &NxViewPortGt::pageSavedSignal, this, &NxDirViewerGt::pageSaved);
+    NxPageSession *session = view->session();
+    connect(session, &NxPageSession::documentChangedSignal, this, &NxDirViewerGt::documentChanged);
+    connect(session, &NxPageSession::pageSavedSignal, this, &NxDirViewerGt::pageSaved);
     connect(view, &NxViewPortGt::toolChangedSignal, this, &NxDirViewerGt::toolChanged);
 
     // The keys belong to the page from the start.
@@ -103,7 +108,6 @@ void NxDirViewerGt::createLayout()
     regions = new NxRegionList;
     // The same small type as the panels beside it.
     regions->setFont(panels->font());
-    regions->setContentTypes(view->typeNameList(), view->typeColorList());
     for (QWidget *side : {static_cast<QWidget *>(panels), static_cast<QWidget *>(regions)}) {
         for (QAbstractButton *button : side->findChildren<QAbstractButton *>())
             button->setFocusPolicy(Qt::NoFocus);
@@ -202,6 +206,10 @@ void NxDirViewerGt::createActions()
     checkWords->setStatusTip(tr("Check the page's words against its reference text"));
     toolsActions.push_back(checkWords);
 
+    findWords = new QAction(tr("Find &Words"), this);
+    findWords->setShortcut(QKeySequence(Qt::Key_F8));
+    findWords->setStatusTip(tr("Find the page's words and propose the ones it lacks, for review"));
+
     undoGroup = new QUndoGroup(this);
     undo = undoGroup->createUndoAction(this, tr("&Undo"));
     undo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z)});
@@ -230,9 +238,10 @@ void NxDirViewerGt::connectView()
     connect(toolsActions[tools_rectangle], &QAction::triggered, view, &NxViewPortGt::toggleRectangle);
     connect(toolsActions[tools_polygon], &QAction::triggered, view, &NxViewPortGt::togglePolygon);
     connect(checkWords, &QAction::triggered, view, &NxViewPortGt::checkWords);
+    connect(findWords, &QAction::triggered, view, &NxViewPortGt::findWords);
     connect(fileActions[file_print], &QAction::triggered, view, &NxViewPort::printImage);
-    connect(saveGt, &QAction::triggered, view, &NxViewPortGt::saveGroundTruth);
-    connect(makeEditable, &QAction::triggered, view, &NxViewPortGt::makeEditable);
+    connect(saveGt, &QAction::triggered, view->session(), &NxPageSession::saveNow);
+    connect(makeEditable, &QAction::triggered, view->session(), &NxPageSession::makeEditable);
     // Undo goes through the view, which first ends a drag or a shape half drawn.
     disconnect(undo, &QAction::triggered, nullptr, nullptr);
     disconnect(redo, &QAction::triggered, nullptr, nullptr);
@@ -252,6 +261,24 @@ void NxDirViewerGt::createMenu()
     toolsMenu->insertAction(beforeTools, toolsActions[tools_polygon]);
     toolsMenu->insertSeparator(beforeTools);
     toolsMenu->insertAction(beforeTools, checkWords);
+
+    // The page's own commands, before the tools.
+    QMenu *pageMenu = new QMenu(tr("&Page"), this);
+    pageMenu->addAction(findWords);
+    // The language Tesseract reads printed pages in, kept in the settings.
+    QMenu *languages = pageMenu->addMenu(tr("Recognition &Language"));
+    QActionGroup *languageGroup = new QActionGroup(languages);
+    const QString chosen = QSettings().value("NxPropose/language").toString();
+    QStringList names{QString()};
+    names << NxPrintedFinder::languages();
+    for (const QString &name : names) {
+        QAction *a = languages->addAction(name.isEmpty() ? tr("From the Page's Text") : name);
+        a->setCheckable(true);
+        a->setChecked(name == chosen);
+        languageGroup->addAction(a);
+        connect(a, &QAction::triggered, this, [name] { QSettings().setValue("NxPropose/language", name); });
+    }
+    menu->insertMenu(toolsMenu->menuAction(), pageMenu);
 
     const QList<QAction *> files = fileMenu->actions();
     const int afterSave = int(files.indexOf(fileActions[file_save])) + 1;
@@ -295,6 +322,14 @@ void NxDirViewerGt::createToolbar()
 
 void NxDirViewerGt::toolChanged(NxViewPortGt::Tool tool)
 {
+    // Reviewing proposals is none of the drawing tools.
+    if (tool == NxViewPortGt::Tool::Review) {
+        toolGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+        if (QAction *checked = toolGroup->checkedAction())
+            checked->setChecked(false);
+        return;
+    }
+    toolGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
     int index = tools_pan;
     if (tool == NxViewPortGt::Tool::Rectangle)
         index = tools_rectangle;
@@ -382,14 +417,14 @@ void NxDirViewerGt::showReadOnly(bool readOnly)
 void NxDirViewerGt::closeEvent(QCloseEvent *event)
 {
     if (!closeApproved) {
-        view->saveAllPages();
-        if (view->pendingSaves() > 0) {
+        view->session()->saveAll();
+        if (view->session()->pendingSaves() > 0) {
             // The window stays until the saves have ended; pageSaved() goes on.
             closing = true;
             event->ignore();
             return;
         }
-        if (view->hasUnsavedPages() && !resolveUnsaved()) {
+        if (view->session()->hasUnsavedPages() && !resolveUnsaved()) {
             event->ignore();
             return;
         }
@@ -406,14 +441,13 @@ void NxDirViewerGt::closeEvent(QCloseEvent *event)
     }
 }
 
-void NxDirViewerGt::pageSaved(QString xmlPath, bool written, QString error)
+void NxDirViewerGt::pageSaved(const NxSaveReport &report)
 {
-    Q_UNUSED(error);
-    if (!copyTarget.isEmpty() && xmlPath == QFileInfo(copyTarget).absoluteFilePath()) {
+    if (!copyTarget.isEmpty() && report.xmlPath == QFileInfo(copyTarget).absoluteFilePath()) {
         copyTarget.clear();
-        if (written) {
+        if (report.written) {
             // The changes are safe in the copy; the page's own file stays as it was.
-            view->discardAllChanges();
+            view->session()->discardAll();
             closeApproved = true;
             close();
         } else if (resolveUnsaved()) {
@@ -422,10 +456,10 @@ void NxDirViewerGt::pageSaved(QString xmlPath, bool written, QString error)
         }
         return;
     }
-    if (!closing || view->pendingSaves() > 0)
+    if (!closing || view->session()->pendingSaves() > 0)
         return;
     closing = false;
-    if (!view->hasUnsavedPages() || resolveUnsaved()) {
+    if (!view->session()->hasUnsavedPages() || resolveUnsaved()) {
         closeApproved = true;
         close();
     }
@@ -444,9 +478,9 @@ bool NxDirViewerGt::resolveUnsaved()
     box.exec();
 
     if (box.clickedButton() == retry) {
-        view->saveAllPages();
-        closing = view->pendingSaves() > 0;
-        return !closing && !view->hasUnsavedPages();
+        view->session()->saveAll();
+        closing = view->session()->pendingSaves() > 0;
+        return !closing && !view->session()->hasUnsavedPages();
     }
     if (box.clickedButton() == copy) {
         const QString target = QFileDialog::getSaveFileName(this, tr("Save a Copy of the Ground Truth"),
@@ -454,11 +488,11 @@ bool NxDirViewerGt::resolveUnsaved()
         if (target.isEmpty())
             return false;
         copyTarget = target;
-        view->savePageCopy(target);
+        view->session()->saveCopy(target);
         return false;
     }
     if (box.clickedButton() == discard) {
-        view->discardAllChanges();
+        view->session()->discardAll();
         return true;
     }
     return false;

@@ -11,6 +11,7 @@ namespace mrk {
 class NxPageDocument;
 class NxReferenceTextPane;
 class NxRegionList;
+struct NxSaveReport;
 
 // The main window of the annotation tool: the base window around the
 // ground-truth view, with the drawing tools, printing and the rotation lock.
@@ -34,6 +35,7 @@ public:
     QAction *saveGroundTruthAction() const { return saveGt; }
     // "Check &Words".
     QAction *checkWordsAction() const { return checkWords; }
+    QAction *findWordsAction() const { return findWords; }
     NxReferenceTextPane *referenceTextPane() const { return textPane; }
     // The list of the page's regions beside the view.
     NxRegionList *regionList() const { return regions; }
@@ -69,7 +71,7 @@ private:
     void focusPage();
     // Whether widget lies in the panels or the region list.
     bool besideThePage(const QWidget *widget) const;
-    void pageSaved(QString xmlPath, bool written, QString error);
+    void pageSaved(const NxSaveReport &report);
     void showReadOnly(bool readOnly);
     // Asks what to do with changes that could not be saved; true when the
     // window may close now.
@@ -81,6 +83,7 @@ private:
     QAction *redo = nullptr;
     QAction *saveGt = nullptr;
     QAction *checkWords = nullptr;
+    QAction *findWords = nullptr;
     NxReferenceTextPane *textPane = nullptr;
     // The user showed or hid the text pane: it no longer follows the pages.
     bool textPaneChosen = false;

@@ -5,9 +5,11 @@
 #include "app/NxDisplayGuard.h"
 #include "app/NxExportCommand.h"
 #include "app/NxFirstPaintTrace.h"
+#include "app/NxProposeCommand.h"
 #include "app/NxTranslations.h"
 #include "app/NxTrainingCommand.h"
 #include "nxcore/NxAllocator.h"
+#include "propose/NxPrintedFinder.h"
 #include "view/NxViewPortGt.h"
 
 #include <QApplication>
@@ -15,11 +17,15 @@
 
 int main(int argc, char **argv)
 {
+    mrk::NxPrintedFinder::limitThreads(argv);
+
     // The batch commands run without a window, on machines without a display too.
     if (mrk::NxExportCommand::requested(argc, argv))
         return mrk::NxExportCommand::run(argc, argv);
     if (mrk::NxCheckCommand::requested(argc, argv))
         return mrk::NxCheckCommand::run(argc, argv);
+    if (mrk::NxProposeCommand::requested(argc, argv))
+        return mrk::NxProposeCommand::run(argc, argv);
     if (mrk::NxTrainingCommand::requested(argc, argv))
         return mrk::NxTrainingCommand::run(argc, argv);
 

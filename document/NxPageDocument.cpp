@@ -49,7 +49,19 @@ NxPageDocument::~NxPageDocument() = default;
 
 bool NxPageDocument::isModified() const
 {
-    return stack->index() != savedIndex;
+    const int now = stack->index();
+    if (now == savedIndex)
+        return false;
+    if (savedIndex < 0)
+        return true;
+    // Edits that change nothing of the page, such as a rejected proposal,
+    // leave it as it was saved.
+    for (int i = std::min(now, savedIndex); i < std::max(now, savedIndex); ++i) {
+        const auto *c = dynamic_cast<const NxPageCommand *>(stack->command(i));
+        if (!c || !c->steps().empty())
+            return true;
+    }
+    return false;
 }
 
 void NxPageDocument::setReadOnly(bool on)
@@ -85,6 +97,64 @@ void NxPageDocument::unlockWhenSaved()
         lock->release();
     else
         unlockPending = true;
+}
+
+void NxPageDocument::setProposals(std::vector<NxProposedWord> list)
+{
+    for (NxProposedWord &w : list)
+        w.id = nextProposalId++;
+    proposalList = std::move(list);
+    proposalPicked = 0;
+    emit proposalsChanged();
+    emit changed();
+}
+
+void NxPageDocument::pickProposal(int id)
+{
+    const bool known = std::any_of(proposalList.begin(), proposalList.end(),
+                                   [id](const NxProposedWord &w) { return w.id == id; });
+    const int next = known ? id : 0;
+    if (next == proposalPicked)
+        return;
+    proposalPicked = next;
+    emit proposalsChanged();
+    emit changed();
+}
+
+void NxPageDocument::setProposalBox(int id, const QRectF &box)
+{
+    for (NxProposedWord &w : proposalList) {
+        if (w.id == id && w.box != box) {
+            w.box = box;
+            emit proposalsChanged();
+            emit changed();
+        }
+    }
+}
+
+bool NxPageDocument::takeProposal(int id, NxProposedWord *word, int *place)
+{
+    for (size_t i = 0; i < proposalList.size(); ++i) {
+        if (proposalList[i].id != id)
+            continue;
+        *word = proposalList[i];
+        *place = int(i);
+        proposalList.erase(proposalList.begin() + long(i));
+        if (proposalPicked == id)
+            proposalPicked = 0;
+        emit proposalsChanged();
+        emit changed();
+        return true;
+    }
+    return false;
+}
+
+void NxPageDocument::putProposal(const NxProposedWord &word, int place)
+{
+    place = std::clamp(place, 0, int(proposalList.size()));
+    proposalList.insert(proposalList.begin() + place, word);
+    emit proposalsChanged();
+    emit changed();
 }
 
 void NxPageDocument::select(int index)
@@ -161,6 +231,7 @@ bool NxPageDocument::push(NxPageCommand *command)
         return false;
     if (readOnly) {
         delete command;
+        emit commandRefused();
         return false;
     }
     // Pushing below the saved state throws that state off the stack.
@@ -403,7 +474,7 @@ void NxPageDocument::saveStarted()
     tickets.push_back(std::move(t));
 }
 
-void NxPageDocument::saveFinished(const NxSaveOutcome &outcome)
+void NxPageDocument::saveFinished(const NxSaveReport &outcome)
 {
     if (tickets.empty())
         return;
@@ -701,6 +772,15 @@ int NxPageDocument::restoreJournal(QDateTime *written, QString *stalePath, int *
     else
         journal->rewrite(journalBase(), image, kept);
     return applied;
+}
+
+int NxPageDocument::regionIndexAt(const QPointF &p) const
+{
+    for (int i = regionCount() - 1; i >= 0; --i) {
+        if (region(i).contains(p))
+            return i;
+    }
+    return -1;
 }
 
 } // namespace mrk

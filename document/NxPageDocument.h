@@ -1,12 +1,15 @@
 #pragma once
 
 #include "document/NxPageJournal.h"
+#include "document/NxProposedWord.h"
 #include "gttool/NxGT.h"
+#include "gttool/NxSaveReport.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 
@@ -24,21 +27,6 @@ namespace mrk {
 class NxPageCommand;
 class NxPageLock;
 struct NxPageStep;
-
-// What a finished save reports back to the page it came from.
-struct NxSaveOutcome
-{
-    bool written = false;
-    // Hex SHA-1 of the file as written; empty when unknown.
-    std::string digest;
-    // The region tree now in the file and, for each region of the saved page
-    // in order, the index of its word in that tree; null/empty when unknown.
-    std::shared_ptr<const NxFontAttr> source;
-    std::vector<int> sourceWords;
-    // For a page of another tool's PAGE file: for each region of the saved
-    // page in order, the id of its element in the file as written.
-    std::vector<std::string> regionIds;
-};
 
 // The ground truth of one page while it is open: the page, its undo stack,
 // the picked region, the modified state and the crash journal. The view, the
@@ -58,6 +46,9 @@ public:
     const NxGT &page() const { return *gt; }
     int regionCount() const { return int(gt->regions.size()); }
     const NxGtRegion &region(int index) const { return gt->regions[size_t(index)]; }
+    // The region whose outline holds imagePoint, the later one where regions
+    // overlap (it is drawn on top); -1 = none.
+    int regionIndexAt(const QPointF &imagePoint) const;
     QString imagePath() const { return image; }
     QString xmlPath() const { return xml; }
     QUndoStack *undoStack() const { return stack; }
@@ -104,7 +95,7 @@ public:
     std::unique_ptr<NxGT> snapshotForSave() const;
     // Called when that copy is handed to the writer; saves end in order.
     void saveStarted();
-    void saveFinished(const NxSaveOutcome &outcome);
+    void saveFinished(const NxSaveReport &outcome);
     // Saves handed out and not yet finished.
     int pendingSaves() const { return int(tickets.size()); }
     // Drops the unsaved changes: the page counts as saved as it is and its
@@ -132,6 +123,21 @@ public:
     // not undoable and not saved.
     void replaceReferenceText(const NxPageText &text);
 
+    // Words proposed for the page and not yet accepted or rejected, in the
+    // page's order. A new list replaces the old one; it stays with the page
+    // while the session keeps the page, and is never saved.
+    const std::vector<NxProposedWord> &proposals() const { return proposalList; }
+    void setProposals(std::vector<NxProposedWord> list);
+    // The picked proposal's id, 0 = none.
+    int pickedProposal() const { return proposalPicked; }
+    void pickProposal(int id);
+    // A proposal's box adjusted before it is accepted (image pixels).
+    void setProposalBox(int id, const QRectF &box);
+    // For the proposal commands: takes a proposal out of the list (its
+    // place in *place) / puts it back there.
+    bool takeProposal(int id, NxProposedWord *word, int *place);
+    void putProposal(const NxProposedWord &word, int place);
+
     // Applied by the commands only. A region inserted without an identity
     // gets one, written back into the step.
     void apply(NxPageStep &step);
@@ -152,6 +158,10 @@ signals:
     void newRegionTypeChanged(int contentType);
     void modifiedChanged(bool modified);
     void readOnlyChanged(bool readOnly);
+    // A command was pushed while the page is read-only and was dropped.
+    void commandRefused();
+    // The proposals or the picked one changed.
+    void proposalsChanged();
     // Any change of the page: a repaint is due.
     void changed();
 
@@ -185,6 +195,9 @@ private:
     std::unique_ptr<NxPageJournal> journal;
     std::unique_ptr<NxPageLock> lock;
     bool unlockPending = false;
+    std::vector<NxProposedWord> proposalList;
+    int proposalPicked = 0;
+    int nextProposalId = 1;
     int selected = -1;
     int lineSelected = -1;
     int nextType = -1;

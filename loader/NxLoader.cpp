@@ -281,6 +281,38 @@ void NxLoader::collectRefusedValues(const QString& name, const NxFontAttr& root,
     read->errors << message;
 }
 
+std::unique_ptr<NxGT> NxLoader::readGroundTruth(const QFileInfo& imageFile, QString* error)
+{
+    std::shared_ptr<PageRead> read = readPage(imageFile, nullptr);
+    if (!read->errors.isEmpty()) {
+        *error = read->errors.first().section('\n', 0, 0);
+        return nullptr;
+    }
+    if (!read->gt)
+        return std::make_unique<NxGT>(imageFile.fileName().toStdString());
+    read->gt->filename = imageFile.fileName().toStdString();
+    return std::move(read->gt);
+}
+
+bool NxLoader::writeGroundTruth(const QFileInfo& imageFile, const NxGT& page, QString* error)
+{
+    if (!page.pageFile.empty()) {
+        const NxPatchResult result
+            = NxPagePatcher::patch(QString::fromStdString(page.pageFile), page, page.pageSourceIds);
+        if (!result.ok())
+            *error = "cannot write " + QString::fromStdString(page.pageFile) + " (" + result.error + ")";
+        return result.ok();
+    }
+    const QString path = xmlFileOf(imageFile).absoluteFilePath();
+    NxGtWriter writer(page, path);
+    if (writer.write())
+        return true;
+    *error = "cannot write " + path + (writer.errorText().isEmpty() ? QString() : " (" + writer.errorText() + ")");
+    if (!writer.recoveryPath().isEmpty())
+        *error += "; the page went to " + writer.recoveryPath();
+    return false;
+}
+
 void NxLoader::readPageXml(const QFileInfo& imageFile, const NxSaveTracker* saves, PageRead* read)
 {
     // Another tool's PAGE file stands in for a ground truth of our own.
@@ -441,7 +473,6 @@ void NxLoader::saveXmlIntern(const QFileInfo& target, std::shared_ptr<const NxGT
         report.digest = fileDigest(report.xmlPath);
         report.source = writer.writtenSource();
         report.sourceWords = writer.writtenSourceWords();
-        emit gtStoredSignal(QString::fromStdString(page->filename), report.source, report.sourceWords);
     } else {
         report.error = writer.errorText();
     }
@@ -456,10 +487,7 @@ void NxLoader::saveXmlIntern(const QFileInfo& target, std::shared_ptr<const NxGT
         qCDebug(lcLoader).noquote() << message;
         emit newErrorDialog(message, tr("Error"));
     }
-    // The page learns first, so that whoever waits for xmlSavedSignal finds
-    // it up to date.
     emit saveReportSignal(report);
-    emit xmlSavedSignal(target.absoluteFilePath(), written);
 }
 
 void NxLoader::savePageXmlIntern(const QFileInfo& target, const NxGT& page)
@@ -483,7 +511,6 @@ void NxLoader::savePageXmlIntern(const QFileInfo& target, const NxGT& page)
                             tr("Error"));
     }
     emit saveReportSignal(report);
-    emit xmlSavedSignal(report.xmlPath, report.written);
 }
 
 } // namespace mrk

@@ -4,7 +4,7 @@
 #include "gttool/NxGT.h"
 #include "gttool/NxLineXml.h"
 #include "loader/NxImageLoader.h"
-#include "loader/NxSaveReport.h"
+#include "gttool/NxSaveReport.h"
 #include "loader/NxSaveTracker.h"
 
 #include <QFileInfo>
@@ -42,6 +42,16 @@ public:
     // followed by "_attributes.xml", in the image's folder.
     static QFileInfo xmlFileOf(const QFileInfo& imageFile);
 
+    // For commands without a window, on any thread: the page's ground truth
+    // as a load reads it (its own file, else its PAGE file, else an empty
+    // page named after the image). Null with error set when a file is there
+    // but cannot be read, so that a batch never writes over it.
+    static std::unique_ptr<NxGT> readGroundTruth(const QFileInfo& imageFile, QString* error);
+    // Writes the page into the file it was read from, as a save does (its
+    // PAGE file when it came from one, its own file otherwise); false with
+    // error set when it could not.
+    static bool writeGroundTruth(const QFileInfo& imageFile, const NxGT& page, QString* error);
+
     // Reads the ground truth of imageFile into a new page bound to its
     // reference text, in the caller's thread; *gt stays null when there is no
     // ground-truth file. A file that cannot be read (damaged, cut off, too
@@ -61,21 +71,14 @@ signals:
     // A new image and the page read for it, or null when it has none. The
     // receiver owns the page and deletes it when it is replaced.
     void updateImageXmlSignal(QImage img, mrk::NxGT* gt);
-    // A save ended. xmlPath: the ground-truth file aimed at; written: whether
-    // it now holds the page (otherwise a recovery copy may, see newErrorDialog).
-    void xmlSavedSignal(QString xmlPath, bool written);
-    // A save wrote the page: from now on the file holds source, the region
-    // tree a load of it returns. imageFileName: the image's file name, without
-    // folder, as NxGT::filename holds it. sourceWords: for each region of the
-    // saved page, in order, the position of its word among the words of
-    // source (collectByType(source->children, 1) order), -1 for none. A page
-    // that is saved again must take both over (NxGT::source and
+    // A save ended; report.written: whether the file now holds the page
+    // (otherwise a recovery copy may, see newErrorDialog). When it did, the
+    // file holds report.source, the region tree a load of it returns, and
+    // report.sourceWords gives for each region of the saved page, in order,
+    // the position of its word among the words of source
+    // (collectByType(source->children, 1) order), -1 for none. A page that is
+    // saved again must take both over (NxGT::source and
     // NxGtRegion::sourceWord), or the next save finds the file changed.
-    // Emitted before saveReportSignal, which carries the same.
-    void gtStoredSignal(QString imageFileName, std::shared_ptr<const NxFontAttr> source,
-                        std::vector<int> sourceWords);
-    // The same save told in full, right before xmlSavedSignal, so that the
-    // page is up to date for whoever waits for that.
     void saveReportSignal(mrk::NxSaveReport report);
 
 public slots:

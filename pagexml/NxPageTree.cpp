@@ -1,5 +1,6 @@
 #include "pagexml/NxPageTree.h"
 
+#include "gttool/NxContentType.h"
 #include "pagexml/NxLibXml.h"
 
 #include <QRegularExpression>
@@ -362,20 +363,13 @@ int NxPageTree::contentTypeOf(const xmlNode* element) const
             continue;
         if (!NxLibXml::hasAttribute(node, "custom") && !NxLibXml::hasAttribute(node, "production"))
             continue;
-        const QString structure = customValue(NxLibXml::attribute(node, "custom"), "structure", "type");
-        if (structure == "signature")
-            return 3;
-        if (structure == "image")
-            return 4;
-        if (structure == "other")
-            return 5;
-        if (structure == "registration-number")
-            return 6;
-        const QString production = NxLibXml::attribute(node, "production");
-        if (production == "printed" || production == "typewritten")
-            return 1;
-        if (production.startsWith("handwritten-") || production == "medieval-manuscript")
-            return 2;
+        const int structure =
+            NxContentType::fromPageStructure(customValue(NxLibXml::attribute(node, "custom"), "structure", "type"));
+        if (structure >= 0)
+            return structure;
+        const int production = NxContentType::fromPageProduction(NxLibXml::attribute(node, "production"));
+        if (production >= 0)
+            return production;
     }
     return -1;
 }

@@ -10,6 +10,12 @@ PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-image-formats-plugins
           libtinyxml-dev libopencv-core-dev libxml2-utils)
 # Ground-truth saves patch files in place with libxml2.
 PACKAGES+=(libxml2-dev)
+# Word proposals: Tesseract with its English, German and Fraktur models, and
+# OpenCV's image processing for handwriting; handwriting-like fonts for the
+# pages the tests and the benchmark draw.
+PACKAGES+=(libtesseract-dev tesseract-ocr-eng tesseract-ocr-deu tesseract-ocr-script-frak
+           libopencv-imgproc-dev fonts-dejavu-core fonts-urw-base35
+           fonts-dkg-handwriting fonts-breip fonts-humor-sans fonts-femkeklaver)
 # JPEG 2000 pages are decoded with OpenJPEG.
 PACKAGES+=(libopenjp2-7-dev)
 # Translations: lupdate and lrelease, CMake's LinguistTools, and Qt's own

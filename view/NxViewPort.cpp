@@ -25,7 +25,12 @@
 
 namespace mrk {
 
-NxViewPort::NxViewPort(QWidget *parent, Qt::WindowFlags /*flags*/)
+NxViewPort::NxViewPort(QWidget *parent, Qt::WindowFlags flags)
+    : NxViewPort(std::make_unique<NxImageLoader>(QFileInfo()), parent, flags)
+{
+}
+
+NxViewPort::NxViewPort(std::unique_ptr<NxImageLoader> pageLoader, QWidget *parent, Qt::WindowFlags /*flags*/)
     : QGraphicsView()
     , doubleClickTarget(parent)
 {
@@ -49,7 +54,7 @@ NxViewPort::NxViewPort(QWidget *parent, Qt::WindowFlags /*flags*/)
 
     readSettings();
 
-    setLoader(new NxImageLoader(QFileInfo()));
+    setLoader(pageLoader.release());
 }
 
 NxViewPort::~NxViewPort()

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QTransform>
 
+#include <memory>
+
 class QPainter;
 
 namespace mrk {
@@ -31,6 +33,8 @@ class NxViewPort : public QGraphicsView
 
 public:
     explicit NxViewPort(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    // A view on the pages of a loader of the caller's kind, which the view owns.
+    NxViewPort(std::unique_ptr<NxImageLoader> loader, QWidget *parent, Qt::WindowFlags flags = Qt::WindowFlags());
     ~NxViewPort() override;
 
     // The loader the view owns; the main window opens folders and saves through it.

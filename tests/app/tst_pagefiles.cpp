@@ -6,6 +6,7 @@
 #include "gttool/NxTrainData.h"
 #include "loader/NxImageLoader.h"
 #include "panels/NxGtWidget.h"
+#include "session/NxPageSession.h"
 #include "view/NxViewPortGt.h"
 
 #include <QFile>
@@ -131,10 +132,10 @@ class TestPageFiles : public QObject
     }
     void saveNow()
     {
-        QSignalSpy saved(view(), &NxViewPortGt::pageSavedSignal);
+        QSignalSpy saved(view()->session(), &NxPageSession::pageSavedSignal);
         key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
         QTRY_COMPARE(saved.count(), 1);
-        QVERIFY(saved.first().at(1).toBool());
+        QVERIFY(saved.first().at(0).value<NxSaveReport>().written);
     }
     QByteArray file() const
     {

@@ -169,12 +169,15 @@ bool sameRegions(const NxGT& a, const NxGT& b)
 }
 
 // Takes over what a save reports, as the page document does.
+// What a page takes over from a save that wrote it.
 void takeOver(NxGT& page, const QList<QVariant>& stored)
 {
-    page.source = stored.at(1).value<std::shared_ptr<const NxFontAttr>>();
-    const std::vector<int> words = stored.at(2).value<std::vector<int>>();
-    for (size_t i = 0; i < page.regions.size() && i < words.size(); ++i)
-        page.regions[i].sourceWord = words[i];
+    const mrk::NxSaveReport report = stored.at(0).value<mrk::NxSaveReport>();
+    if (!report.written)
+        return;
+    page.source = report.source;
+    for (size_t i = 0; i < page.regions.size() && i < report.sourceWords.size(); ++i)
+        page.regions[i].sourceWord = report.sourceWords[i];
 }
 
 QStringList leftovers(const QString& folder, const QString& prefix = QString())
@@ -244,7 +247,7 @@ private slots:
 
         NxLoader loader;
         Recorder rec(&loader);
-        QSignalSpy stored(&loader, &NxLoader::gtStoredSignal);
+        QSignalSpy stored(&loader, &NxLoader::saveReportSignal);
         NxGT* loaded = loadPage(loader, rec, at("keep-1.png"));
         QVERIFY(loaded);
         QVERIFY2(rec.errors.isEmpty(), qPrintable(rec.errors.join("\n")));
@@ -300,7 +303,7 @@ private slots:
         QVERIFY(writeBytes(xml, handWritten));
         NxLoader loader;
         Recorder rec(&loader);
-        QSignalSpy stored(&loader, &NxLoader::gtStoredSignal);
+        QSignalSpy stored(&loader, &NxLoader::saveReportSignal);
         NxGT* loaded = loadPage(loader, rec, at("twice-1.png"));
         QVERIFY(loaded);
 
@@ -309,7 +312,7 @@ private slots:
         page.regions.push_back(drawnRegion("first", 60, 40));
         QVERIFY(saveAndWait(loader, rec, &page));
         QCOMPARE(stored.size(), 1);
-        QCOMPARE(stored.at(0).at(0).toString(), QString("twice-1.png"));
+        QCOMPARE(stored.at(0).at(0).value<mrk::NxSaveReport>().xmlPath, at("twice-1_attributes.xml"));
         takeOver(page, stored.at(0));
 
         // Each region knows its word in the file now.
@@ -593,7 +596,7 @@ private slots:
         NxLoader loader;
         Recorder rec(&loader);
         QVERIFY(!loadPage(loader, rec, image));
-        QSignalSpy stored(&loader, &NxLoader::gtStoredSignal);
+        QSignalSpy stored(&loader, &NxLoader::saveReportSignal);
         NxGT page(QFileInfo(image).fileName().toStdString());
         page.regions.push_back(drawnRegion("long", 5, 5));
         for (int save = 0; save < 2; ++save) {

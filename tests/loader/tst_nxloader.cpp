@@ -2,7 +2,7 @@
 #include "tst_nxloader_kit.h"
 
 #include "gttool/NxReferenceTexts.h"
-#include "loader/NxSaveReport.h"
+#include "gttool/NxSaveReport.h"
 
 #include <QDir>
 #include <QObject>

@@ -42,10 +42,10 @@ public:
             events << "error " + title + ": " + msg;
             errors << title + ": " + msg;
         });
-        connect(loader, &L::xmlSavedSignal, this, [this](const QString& path, bool written) {
-            events << QString("saved %1").arg(written);
-            saved << path;
-            savedOk << written;
+        connect(loader, &L::saveReportSignal, this, [this](const mrk::NxSaveReport& report) {
+            events << QString("saved %1").arg(report.written);
+            saved << report.xmlPath;
+            savedOk << report.written;
         });
     }
 

@@ -11,7 +11,8 @@ class NxFontAttr;
 
 namespace mrk {
 
-// What the loader thread tells about one finished save of a page.
+// One finished save of a page, as the writer tells it: the page's document
+// takes the file's new state from it, the window and the view the outcome.
 struct NxSaveReport
 {
     QString xmlPath;
