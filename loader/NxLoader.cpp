@@ -316,13 +316,29 @@ bool NxLoader::writeGroundTruth(const QFileInfo& imageFile, const NxGT& page, QS
 void NxLoader::readPageXml(const QFileInfo& imageFile, const NxSaveTracker* saves, PageRead* read)
 {
     // Another tool's PAGE file stands in for a ground truth of our own.
-    const QFileInfo pageFile = NxPageSource::pageFileOf(imageFile);
+    NxOcrFiles::Format format = NxOcrFiles::Format::Unknown;
+    const QFileInfo pageFile = NxPageSource::otherFileOf(imageFile, &format);
     if (pageFile.filePath().isEmpty())
         return;
     read->pagePath = pageFile.absoluteFilePath();
     if (saves)
         read->pageGeneration = saves->state(read->pagePath).generation;
     read->pageStamp = NxFileStamp::of(read->pagePath);
+    if (format != NxOcrFiles::Format::Page) {
+        // An OCR engine's words: read here, saved in the page's own file.
+        auto page = std::make_unique<NxGT>();
+        QString error;
+        QString note;
+        if (!NxPageSource::readOcrFile(imageFile, pageFile, format, page.get(), &error, &note)) {
+            read->errors << tr("The OCR file %1 could not be read (%2).\nThe page opens without it; saving will not "
+                               "touch it.")
+                                .arg(read->pagePath, error);
+            return;
+        }
+        read->gt = std::move(page);
+        read->note = read->note.isEmpty() ? note : read->note + "\n" + note;
+        return;
+    }
     NxPageImport import = NxPageXml::read(read->pagePath);
     if (!import.ok()) {
         read->errors << tr("The PAGE file %1 could not be read (%2).\nThe page opens without it; saving will not touch it.")
@@ -342,6 +358,9 @@ void NxLoader::readPageXml(const QFileInfo& imageFile, const NxSaveTracker* save
     read->gt->pageSourceIds = import.sourceIds;
     read->gt->pageVersion = import.version.toStdString();
     read->gt->fileDigest = fileDigest(import.path);
+    const QString fitted = NxPageSource::fitToImage(imageFile, read->gt.get());
+    if (!fitted.isEmpty())
+        read->note = read->note.isEmpty() ? fitted : read->note + "\n" + fitted;
 }
 
 void NxLoader::bindPage(NxPageText text, NxGT* gt)
@@ -378,7 +397,7 @@ bool NxLoader::extraUsable(const QFileInfo& image, const NxPageExtra& extra) con
     if (read.xmlStamp.exists())
         return true;
     // Read from another tool's file: still the same file, unchanged.
-    const QFileInfo pageFile = NxPageSource::pageFileOf(image);
+    const QFileInfo pageFile = NxPageSource::otherFileOf(image);
     const QString pagePath = pageFile.filePath().isEmpty() ? QString() : pageFile.absoluteFilePath();
     if (pagePath != read.pagePath)
         return false;
@@ -393,7 +412,7 @@ bool NxLoader::extraBlocked(const QFileInfo& image) const
 {
     if (saves.state(xmlFileOf(image).absoluteFilePath()).pending > 0)
         return true;
-    const QFileInfo pageFile = NxPageSource::pageFileOf(image);
+    const QFileInfo pageFile = NxPageSource::otherFileOf(image);
     return !pageFile.filePath().isEmpty() && saves.state(pageFile.absoluteFilePath()).pending > 0;
 }
 

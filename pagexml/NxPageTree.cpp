@@ -16,6 +16,9 @@ namespace mrk {
 namespace {
 
 const char pageNamespacePrefix[] = "http://schema.primaresearch.org/PAGE/gts/pagecontent/";
+// Some tools write the scheme as https; the schema is the same, and a patched
+// file keeps the spelling it came with.
+const char securePageNamespacePrefix[] = "https://schema.primaresearch.org/PAGE/gts/pagecontent/";
 
 // Versions whose Coords hold Point children.
 bool isPointVersion(const QString& version)
@@ -47,11 +50,14 @@ NxPageTree::NxPageTree(xmlDoc* document)
     nsHref = root->ns ? root->ns->href : nullptr;
     const QString uri = namespaceUri();
     if (!uri.isEmpty()) {
-        if (!uri.startsWith(pageNamespacePrefix)) {
+        const char* prefix = uri.startsWith(pageNamespacePrefix)         ? pageNamespacePrefix
+                             : uri.startsWith(securePageNamespacePrefix) ? securePageNamespacePrefix
+                                                                         : nullptr;
+        if (!prefix) {
             errorText = "it is not a PAGE file (unknown namespace " + uri + ")";
             return;
         }
-        const QString version = uri.mid(int(std::strlen(pageNamespacePrefix)));
+        const QString version = uri.mid(int(std::strlen(prefix)));
         static const QRegularExpression date("^\\d{4}-\\d{2}-\\d{2}$");
         if (date.match(version).hasMatch())
             versionText = version;
