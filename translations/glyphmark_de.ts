@@ -35,6 +35,21 @@
     </message>
 </context>
 <context>
+    <name>NxPageSource</name>
+    <message>
+        <source>%1 describes an image of %2 x %3 pixels, but this image has %4 x %5 and another shape: its regions may lie in the wrong place</source>
+        <translation>%1 beschreibt ein Bild von %2 x %3 Pixeln, dieses Bild hat aber %4 x %5 und eine andere Form: Seine Regionen können an der falschen Stelle liegen</translation>
+    </message>
+    <message>
+        <source>%1 describes this image at %2 x %3 pixels: its regions are scaled to the image&apos;s %4 x %5 and saved back at the file&apos;s size</source>
+        <translation>%1 beschreibt dieses Bild mit %2 x %3 Pixeln: Seine Regionen werden auf die %4 x %5 des Bildes skaliert und in der Größe der Datei zurückgespeichert</translation>
+    </message>
+    <message>
+        <source>The words come from %1 (%2); saving writes %3 beside it and leaves %1 untouched</source>
+        <translation>Die Wörter stammen aus %1 (%2); beim Speichern wird %3 daneben geschrieben und %1 bleibt unverändert</translation>
+    </message>
+</context>
+<context>
     <name>NxPolygonTool</name>
     <message>
         <source>Draw Polygon</source>
@@ -915,6 +930,12 @@ Die Datei ist unverändert; die Änderungen sind noch auf dem Bildschirm.</trans
     <message>
         <source>Values that are not numbers or lie far outside any page are left out of the page.</source>
         <translation>Werte, die keine Zahlen sind oder weit außerhalb jeder Seite liegen, werden nicht in die Seite übernommen.</translation>
+    </message>
+    <message>
+        <source>The OCR file %1 could not be read (%2).
+The page opens without it; saving will not touch it.</source>
+        <translation>Die OCR-Datei %1 ließ sich nicht lesen (%2).
+Die Seite öffnet sich ohne sie; beim Speichern bleibt sie unberührt.</translation>
     </message>
 </context>
 <context>
