@@ -2,6 +2,7 @@
 
 #include "loader/NxImageLoader.h"
 #include "pagexml/NxLibXml.h"
+#include "session/NxPageSession.h"
 #include "training/NxCorpusReport.h"
 #include "view/NxViewPortGt.h"
 
@@ -48,7 +49,7 @@ void NxCorpusReportAction::askAndStart()
         return;
     // The page on screen as the user sees it: its save runs in the loader
     // while the dialogs are open.
-    view->saveGroundTruth();
+    view->session()->saveNow();
     const QFileInfo image = view->getLoader()->getFile();
     QString folder = image.fileName().isEmpty() ? QString() : image.absolutePath();
     if (folder.isEmpty()) {

@@ -6,6 +6,7 @@
 #include "view/NxViewPort.h"
 #include "widgets/NxAccelerators.h"
 #include "widgets/NxMenuBar.h"
+#include "widgets/NxRecentNotesDialog.h"
 #include "widgets/NxSplashScreen.h"
 
 #include <QAction>
@@ -304,6 +305,18 @@ void NxDirViewer::createMenu()
     fileMenu->addAction(fileActions[file_reload]);
     fileMenu->addAction(fileActions[file_prev]);
     fileMenu->addAction(fileActions[file_next]);
+    fileMenu->addSeparator();
+    // Notes go by in seconds; what they said can be read again here.
+    QAction *recentNotes = fileMenu->addAction(tr("Recent Notes"));
+    recentNotes->setObjectName("recentNotesAction");
+    connect(recentNotes, &QAction::triggered, this, [this] {
+        NxViewPort *view = imageView();
+        if (!view)
+            return;
+        auto *dialog = new NxRecentNotesDialog(view->noteBoard(), this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->show();
+    });
     fileMenu->addSeparator();
     fileMenu->addAction(fileActions[file_exit]);
 

@@ -13,6 +13,7 @@
 #include "view/NxViewPortGt.h"
 
 #include "document/NxPageDocument.h"
+#include "session/NxPageSession.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -67,8 +68,9 @@ NxDirViewerGt::NxDirViewerGt(QWidget *parent, Qt::WindowFlags flags, const QStri
     connect(view, &NxViewPort::windowTitleSignal, this,
             qOverload<QString, QString>(&NxDirViewer::setWindowTitle));
     connect(view, &NxViewPortGt::enableRotationSignal, this, &NxDirViewerGt::enableRotation);
-    connect(view, &NxViewPortGt::documentChangedSignal, this, &NxDirViewerGt::documentChanged);
-    connect(view, &NxViewPortGt::pageSavedSignal, this, &NxDirViewerGt::pageSaved);
+    NxPageSession *session = view->session();
+    connect(session, &NxPageSession::documentChangedSignal, this, &NxDirViewerGt::documentChanged);
+    connect(session, &NxPageSession::pageSavedSignal, this, &NxDirViewerGt::pageSaved);
     connect(view, &NxViewPortGt::toolChangedSignal, this, &NxDirViewerGt::toolChanged);
 
     // The keys belong to the page from the start.
@@ -106,7 +108,6 @@ void NxDirViewerGt::createLayout()
     regions = new NxRegionList;
     // The same small type as the panels beside it.
     regions->setFont(panels->font());
-    regions->setContentTypes(view->typeNameList(), view->typeColorList());
     for (QWidget *side : {static_cast<QWidget *>(panels), static_cast<QWidget *>(regions)}) {
         for (QAbstractButton *button : side->findChildren<QAbstractButton *>())
             button->setFocusPolicy(Qt::NoFocus);
@@ -239,8 +240,8 @@ void NxDirViewerGt::connectView()
     connect(checkWords, &QAction::triggered, view, &NxViewPortGt::checkWords);
     connect(findWords, &QAction::triggered, view, &NxViewPortGt::findWords);
     connect(fileActions[file_print], &QAction::triggered, view, &NxViewPort::printImage);
-    connect(saveGt, &QAction::triggered, view, &NxViewPortGt::saveGroundTruth);
-    connect(makeEditable, &QAction::triggered, view, &NxViewPortGt::makeEditable);
+    connect(saveGt, &QAction::triggered, view->session(), &NxPageSession::saveNow);
+    connect(makeEditable, &QAction::triggered, view->session(), &NxPageSession::makeEditable);
     // Undo goes through the view, which first ends a drag or a shape half drawn.
     disconnect(undo, &QAction::triggered, nullptr, nullptr);
     disconnect(redo, &QAction::triggered, nullptr, nullptr);
@@ -416,14 +417,14 @@ void NxDirViewerGt::showReadOnly(bool readOnly)
 void NxDirViewerGt::closeEvent(QCloseEvent *event)
 {
     if (!closeApproved) {
-        view->saveAllPages();
-        if (view->pendingSaves() > 0) {
+        view->session()->saveAll();
+        if (view->session()->pendingSaves() > 0) {
             // The window stays until the saves have ended; pageSaved() goes on.
             closing = true;
             event->ignore();
             return;
         }
-        if (view->hasUnsavedPages() && !resolveUnsaved()) {
+        if (view->session()->hasUnsavedPages() && !resolveUnsaved()) {
             event->ignore();
             return;
         }
@@ -440,14 +441,13 @@ void NxDirViewerGt::closeEvent(QCloseEvent *event)
     }
 }
 
-void NxDirViewerGt::pageSaved(QString xmlPath, bool written, QString error)
+void NxDirViewerGt::pageSaved(const NxSaveReport &report)
 {
-    Q_UNUSED(error);
-    if (!copyTarget.isEmpty() && xmlPath == QFileInfo(copyTarget).absoluteFilePath()) {
+    if (!copyTarget.isEmpty() && report.xmlPath == QFileInfo(copyTarget).absoluteFilePath()) {
         copyTarget.clear();
-        if (written) {
+        if (report.written) {
             // The changes are safe in the copy; the page's own file stays as it was.
-            view->discardAllChanges();
+            view->session()->discardAll();
             closeApproved = true;
             close();
         } else if (resolveUnsaved()) {
@@ -456,10 +456,10 @@ void NxDirViewerGt::pageSaved(QString xmlPath, bool written, QString error)
         }
         return;
     }
-    if (!closing || view->pendingSaves() > 0)
+    if (!closing || view->session()->pendingSaves() > 0)
         return;
     closing = false;
-    if (!view->hasUnsavedPages() || resolveUnsaved()) {
+    if (!view->session()->hasUnsavedPages() || resolveUnsaved()) {
         closeApproved = true;
         close();
     }
@@ -478,9 +478,9 @@ bool NxDirViewerGt::resolveUnsaved()
     box.exec();
 
     if (box.clickedButton() == retry) {
-        view->saveAllPages();
-        closing = view->pendingSaves() > 0;
-        return !closing && !view->hasUnsavedPages();
+        view->session()->saveAll();
+        closing = view->session()->pendingSaves() > 0;
+        return !closing && !view->session()->hasUnsavedPages();
     }
     if (box.clickedButton() == copy) {
         const QString target = QFileDialog::getSaveFileName(this, tr("Save a Copy of the Ground Truth"),
@@ -488,11 +488,11 @@ bool NxDirViewerGt::resolveUnsaved()
         if (target.isEmpty())
             return false;
         copyTarget = target;
-        view->savePageCopy(target);
+        view->session()->saveCopy(target);
         return false;
     }
     if (box.clickedButton() == discard) {
-        view->discardAllChanges();
+        view->session()->discardAll();
         return true;
     }
     return false;

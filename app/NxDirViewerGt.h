@@ -11,6 +11,7 @@ namespace mrk {
 class NxPageDocument;
 class NxReferenceTextPane;
 class NxRegionList;
+struct NxSaveReport;
 
 // The main window of the annotation tool: the base window around the
 // ground-truth view, with the drawing tools, printing and the rotation lock.
@@ -70,7 +71,7 @@ private:
     void focusPage();
     // Whether widget lies in the panels or the region list.
     bool besideThePage(const QWidget *widget) const;
-    void pageSaved(QString xmlPath, bool written, QString error);
+    void pageSaved(const NxSaveReport &report);
     void showReadOnly(bool readOnly);
     // Asks what to do with changes that could not be saved; true when the
     // window may close now.

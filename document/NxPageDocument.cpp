@@ -231,6 +231,7 @@ bool NxPageDocument::push(NxPageCommand *command)
         return false;
     if (readOnly) {
         delete command;
+        emit commandRefused();
         return false;
     }
     // Pushing below the saved state throws that state off the stack.
@@ -302,9 +303,33 @@ void NxPageDocument::appendJournal(const QJsonObject &record)
         return;
     const QByteArray line = QJsonDocument(record).toJson(QJsonDocument::Compact);
     journalRecords.append(line);
+    if (!journalError.isEmpty()) {
+        rewriteJournal();
+        return;
+    }
     // The header is written once per journal; a page of many regions is not
     // described again for every edit.
-    journal->append(line, journal->isStarted() ? NxPageJournal::Base() : journalBase(), image);
+    journalWritten(journal->append(line, journal->isStarted() ? NxPageJournal::Base() : journalBase(), image));
+}
+
+void NxPageDocument::rewriteJournal()
+{
+    if (journalRecords.isEmpty()) {
+        journal->remove();
+        journalWritten(true);
+        return;
+    }
+    journalWritten(journal->rewrite(journalBase(), image, journalRecords));
+}
+
+void NxPageDocument::journalWritten(bool ok)
+{
+    const QString cause = ok ? QString() : (journal->errorText().isEmpty() ? tr("unknown cause") : journal->errorText());
+    if (ok && journalError.isEmpty())
+        return;
+    journalError = cause;
+    // Every failure is told: each edit it leaves unprotected is a reason to save.
+    emit journalProtectionChanged(ok, cause);
 }
 
 NxPageJournal::Base NxPageDocument::journalBase() const
@@ -473,7 +498,7 @@ void NxPageDocument::saveStarted()
     tickets.push_back(std::move(t));
 }
 
-void NxPageDocument::saveFinished(const NxSaveOutcome &outcome)
+void NxPageDocument::saveFinished(const NxSaveReport &outcome)
 {
     if (tickets.empty())
         return;
@@ -517,10 +542,7 @@ void NxPageDocument::saveFinished(const NxSaveOutcome &outcome)
     journalRecords.erase(journalRecords.begin(), journalRecords.begin() + covered);
     for (Ticket &later : tickets)
         later.journalEntries = std::max(0, later.journalEntries - covered);
-    if (journalRecords.isEmpty())
-        journal->remove();
-    else
-        journal->rewrite(journalBase(), image, journalRecords);
+    rewriteJournal();
     updateModified();
 }
 
@@ -528,6 +550,7 @@ void NxPageDocument::discardJournal()
 {
     journal->remove();
     journalRecords.clear();
+    journalWritten(true);
     for (Ticket &t : tickets)
         t.journalEntries = 0;
     savedIndex = stack->index();
@@ -766,11 +789,17 @@ int NxPageDocument::restoreJournal(QDateTime *written, QString *stalePath, int *
             *refused = std::max(left, 1);
     }
     journalRecords = kept;
-    if (kept.isEmpty())
-        journal->remove();
-    else
-        journal->rewrite(journalBase(), image, kept);
+    rewriteJournal();
     return applied;
+}
+
+int NxPageDocument::regionIndexAt(const QPointF &p) const
+{
+    for (int i = regionCount() - 1; i >= 0; --i) {
+        if (region(i).contains(p))
+            return i;
+    }
+    return -1;
 }
 
 } // namespace mrk

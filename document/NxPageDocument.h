@@ -3,11 +3,13 @@
 #include "document/NxPageJournal.h"
 #include "document/NxProposedWord.h"
 #include "gttool/NxGT.h"
+#include "gttool/NxSaveReport.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 
@@ -25,21 +27,6 @@ namespace mrk {
 class NxPageCommand;
 class NxPageLock;
 struct NxPageStep;
-
-// What a finished save reports back to the page it came from.
-struct NxSaveOutcome
-{
-    bool written = false;
-    // Hex SHA-1 of the file as written; empty when unknown.
-    std::string digest;
-    // The region tree now in the file and, for each region of the saved page
-    // in order, the index of its word in that tree; null/empty when unknown.
-    std::shared_ptr<const NxFontAttr> source;
-    std::vector<int> sourceWords;
-    // For a page of another tool's PAGE file: for each region of the saved
-    // page in order, the id of its element in the file as written.
-    std::vector<std::string> regionIds;
-};
 
 // The ground truth of one page while it is open: the page, its undo stack,
 // the picked region, the modified state and the crash journal. The view, the
@@ -59,6 +46,9 @@ public:
     const NxGT &page() const { return *gt; }
     int regionCount() const { return int(gt->regions.size()); }
     const NxGtRegion &region(int index) const { return gt->regions[size_t(index)]; }
+    // The region whose outline holds imagePoint, the later one where regions
+    // overlap (it is drawn on top); -1 = none.
+    int regionIndexAt(const QPointF &imagePoint) const;
     QString imagePath() const { return image; }
     QString xmlPath() const { return xml; }
     QUndoStack *undoStack() const { return stack; }
@@ -105,7 +95,7 @@ public:
     std::unique_ptr<NxGT> snapshotForSave() const;
     // Called when that copy is handed to the writer; saves end in order.
     void saveStarted();
-    void saveFinished(const NxSaveOutcome &outcome);
+    void saveFinished(const NxSaveReport &outcome);
     // Saves handed out and not yet finished.
     int pendingSaves() const { return int(tickets.size()); }
     // Drops the unsaved changes: the page counts as saved as it is and its
@@ -125,6 +115,11 @@ public:
     QString journalPath() const;
     // Records in the journal since the last save.
     int journalEntries() const { return int(journalRecords.size()); }
+    // Whether every unsaved edit is in the journal on disk; false after a
+    // journal write failed, until a write succeeds or a save takes them all.
+    bool journalProtects() const { return journalError.isEmpty(); }
+    // Why the last journal write failed; empty when it did not.
+    QString journalFailure() const { return journalError; }
 
     // The page's reference text with its splits marked: what the word
     // check, the word proposals and the text pane follow.
@@ -168,6 +163,11 @@ signals:
     void newRegionTypeChanged(int contentType);
     void modifiedChanged(bool modified);
     void readOnlyChanged(bool readOnly);
+    // A command was pushed while the page is read-only and was dropped.
+    void commandRefused();
+    // A journal write failed (protects false, cause: why; on every failed
+    // write), or the edits are safe again after one (protects true).
+    void journalProtectionChanged(bool protects, QString cause);
     // The proposals or the picked one changed.
     void proposalsChanged();
     // Any change of the page: a repaint is due.
@@ -194,6 +194,10 @@ private:
     void indexChanged(int index);
     void updateModified();
     void appendJournal(const QJsonObject &record);
+    // Writes the whole journal anew: after a failed write, what is on disk
+    // may lack records or end in a torn one.
+    void rewriteJournal();
+    void journalWritten(bool ok);
     void syncSelectedFlags();
 
     std::unique_ptr<NxGT> gt;
@@ -226,6 +230,7 @@ private:
     // The journal's records since the last save, as written.
     QList<QByteArray> journalRecords;
     bool restoring = false;
+    QString journalError;
 };
 
 } // namespace mrk

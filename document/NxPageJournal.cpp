@@ -10,6 +10,9 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <cstring>
+
 #include <unistd.h>
 
 namespace mrk {
@@ -25,13 +28,21 @@ QString journalFolder()
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/journal");
 }
 
+NxPageJournal::WriteFault writeFault;
+
 // Written data reaches the disk, not only the page cache, so that a power cut
 // loses no more than a crash.
-bool syncToDisk(QFile &f)
+bool syncToDisk(QFile &f, QString &error)
 {
-    if (!f.flush())
+    if (!f.flush()) {
+        error = f.errorString();
         return false;
-    return ::fdatasync(f.handle()) == 0;
+    }
+    if (::fdatasync(f.handle()) != 0) {
+        error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -64,9 +75,22 @@ QByteArray NxPageJournal::header(const Base &base, const QString &imagePath) con
     return QJsonDocument(h).toJson(QJsonDocument::Compact) + '\n';
 }
 
+void NxPageJournal::setWriteFault(WriteFault fault)
+{
+    writeFault = std::move(fault);
+}
+
 bool NxPageJournal::rewrite(const Base &base, const QString &imagePath, const QList<QByteArray> &records)
 {
-    QDir().mkpath(journalFolder());
+    if (writeFault) {
+        error = writeFault(file);
+        if (!error.isEmpty())
+            return false;
+    }
+    if (!QDir().mkpath(journalFolder())) {
+        error = QStringLiteral("the folder %1 cannot be made").arg(journalFolder());
+        return false;
+    }
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly)) {
         error = out.errorString();
@@ -87,15 +111,22 @@ bool NxPageJournal::append(const QByteArray &record, const Base &base, const QSt
 {
     if (!started)
         return rewrite(base, imagePath, {record});
+    if (writeFault) {
+        error = writeFault(file);
+        if (!error.isEmpty())
+            return false;
+    }
     QFile out(file);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Append)) {
         error = out.errorString();
         return false;
     }
-    if (out.write(record + '\n') != record.size() + 1 || !syncToDisk(out)) {
+    if (out.write(record + '\n') != record.size() + 1) {
         error = out.errorString();
         return false;
     }
+    if (!syncToDisk(out, error))
+        return false;
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <string>
 
 namespace mrk {
@@ -65,6 +66,11 @@ public:
     QString keepAside();
 
     QString errorText() const { return error; }
+
+    // For tests: asked before every write of any journal; a non-empty answer
+    // fails the write with that cause. An empty function ends it.
+    typedef std::function<QString(const QString &journalPath)> WriteFault;
+    static void setWriteFault(WriteFault fault);
 
 private:
     QByteArray header(const Base &base, const QString &imagePath) const;

@@ -1,41 +1,29 @@
 #include "gttool/NxContentTypes.h"
 
+#include "gttool/NxContentType.h"
+
 namespace mrk {
 
-namespace {
-
-struct Entry {
-    const char* name;
-    const char* tag;
-    QRgb colour;
-};
-
-// The colours the annotation view outlines regions in.
-const Entry entries[NxContentTypes::count] = {
-    {"Undefined", "undefined", qRgb(200, 0, 0)},
-    {"Printed", "printed", qRgb(51, 76, 96)},
-    {"Manuscript", "manuscript", qRgb(102, 151, 191)},
-    {"Signature", "signature", qRgb(163, 193, 217)},
-    {"Image", "image", qRgb(99, 126, 79)},
-    {"Other", "other", qRgb(202, 173, 148)},
-    {"Registration Number", "registration-number", qRgb(0, 0, 0)},
-};
-
-} // namespace
+static_assert(NxContentTypes::count == NxContentType::count, "one table of content types");
 
 QString NxContentTypes::name(int type)
 {
-    return QString::fromLatin1(entries[normalised(type)].name);
+    return QString::fromLatin1(NxContentType::of(type).name);
+}
+
+QString NxContentTypes::displayName(int type)
+{
+    return NxContentType::of(type).shownName();
 }
 
 QString NxContentTypes::tag(int type)
 {
-    return QString::fromLatin1(entries[normalised(type)].tag);
+    return name(type).toLower().replace(QLatin1Char(' '), QLatin1Char('-'));
 }
 
 QColor NxContentTypes::colour(int type)
 {
-    return QColor(entries[normalised(type)].colour);
+    return NxContentType::of(type).colour();
 }
 
 } // namespace mrk

@@ -3,6 +3,7 @@
 #include "gttool/NxGtToolLogging.h"
 #include "gttool/NxReferenceTexts.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -176,7 +177,7 @@ NxPageText NxCorpusTexts::readFile(const QString &path, qint64 maxBytes)
     QFile file(path);
     const qint64 size = file.size();
     if (size > maxBytes) {
-        text.problem = QStringLiteral("The reference text %1 is %2 MB, larger than the %3 MB a text may have "
+        text.problem = QCoreApplication::translate("mrk::NxCorpusTexts", "The reference text %1 is %2 MB, larger than the %3 MB a text may have "
                                       "(setting ReferenceTexts/maxTextMB); the page has no reference text.")
                            .arg(text.label)
                            .arg(double(size) / (1024 * 1024), 0, 'f', 1)
@@ -184,14 +185,14 @@ NxPageText NxCorpusTexts::readFile(const QString &path, qint64 maxBytes)
         return text;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        text.problem = QStringLiteral("The reference text %1 cannot be read (%2); the page has no reference text.")
+        text.problem = QCoreApplication::translate("mrk::NxCorpusTexts", "The reference text %1 cannot be read (%2); the page has no reference text.")
                            .arg(text.label, file.errorString());
         return text;
     }
     // Read at most one byte beyond the limit: the file may grow after its size was taken.
     QByteArray bytes = file.read(maxBytes + 1);
     if (bytes.size() > maxBytes) {
-        text.problem = QStringLiteral("The reference text %1 is larger than the %2 MB a text may have; the page "
+        text.problem = QCoreApplication::translate("mrk::NxCorpusTexts", "The reference text %1 is larger than the %2 MB a text may have; the page "
                                       "has no reference text.")
                            .arg(text.label)
                            .arg(double(maxBytes) / (1024 * 1024), 0, 'f', 1);
@@ -200,7 +201,7 @@ NxPageText NxCorpusTexts::readFile(const QString &path, qint64 maxBytes)
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString decoded = decoder.decode(bytes);
     if (decoder.hasError()) {
-        text.problem = QStringLiteral("The reference text %1 is not UTF-8 text; the page has no reference text. "
+        text.problem = QCoreApplication::translate("mrk::NxCorpusTexts", "The reference text %1 is not UTF-8 text; the page has no reference text. "
                                       "Save it as UTF-8 (for example iconv -f latin1 -t utf-8).")
                            .arg(text.label);
         return text;
@@ -259,7 +260,7 @@ NxPageText NxCorpusTexts::textFor(const QString &imagePath) const
     NxPageText text;
     text.source = NxPageText::Source::BuiltIn;
     text.builtIn = number;
-    text.label = QStringLiteral("built-in text %1").arg(number);
+    text.label = QCoreApplication::translate("mrk::NxCorpusTexts", "built-in text %1").arg(number);
     text.words = words;
     return text;
 }

@@ -62,6 +62,11 @@ public:
     // The PAGE schema version of pageFile ("2019-07-15"); empty when its
     // namespace names none.
     std::string pageVersion;
+    // pageFile describes the image at another size (a cropped or scaled
+    // derivative of the same scan): its coordinates times these factors are
+    // the image's. Saving divides them out again.
+    double pageScaleX = 1.0;
+    double pageScaleY = 1.0;
     // Ids of that file's elements the page was read from or last wrote, in
     // region order: a save removes only these when their regions are gone.
     std::vector<std::string> pageSourceIds;

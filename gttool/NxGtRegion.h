@@ -16,6 +16,11 @@ public:
     NxGtRegion(const std::vector<NxVector>& corners, int kind);
     NxGtRegion(const QPolygonF& polygon, int kind);
 
+    // The outline as a polygon, image coordinates.
+    QPolygonF outline() const;
+    // Whether the outline holds p (image coordinates, odd-even rule).
+    bool contains(const QPointF& p) const;
+
     int kind;                     // 1 taken from a ground-truth file, 0 drawn in the view
     bool selected = false;        // highlighted in the view
     int contentType = -1;         // 0 undefined ... 6 registration number; -1 = unset

@@ -537,6 +537,66 @@ int NxXmlPatch::replaceContent(int e, const Markup& elements)
     return add(el.startTagEnd, el.endTagStart, open.substr(1) + body + close, open.size() - 1);
 }
 
+std::string NxXmlPatch::storedMarkup(int e, const std::string* indent) const
+{
+    const Element& el = list[size_t(e)];
+    std::string stored = text.substr(el.start, el.end - el.start);
+    std::string own;
+    if (!indent || !lineIndent(e, own) || own == *indent)
+        return stored;
+    // Only when every inner line starts with the element's indentation, so
+    // that text with line breaks of its own is never changed.
+    std::string out;
+    for (size_t at = 0;;) {
+        const size_t brk = stored.find('\n', at);
+        if (brk == std::string::npos) {
+            out.append(stored, at, std::string::npos);
+            break;
+        }
+        out.append(stored, at, brk + 1 - at);
+        at = brk + 1;
+        if (stored.compare(at, own.size(), own) != 0)
+            return stored;
+        out += *indent;
+        at += own.size();
+    }
+    return out;
+}
+
+int NxXmlPatch::moveAfter(int e, int target)
+{
+    std::string indent;
+    const size_t at = list[size_t(target)].end;
+    int edit;
+    if (!lineIndent(target, indent)) {
+        edit = add(at, at, storedMarkup(e, nullptr));
+    } else {
+        const std::string body = storedMarkup(e, &indent);
+        edit = add(at, at, "\n" + indent + body, 1 + indent.size());
+        edits.back().lineText = indent + body + "\n";
+        edits.back().lineMarkupAt = indent.size();
+    }
+    remove(e);
+    return edit;
+}
+
+int NxXmlPatch::moveBefore(int e, int target)
+{
+    std::string indent;
+    const size_t at = list[size_t(target)].start;
+    int edit;
+    if (!lineIndent(target, indent)) {
+        edit = add(at, at, storedMarkup(e, nullptr));
+    } else {
+        const std::string body = storedMarkup(e, &indent);
+        edit = add(at, at, body + "\n" + indent);
+        edits.back().lineText = indent + body + "\n";
+        edits.back().lineMarkupAt = indent.size();
+    }
+    remove(e);
+    return edit;
+}
+
 void NxXmlPatch::setAttribute(int e, const std::string& name, const std::string& value)
 {
     for (const auto& a : attributes(e)) {

@@ -68,6 +68,12 @@ public:
     int prepend(int e, const Markup& markup);
     // Everything between e's tags.
     int replaceContent(int e, const Markup& markup);
+    // Moves element e, with its bytes as stored (attributes and content other
+    // tools put there go with it), to right after or before target; its old
+    // place goes as remove() takes it. Re-indented to target's line when both
+    // stand on lines of their own. Neither e nor target takes another change.
+    int moveAfter(int e, int target);
+    int moveBefore(int e, int target);
     // value in UTF-8, unescaped.
     void setAttribute(int e, const std::string& name, const std::string& value);
     void removeAttribute(int e, const std::string& name);
@@ -117,6 +123,8 @@ private:
     std::string step(int e) const;
     std::string markup(const Markup& elements, const std::string* indent, const std::string& unit) const;
     std::string encode(const std::string& utf8) const;
+    // The stored bytes of e, its inner lines moved from e's indentation to indent.
+    std::string storedMarkup(int e, const std::string* indent) const;
     std::vector<Edit> applied() const;
 
     std::string text;

@@ -305,6 +305,7 @@ struct NxGtWriter::Stage
     std::vector<NxLine> lines;
 
     bool matches = false; // the words are those the page was built from
+    std::vector<int> wordOf; // per region of the page: its word among words, -1 for none
     std::vector<Place> places; // per region of the page
     std::vector<const NxGtRegion*> added;
     std::vector<size_t> addedIndex;
@@ -472,6 +473,105 @@ void NxGtWriter::ensureRootRegion(Stage& stage)
     stage.settle();
 }
 
+void NxGtWriter::reorderWords(Stage& stage)
+{
+    stage.wordOf.assign(page.regions.size(), -1);
+    if (!stage.matches)
+        return;
+    // The regions that keep their word, in the page's order.
+    std::vector<bool> taken(stage.words.size(), false);
+    std::vector<size_t> kept;
+    for (size_t i = 0; i < page.regions.size(); ++i) {
+        const int k = page.regions[i].sourceWord;
+        if (k < 0 || size_t(k) >= stage.words.size() || taken[size_t(k)])
+            continue;
+        taken[size_t(k)] = true;
+        stage.wordOf[i] = k;
+        kept.push_back(i);
+    }
+
+    // The longest run of them already in the file's order stays where it is;
+    // only the others move (the fewest moves, so that the file changes least).
+    std::vector<size_t> tails;            // per length, the position in kept of the run's end
+    std::vector<long> before(kept.size(), -1);
+    for (size_t p = 0; p < kept.size(); ++p) {
+        const int k = stage.wordOf[kept[p]];
+        const auto at = std::lower_bound(tails.begin(), tails.end(), k,
+                                         [&](size_t q, int value) { return stage.wordOf[kept[q]] < value; });
+        if (at != tails.begin())
+            before[p] = long(*(at - 1));
+        if (at == tails.end())
+            tails.push_back(p);
+        else
+            *at = p;
+    }
+    if (tails.size() == kept.size())
+        return;
+    std::vector<bool> stays(kept.size(), false);
+    for (long p = tails.empty() ? -1 : long(tails.back()); p >= 0; p = before[size_t(p)])
+        stays[size_t(p)] = true;
+
+    auto elementOf = [&](size_t i) { return stage.elements[stage.words[size_t(stage.wordOf[i])].path]; };
+    std::vector<size_t> moved;
+    std::vector<int> edits;
+    int anchor = -1; // the element of the last word that stays, in the page's order
+    for (size_t p = 0; p < kept.size(); ++p) {
+        const std::vector<TiXmlElement*> elements = elementOf(kept[p]);
+        if (stays[p]) {
+            anchor = stage.numberOf(elements.front());
+            continue;
+        }
+        if (elements.size() != 1) {
+            // Read from several elements: written anew where the page has it.
+            stage.wordOf[kept[p]] = -1;
+            continue;
+        }
+        int target = anchor;
+        if (target < 0) {
+            for (size_t q = p + 1; q < kept.size() && target < 0; ++q) {
+                if (stays[q])
+                    target = stage.numberOf(elementOf(kept[q]).front());
+            }
+        }
+        const int e = stage.numberOf(elements.front());
+        edits.push_back(anchor >= 0 ? stage.patch.moveAfter(e, target) : stage.patch.moveBefore(e, target));
+        moved.push_back(kept[p]);
+    }
+
+    // Where each kept word begins once moved, to find it again in the new bytes.
+    std::vector<size_t> starts;
+    stage.patch.result(&starts);
+    std::vector<size_t> at(page.regions.size(), std::string::npos);
+    for (size_t i : kept) {
+        if (stage.wordOf[i] >= 0)
+            at[i] = stage.patch.resultPosition(stage.patch.elements()[size_t(stage.numberOf(elementOf(i).front()))].start);
+    }
+    for (size_t m = 0; m < moved.size(); ++m)
+        at[moved[m]] = starts[size_t(edits[m])];
+    stage.settle();
+
+    std::unordered_map<size_t, const TiXmlElement*> byStart;
+    for (const auto& entry : stage.number)
+        byStart[stage.patch.elements()[size_t(entry.second)].start] = entry.first;
+    std::map<TreePath, int> wordAt;
+    for (size_t k = 0; k < stage.words.size(); ++k)
+        wordAt[stage.words[k].path] = int(k);
+    for (size_t i = 0; i < page.regions.size(); ++i) {
+        if (stage.wordOf[i] < 0)
+            continue;
+        stage.wordOf[i] = -1;
+        const auto element = byStart.find(at[i]);
+        if (element == byStart.end())
+            continue;
+        const auto path = stage.pathOf.find(element->second);
+        if (path == stage.pathOf.end())
+            continue;
+        const auto word = wordAt.find(path->second);
+        if (word != wordAt.end())
+            stage.wordOf[i] = word->second;
+    }
+}
+
 void NxGtWriter::patchWords(Stage& stage)
 {
     // Which regions keep their word, which words are gone, what is new.
@@ -479,7 +579,7 @@ void NxGtWriter::patchWords(Stage& stage)
     stage.places.assign(page.regions.size(), Stage::Place());
     for (size_t i = 0; i < page.regions.size(); ++i) {
         const NxGtRegion& region = page.regions[i];
-        const int k = region.sourceWord;
+        const int k = stage.wordOf[i];
         if (!stage.matches || k < 0 || size_t(k) >= stage.words.size() || kept[size_t(k)]) {
             stage.added.push_back(&region);
             stage.addedIndex.push_back(i);
@@ -822,6 +922,7 @@ bool NxGtWriter::buildDocument(std::string& bytes, bool useTarget)
     if (!haveFile)
         backupNeeded = backupNeeded && !original.empty();
     ensureRootRegion(stage);
+    reorderWords(stage);
     patchWords(stage);
     setPageAttributes(stage);
     appendNewWords(stage);

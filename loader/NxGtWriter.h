@@ -26,8 +26,9 @@ class NxGtRegion;
 // from, so the writer can find that word's element again and change only what
 // the user changed. A word that is gone from the page is removed from its
 // place; regions that are new become words next to the word of their
-// neighbour in the page (appended to the root region when none has one), so
-// that the file reads back in the page's order.
+// neighbour in the page (appended to the root region when none has one), and
+// words the page lists in another order are moved, bytes and all, next to
+// their new neighbours, so that the file reads back in the page's order.
 //
 // The file is replaced in one step (NxAtomicFile). When it has to be replaced
 // although it holds something the page did not come from (it cannot be read,
@@ -83,6 +84,7 @@ private:
     bool startFresh(Stage& stage, const std::string& name);
     void replaceStaleRegions(Stage& stage);
     void ensureRootRegion(Stage& stage);
+    void reorderWords(Stage& stage);
     void patchWords(Stage& stage);
     void patchWord(Stage& stage, TiXmlElement* element, const NxGtRegion& was, const NxGtRegion& now);
     void setPageAttributes(Stage& stage);

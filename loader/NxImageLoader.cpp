@@ -566,6 +566,8 @@ void NxImageLoader::presentPage(const QFileInfo& target, const QImage& loaded, c
     if (loaded.isNull()) {
         qCDebug(lcLoader).noquote() << "could not load" << target.absoluteFilePath() << ":" << decodeError;
         const QString name = target.fileName();
+        emit unreadablePageSignal(target.absoluteFilePath(), NxImageRead::problemWith(target.absoluteFilePath(), decodeError));
+        emit updateTitleSignal(name, " - " + tr("cannot be read"));
         emit updateInfoSignal(NxImageRead::failureNote(name, decodeError), NxImageRead::failureNoteTime(decodeError), 0);
         return;
     }

@@ -146,6 +146,9 @@ signals:
     void updateInfoSignal(QString msg, int time = 3000, int position = 0);
     // The folder may have changed with this loaded file.
     void updateDirSignal(QFileInfo file);
+    // The image at path could not be read; problem says why, for the user.
+    // Navigation goes on from it.
+    void unreadablePageSignal(QString path, QString problem);
     // An error that needs a message box.
     void newErrorDialog(QString msg, QString title = QString("Error"));
     // true: a request is being worked on; false: the newest one is answered.

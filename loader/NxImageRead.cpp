@@ -1,11 +1,15 @@
 #include "loader/NxImageRead.h"
 
 #include "loader/NxLoaderLogging.h"
+#include "nxcore/NxRawFile.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QImageReader>
 #include <QtPlugin>
 #include <QLocale>
+
+#include <memory>
 
 // JPEG 2000 is read by a handler of our own, linked into the program.
 Q_IMPORT_PLUGIN(NxJpeg2000Plugin)
@@ -20,6 +24,14 @@ qint64 NxImageRead::decodedBytes(QSize size, QImage::Format format)
     // Rows are padded to whole 32-bit words.
     const qint64 rowBytes = ((qint64(size.width()) * bits + 31) / 32) * 4;
     return rowBytes * size.height();
+}
+
+qint64 NxImageRead::peakBytes(QSize size, QImage::Format format)
+{
+    const qint64 decoded = decodedBytes(size, format);
+    if (format == QImage::Format_Invalid || QImage::toPixelFormat(format).bitsPerPixel() >= 32)
+        return decoded;
+    return decoded + decodedBytes(size, QImage::Format_ARGB32);
 }
 
 namespace {
@@ -45,6 +57,32 @@ int NxImageRead::failureNoteTime(const QString& error)
     return isRefusal(error) ? 6000 : 3000;
 }
 
+QString NxImageRead::problemWith(const QString& path, const QString& error)
+{
+    const QLocale c = QLocale::c();
+    const NxRawFile::Info info = NxRawFile::info(path);
+    const QString size = c.toString(info.size) + " bytes";
+    if (isRefusal(error))
+        return "The file was not read: " + error + ". The file has " + size + ".";
+    if (!info.exists)
+        return "The file is gone.";
+    if (info.size == 0)
+        return "The file is empty (0 bytes).";
+    // Recognised from its first bytes, but its pixels could not be decoded.
+    std::unique_ptr<QFile> file = NxRawFile::openForReading(path, nullptr);
+    QByteArray format;
+    if (file) {
+        QImageReader probe(file.get());
+        format = probe.format();
+    } else {
+        return "The file cannot be opened: " + error + ".";
+    }
+    if (format.isEmpty())
+        return "The file is not an image in a format this program reads (" + size + ").";
+    return "The file looks like a " + QString::fromLatin1(format).toUpper() + " image but is damaged or cut off ("
+           + size + (error.isEmpty() ? QString() : "; " + error) + ").";
+}
+
 QImage NxImageRead::read(QImageReader& reader, QString* problem)
 {
     if (problem)
@@ -55,7 +93,7 @@ QImage NxImageRead::read(QImageReader& reader, QString* problem)
     const int limitMb = QImageReader::allocationLimit();
     const QSize size = reader.size();
     if (limitMb > 0 && size.isValid()) {
-        const qint64 bytes = decodedBytes(size, reader.imageFormat());
+        const qint64 bytes = peakBytes(size, reader.imageFormat());
         const qint64 limit = qint64(limitMb) * 1024 * 1024;
         if (bytes > limit) {
             if (problem) {

@@ -27,9 +27,19 @@ public:
     static QString failureNote(const QString& name, const QString& error);
     static int failureNoteTime(const QString& error);
 
+    // What is wrong with the file at path that could not be read, in words
+    // for the page shown in its place: empty, not an image, damaged or cut
+    // off, or refused (error as for failureNote) with its size.
+    static QString problemWith(const QString& path, const QString& error);
+
     // Bytes the decoded image of size and format takes; format Invalid
     // counts four bytes per pixel, the most a scanned page decodes to.
     static qint64 decodedBytes(QSize size, QImage::Format format);
+    // Bytes an image of size and format takes at its peak on its way to the
+    // screen: its decoded pixels and, for formats of fewer than 32 bits a
+    // pixel (grey, indexed, mono), the 32-bit copy the smooth scaling of the
+    // page makes of them.
+    static qint64 peakBytes(QSize size, QImage::Format format);
 };
 
 } // namespace mrk

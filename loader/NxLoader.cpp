@@ -316,18 +316,41 @@ bool NxLoader::writeGroundTruth(const QFileInfo& imageFile, const NxGT& page, QS
 void NxLoader::readPageXml(const QFileInfo& imageFile, const NxSaveTracker* saves, PageRead* read)
 {
     // Another tool's PAGE file stands in for a ground truth of our own.
-    const QFileInfo pageFile = NxPageSource::pageFileOf(imageFile);
+    NxOcrFiles::Format format = NxOcrFiles::Format::Unknown;
+    const QFileInfo pageFile = NxPageSource::otherFileOf(imageFile, &format);
     if (pageFile.filePath().isEmpty())
         return;
     read->pagePath = pageFile.absoluteFilePath();
     if (saves)
         read->pageGeneration = saves->state(read->pagePath).generation;
     read->pageStamp = NxFileStamp::of(read->pagePath);
+    if (format != NxOcrFiles::Format::Page) {
+        // An OCR engine's words: read here, saved in the page's own file.
+        auto page = std::make_unique<NxGT>();
+        QString error;
+        QString note;
+        if (!NxPageSource::readOcrFile(imageFile, pageFile, format, page.get(), &error, &note)) {
+            read->errors << tr("The OCR file %1 could not be read (%2).\nThe page opens without it; saving will not "
+                               "touch it.")
+                                .arg(read->pagePath, error);
+            return;
+        }
+        read->gt = std::move(page);
+        read->note = read->note.isEmpty() ? note : read->note + "\n" + note;
+        return;
+    }
     NxPageImport import = NxPageXml::read(read->pagePath);
     if (!import.ok()) {
         read->errors << tr("The PAGE file %1 could not be read (%2).\nThe page opens without it; saving will not touch it.")
                             .arg(read->pagePath, import.error);
         return;
+    }
+    // Told as a damaged file of our own would be, never dropped unseen.
+    if (import.skipped > 0) {
+        read->errors << tr("The PAGE file %1 has %2 element(s) whose outline cannot be read: a coordinate is not a "
+                           "number or lies far outside any page.\nThe page opens without them.")
+                            .arg(read->pagePath)
+                            .arg(import.skipped);
     }
     read->gt = std::make_unique<NxGT>(std::move(import.page));
     read->gt->filename = imageFile.fileName().toStdString();
@@ -335,6 +358,9 @@ void NxLoader::readPageXml(const QFileInfo& imageFile, const NxSaveTracker* save
     read->gt->pageSourceIds = import.sourceIds;
     read->gt->pageVersion = import.version.toStdString();
     read->gt->fileDigest = fileDigest(import.path);
+    const QString fitted = NxPageSource::fitToImage(imageFile, read->gt.get());
+    if (!fitted.isEmpty())
+        read->note = read->note.isEmpty() ? fitted : read->note + "\n" + fitted;
 }
 
 void NxLoader::bindPage(NxPageText text, NxGT* gt)
@@ -371,7 +397,7 @@ bool NxLoader::extraUsable(const QFileInfo& image, const NxPageExtra& extra) con
     if (read.xmlStamp.exists())
         return true;
     // Read from another tool's file: still the same file, unchanged.
-    const QFileInfo pageFile = NxPageSource::pageFileOf(image);
+    const QFileInfo pageFile = NxPageSource::otherFileOf(image);
     const QString pagePath = pageFile.filePath().isEmpty() ? QString() : pageFile.absoluteFilePath();
     if (pagePath != read.pagePath)
         return false;
@@ -386,7 +412,7 @@ bool NxLoader::extraBlocked(const QFileInfo& image) const
 {
     if (saves.state(xmlFileOf(image).absoluteFilePath()).pending > 0)
         return true;
-    const QFileInfo pageFile = NxPageSource::pageFileOf(image);
+    const QFileInfo pageFile = NxPageSource::otherFileOf(image);
     return !pageFile.filePath().isEmpty() && saves.state(pageFile.absoluteFilePath()).pending > 0;
 }
 
@@ -436,25 +462,22 @@ void NxLoader::saveXmlIntern(const QFileInfo& target, std::shared_ptr<const NxGT
     NxGtWriter writer(*page, target.absoluteFilePath());
     const bool written = writer.write();
 
-    if (!writer.backupPath().isEmpty()) {
-        emit updateInfoSignal(tr("The ground truth file %1; it was kept as %2")
-                                  .arg(writer.backupReason(), QFileInfo(writer.backupPath()).fileName()),
-                              4000, 0);
-    }
-    if (written && !writer.replacedLinkTarget().isEmpty()) {
-        emit updateInfoSignal(tr("The ground truth file was a link to %1; the page is now stored in a file of "
-                                 "its own beside the image")
-                                  .arg(writer.replacedLinkTarget()),
-                              4000, 0);
-    }
     NxSaveReport report;
     report.xmlPath = target.absoluteFilePath();
     report.written = written;
+    if (!writer.backupPath().isEmpty()) {
+        report.notes << tr("The ground truth file %1; it was kept as %2")
+                            .arg(writer.backupReason(), QFileInfo(writer.backupPath()).fileName());
+    }
+    if (written && !writer.replacedLinkTarget().isEmpty()) {
+        report.notes << tr("The ground truth file was a link to %1; the page is now stored in a file of "
+                           "its own beside the image")
+                            .arg(writer.replacedLinkTarget());
+    }
     if (written) {
         report.digest = fileDigest(report.xmlPath);
         report.source = writer.writtenSource();
         report.sourceWords = writer.writtenSourceWords();
-        emit gtStoredSignal(QString::fromStdString(page->filename), report.source, report.sourceWords);
     } else {
         report.error = writer.errorText();
     }
@@ -469,10 +492,7 @@ void NxLoader::saveXmlIntern(const QFileInfo& target, std::shared_ptr<const NxGT
         qCDebug(lcLoader).noquote() << message;
         emit newErrorDialog(message, tr("Error"));
     }
-    // The page learns first, so that whoever waits for xmlSavedSignal finds
-    // it up to date.
     emit saveReportSignal(report);
-    emit xmlSavedSignal(target.absoluteFilePath(), written);
 }
 
 void NxLoader::savePageXmlIntern(const QFileInfo& target, const NxGT& page)
@@ -496,7 +516,6 @@ void NxLoader::savePageXmlIntern(const QFileInfo& target, const NxGT& page)
                             tr("Error"));
     }
     emit saveReportSignal(report);
-    emit xmlSavedSignal(report.xmlPath, report.written);
 }
 
 } // namespace mrk

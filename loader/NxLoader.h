@@ -4,7 +4,7 @@
 #include "gttool/NxGT.h"
 #include "gttool/NxLineXml.h"
 #include "loader/NxImageLoader.h"
-#include "loader/NxSaveReport.h"
+#include "gttool/NxSaveReport.h"
 #include "loader/NxSaveTracker.h"
 
 #include <QFileInfo>
@@ -71,21 +71,14 @@ signals:
     // A new image and the page read for it, or null when it has none. The
     // receiver owns the page and deletes it when it is replaced.
     void updateImageXmlSignal(QImage img, mrk::NxGT* gt);
-    // A save ended. xmlPath: the ground-truth file aimed at; written: whether
-    // it now holds the page (otherwise a recovery copy may, see newErrorDialog).
-    void xmlSavedSignal(QString xmlPath, bool written);
-    // A save wrote the page: from now on the file holds source, the region
-    // tree a load of it returns. imageFileName: the image's file name, without
-    // folder, as NxGT::filename holds it. sourceWords: for each region of the
-    // saved page, in order, the position of its word among the words of
-    // source (collectByType(source->children, 1) order), -1 for none. A page
-    // that is saved again must take both over (NxGT::source and
+    // A save ended; report.written: whether the file now holds the page
+    // (otherwise a recovery copy may, see newErrorDialog). When it did, the
+    // file holds report.source, the region tree a load of it returns, and
+    // report.sourceWords gives for each region of the saved page, in order,
+    // the position of its word among the words of source
+    // (collectByType(source->children, 1) order), -1 for none. A page that is
+    // saved again must take both over (NxGT::source and
     // NxGtRegion::sourceWord), or the next save finds the file changed.
-    // Emitted before saveReportSignal, which carries the same.
-    void gtStoredSignal(QString imageFileName, std::shared_ptr<const NxFontAttr> source,
-                        std::vector<int> sourceWords);
-    // The same save told in full, right before xmlSavedSignal, so that the
-    // page is up to date for whoever waits for that.
     void saveReportSignal(mrk::NxSaveReport report);
 
 public slots:

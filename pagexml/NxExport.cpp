@@ -1,5 +1,6 @@
 #include "pagexml/NxExport.h"
 
+#include "gttool/NxContentType.h"
 #include "pagexml/NxLibXml.h"
 #include "pagexml/NxPageExport.h"
 #include "pagexml/NxPageLayout.h"
@@ -30,12 +31,6 @@ const char pageNamespace[] = "http://schema.primaresearch.org/PAGE/gts/pageconte
 const char altoNamespace[] = "http://www.loc.gov/standards/alto/ns-v4#";
 const char schemaInstance[] = "http://www.w3.org/2001/XMLSchema-instance";
 
-// Names of the content types as the region panel shows them.
-const char* const contentTypeNames[] = {"Undefined", "Printed", "Manuscript", "Signature",
-                                        "Image", "Other", "Registration Number"};
-// Structure types of the custom attribute for the types PAGE's production
-// attribute has no value for.
-const char* const structureTypes[] = {"", "", "", "signature", "image", "other", "registration-number"};
 const char* const paperTypeNames[] = {"void", "lined", "checked"};
 
 // Written for every word of every page: plain digits, no formatting machinery.
@@ -255,10 +250,13 @@ QByteArray NxExport::toPageXml(const NxGT& page, QSize size, const QString& imag
                 const int type = page.regions[size_t(word.region)].contentType;
                 xml.start("Word");
                 xml.attribute("id", QString("%1_w%2").arg(lineId).arg(w + 1));
-                if (type == 1 || type == 2)
-                    xml.attribute("production", type == 1 ? "printed" : "handwritten-cursive");
-                else if (type >= 3 && type <= 6)
-                    xml.attribute("custom", QString("structure {type:%1;}").arg(structureTypes[type]));
+                if (NxContentType::isKnown(type)) {
+                    const NxContentType& t = NxContentType::of(type);
+                    if (t.pageProduction)
+                        xml.attribute("production", t.pageProduction);
+                    else if (t.pageStructure)
+                        xml.attribute("custom", QString("structure {type:%1;}").arg(t.pageStructure));
+                }
                 xml.empty("Coords");
                 xml.attribute("points", pointsText(word.outline));
                 writeTextEquiv(xml, regionText(page, word.region));
@@ -300,22 +298,22 @@ QByteArray NxExport::toAlto(const NxGT& page, QSize size, const QString& imageFi
     xml.end();
 
     // One tag per content type in use; strings refer to theirs.
-    bool used[7] = {};
+    bool used[NxContentType::count] = {};
     for (const NxGtRegion& region : page.regions) {
-        if (region.contentType >= 0 && region.contentType <= 6)
+        if (NxContentType::isKnown(region.contentType))
             used[region.contentType] = true;
     }
     const auto tagId = [](int type) { return QString("contentType%1").arg(type); };
     const bool pageTags = (page.paperType >= 0 && page.paperType <= 2) || page.formType >= 0;
     if (pageTags || std::find(std::begin(used), std::end(used), true) != std::end(used)) {
         xml.start("Tags");
-        for (int type = 0; type <= 6; ++type) {
+        for (int type = 0; type < NxContentType::count; ++type) {
             if (!used[type])
                 continue;
             xml.empty("OtherTag");
             xml.attribute("ID", tagId(type));
             xml.attribute("TYPE", "contentType");
-            xml.attribute("LABEL", contentTypeNames[type]);
+            xml.attribute("LABEL", NxContentType::of(type).name);
         }
         if (page.paperType >= 0 && page.paperType <= 2) {
             xml.empty("OtherTag");

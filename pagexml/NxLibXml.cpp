@@ -1,11 +1,14 @@
 #include "pagexml/NxLibXml.h"
 
+#include "gttool/NxXmlFile.h"
+
 #include <QFile>
 
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -100,8 +103,13 @@ bool readFile(const QString& path, QByteArray* bytes, QString* error)
         *error = file.errorString();
         return false;
     }
-    if (file.size() > maxFileSize) {
-        *error = QString("the file is larger than %1 MB").arg(maxFileSize / (1024 * 1024));
+    // Held to the limit of the program's own files: a PAGE file parses into
+    // as much memory for its size as they do.
+    const qint64 limit = std::min<qint64>(maxFileSize, NxXmlFile::configuredLimits().maxBytes);
+    if (file.size() > limit) {
+        const auto megabytes = [](qint64 n) { return QString::number(double(n) / (1024 * 1024), 'f', 0) + " MB"; };
+        *error = "it is " + megabytes(file.size()) + ", more than the " + megabytes(limit)
+                 + " that the setting \"NxLoader/maxGtFileMB\" allows";
         return false;
     }
     *bytes = file.readAll();

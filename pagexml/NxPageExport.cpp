@@ -1,5 +1,6 @@
 #include "pagexml/NxPageExport.h"
 
+#include "gttool/NxContentType.h"
 #include "pagexml/NxLibXml.h"
 #include "pagexml/NxPageLayout.h"
 #include "pagexml/NxPagePatcher.h"
@@ -22,8 +23,6 @@ namespace {
 const char page2019[] = "http://schema.primaresearch.org/PAGE/gts/pagecontent/2019-07-15";
 const char altoNamespace[] = "http://www.loc.gov/standards/alto/ns-v4#";
 const char schemaInstance[] = "http://www.w3.org/2001/XMLSchema-instance";
-const char* const contentTypeNames[] = {"Undefined", "Printed", "Manuscript", "Signature",
-                                        "Image", "Other", "Registration Number"};
 const char* const paperTypeNames[] = {"void", "lined", "checked"};
 
 std::vector<QPoint> whole(const std::vector<NxVector>& polygon)
@@ -229,7 +228,7 @@ void AltoBuilder::write(const QString& imageRef)
     // The page's regions in reading order: those the page's regions came from.
     xmlNode* pageElement = tree.pageElement();
     std::vector<xmlNode*> regions;
-    bool used[7] = {};
+    bool used[NxContentType::count] = {};
     for (const NxPageTree::Source& source : tree.sources()) {
         xmlNode* top = source.element;
         while (top->parent && top->parent != pageElement)
@@ -237,25 +236,25 @@ void AltoBuilder::write(const QString& imageRef)
         if (std::find(regions.begin(), regions.end(), top) == regions.end())
             regions.push_back(top);
         const int type = tree.contentTypeOf(source.element);
-        if (type >= 0 && type <= 6)
+        if (NxContentType::isKnown(type))
             used[type] = true;
         // The region and line above a word may carry a type of their own.
         for (xmlNode* up = source.element->parent; up && up != pageElement; up = up->parent) {
             const int t = tree.contentTypeOf(up);
-            if (t >= 0 && t <= 6)
+            if (NxContentType::isKnown(t))
                 used[t] = true;
         }
     }
     const bool paper = page.paperType >= 0 && page.paperType <= 2;
     if (paper || page.formType >= 0 || std::find(std::begin(used), std::end(used), true) != std::end(used)) {
         xml.start("Tags");
-        for (int type = 0; type <= 6; ++type) {
+        for (int type = 0; type < NxContentType::count; ++type) {
             if (!used[type])
                 continue;
             xml.empty("OtherTag");
             xml.attribute("ID", QString("contentType%1").arg(type));
             xml.attribute("TYPE", "contentType");
-            xml.attribute("LABEL", contentTypeNames[type]);
+            xml.attribute("LABEL", NxContentType::of(type).name);
         }
         if (paper) {
             xml.empty("OtherTag");

@@ -1,5 +1,6 @@
 #include "pagexml/NxPagePatch.h"
 
+#include "gttool/NxContentType.h"
 #include "pagexml/NxLibXml.h"
 #include "pagexml/NxPageLayout.h"
 
@@ -15,8 +16,6 @@
 namespace mrk {
 
 namespace pagepatch {
-
-const char* const ownStructureTypes[4] = {"signature", "image", "other", "registration-number"};
 
 bool isWhitespaceText(const xmlNode* node)
 {
@@ -360,34 +359,26 @@ void NxPagePatch::writeText(xmlNode* owner, const QString& content)
 
 void NxPagePatch::writeContentType(xmlNode* owner, int contentType)
 {
-    static const char* const names[] = {"Undefined", "Printed", "Manuscript", "Signature",
-                                        "Image", "Other", "Registration Number"};
     const QString id = NxLibXml::attribute(owner, "id");
     if (!tree.hasProductionAttribute()) {
-        if (contentType >= 0 && contentType <= 6) {
+        if (NxContentType::isKnown(contentType)) {
             result.warnings << QString("%1: the content type %2 cannot be stored in a PAGE %3 file")
-                                   .arg(id, names[contentType], tree.version());
+                                   .arg(id, NxContentType::of(contentType).name, tree.version());
         }
         return;
     }
-    QString custom = NxLibXml::attribute(owner, "custom");
-    const QString own = NxPageTree::customValue(custom, "structure", "type");
-    const bool ownType = std::find(std::begin(ownStructureTypes), std::end(ownStructureTypes), own)
-                         != std::end(ownStructureTypes);
-    QString structure;
-    switch (contentType) {
-    case 1:
-    case 2:
-        NxLibXml::setAttribute(owner, "production", contentType == 1 ? "printed" : "handwritten-cursive");
-        break;
-    case 3: structure = "signature"; break;
-    case 4: structure = "image"; break;
-    case 5: structure = "other"; break;
-    case 6: structure = "registration-number"; break;
-    default:
+    const NxContentType& type = NxContentType::of(contentType);
+    if (!NxContentType::isKnown(contentType) || (!type.pageProduction && !type.pageStructure)) {
         result.warnings << QString("%1: an undefined content type is not stored").arg(id);
         return;
     }
+    QString custom = NxLibXml::attribute(owner, "custom");
+    // A structure type of ours is replaced; one another tool wrote is kept
+    // unless ours goes in its place.
+    const bool ownType = NxContentType::fromPageStructure(NxPageTree::customValue(custom, "structure", "type")) >= 0;
+    if (type.pageProduction)
+        NxLibXml::setAttribute(owner, "production", type.pageProduction);
+    const QString structure = type.pageStructure ? QString(type.pageStructure) : QString();
     if (!structure.isEmpty() || ownType) {
         custom = withCustomValue(custom, "structure", "type", structure);
         if (custom.isEmpty())

@@ -24,8 +24,6 @@ namespace pagepatch {
 using Source = NxPageTree::Source;
 using SourceKind = NxPageTree::SourceKind;
 
-extern const char* const ownStructureTypes[4];
-
 bool isWhitespaceText(const xmlNode* node);
 // Puts node before anchor. Unlike xmlAddPrevSibling this never merges a text
 // node into a neighbouring one, which would move indentation around.

@@ -2,6 +2,7 @@
 
 #include "pagexml/NxLibXml.h"
 #include "pagexml/NxPagePatch.h"
+#include "pagexml/NxPageSource.h"
 #include "pagexml/NxPageTree.h"
 #include "pagexml/NxPageXmlLog.h"
 
@@ -24,8 +25,11 @@ NxPatchResult NxPagePatcher::patchBytes(const QByteArray& original, const QStrin
         result.error = tree.error();
         return result;
     }
+    // A page scaled to its image is written in the file's own scale.
+    const bool scaled = page.pageScaleX != 1.0 || page.pageScaleY != 1.0;
+    const NxGT unscaled = scaled ? NxPageSource::inFileScale(page) : NxGT();
     {
-        NxPagePatch patch(doc.get(), tree, page);
+        NxPagePatch patch(doc.get(), tree, scaled ? unscaled : page);
         result = patch.run(sourceIds);
     }
     if (!result.ok())

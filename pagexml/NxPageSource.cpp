@@ -8,10 +8,13 @@
 #include "nxcore/NxRawName.h"
 #include "pagexml/NxPageXml.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QImageReader>
 
 #include <tinyxml.h>
 
+#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -24,23 +27,160 @@ std::string localPath(const QString& path)
     return NxRawName::encode(path).toStdString();
 }
 
+void scale(NxGT* page, double sx, double sy)
+{
+    for (NxGtRegion& region : page->regions) {
+        for (NxVector& v : region.polygon) {
+            v.x = float(v.x * sx);
+            v.y = float(v.y * sy);
+        }
+    }
+    for (NxLine& line : page->textLines) {
+        const NxVector a = line.getStart();
+        const NxVector b = line.getEnd();
+        line = NxLine(float(a.x * sx), float(a.y * sy), float(b.x * sx), float(b.y * sy));
+    }
+}
+
 } // namespace
+
+QString NxPageSource::fitToImage(const QFileInfo& image, NxGT* page)
+{
+    QImageReader reader(image.absoluteFilePath());
+    QSize size = reader.size();
+    // Sizes read from the header are those of the stored pixels; the view
+    // shows them turned as the file says.
+    if (size.isValid() && reader.transformation().testFlag(QImageIOHandler::TransformationRotate90))
+        size.transpose();
+    return fitToImage(size, page);
+}
+
+QString NxPageSource::fitToImage(QSize imageSize, NxGT* page)
+{
+    const int fileWidth = page->imageWidth;
+    const int fileHeight = page->imageHeight;
+    if (page->pageFile.empty() || !imageSize.isValid() || imageSize.isEmpty() || fileWidth <= 0 || fileHeight <= 0)
+        return QString();
+    if (imageSize == QSize(fileWidth, fileHeight))
+        return QString();
+    const QString name = QFileInfo(QString::fromStdString(page->pageFile)).fileName();
+    const double sx = double(imageSize.width()) / fileWidth;
+    const double sy = double(imageSize.height()) / fileHeight;
+    if (std::abs(sx / sy - 1.0) > 0.01) {
+        return QCoreApplication::translate("NxPageSource",
+                                           "%1 describes an image of %2 x %3 pixels, but this image has %4 x %5 "
+                                           "and another shape: its regions may lie in the wrong place")
+            .arg(name)
+            .arg(fileWidth)
+            .arg(fileHeight)
+            .arg(imageSize.width())
+            .arg(imageSize.height());
+    }
+    scale(page, sx, sy);
+    page->pageScaleX = sx;
+    page->pageScaleY = sy;
+    page->imageWidth = imageSize.width();
+    page->imageHeight = imageSize.height();
+    return QCoreApplication::translate("NxPageSource",
+                                       "%1 describes this image at %2 x %3 pixels: its regions are scaled to the "
+                                       "image's %4 x %5 and saved back at the file's size")
+        .arg(name)
+        .arg(fileWidth)
+        .arg(fileHeight)
+        .arg(imageSize.width())
+        .arg(imageSize.height());
+}
+
+NxGT NxPageSource::inFileScale(const NxGT& page)
+{
+    NxGT copy = page;
+    if (page.pageScaleX == 1.0 && page.pageScaleY == 1.0)
+        return copy;
+    scale(&copy, 1.0 / page.pageScaleX, 1.0 / page.pageScaleY);
+    copy.imageWidth = int(std::lround(page.imageWidth / page.pageScaleX));
+    copy.imageHeight = int(std::lround(page.imageHeight / page.pageScaleY));
+    copy.pageScaleX = 1.0;
+    copy.pageScaleY = 1.0;
+    return copy;
+}
 
 QFileInfo NxPageSource::ownFileOf(const QFileInfo& image)
 {
     return QFileInfo(image.absoluteDir(), image.baseName() + "_attributes.xml");
 }
 
+QFileInfo NxPageSource::otherFileOf(const QFileInfo& image, NxOcrFiles::Format* format)
+{
+    using Format = NxOcrFiles::Format;
+    const QString name = image.completeBaseName();
+    const QDir folder = image.absoluteDir();
+    Format found = Format::Unknown;
+    QFileInfo file;
+    const QFileInfo beside(folder, name + ".xml");
+    // Tesseract writes its ALTO where a PAGE file would be: only the root
+    // element tells them apart.
+    const bool altoBeside = beside.isFile() && NxOcrFiles::formatOf(beside.absoluteFilePath()) == Format::Alto;
+    const QFileInfo page = altoBeside ? QFileInfo(folder.filePath("page"), name + ".xml") : NxPageXml::pageFileOf(image);
+    if (!page.filePath().isEmpty() && page.isFile()) {
+        found = Format::Page;
+        file = page;
+    } else if (altoBeside) {
+        found = Format::Alto;
+        file = beside;
+    } else if (const QFileInfo hocr(folder, name + ".hocr"); hocr.isFile()) {
+        found = Format::Hocr;
+        file = hocr;
+    }
+    if (format)
+        *format = found;
+    return file;
+}
+
 QFileInfo NxPageSource::pageFileOf(const QFileInfo& image)
 {
-    return NxPageXml::pageFileOf(image);
+    NxOcrFiles::Format format = NxOcrFiles::Format::Unknown;
+    const QFileInfo file = otherFileOf(image, &format);
+    return format == NxOcrFiles::Format::Page ? file : QFileInfo();
 }
 
 QFileInfo NxPageSource::fileOf(const QFileInfo& image, const QFileInfo& ownFile)
 {
     if (ownFile.isFile())
         return ownFile;
-    return pageFileOf(image);
+    return otherFileOf(image);
+}
+
+bool NxPageSource::readOcrFile(const QFileInfo& image, const QFileInfo& file, NxOcrFiles::Format format, NxGT* page,
+                               QString* error, QString* note)
+{
+    const bool alto = format == NxOcrFiles::Format::Alto;
+    NxPageImport imported = alto ? NxOcrFiles::readAlto(file.absoluteFilePath())
+                                 : NxOcrFiles::readHocr(file.absoluteFilePath());
+    if (!imported.ok()) {
+        *error = file.fileName() + ": " + imported.error;
+        return false;
+    }
+    *page = std::move(imported.page);
+    page->filename = image.fileName().toStdString();
+    // Scaled as a PAGE file would be (ALTO in tenths of millimetres or
+    // 1200ths of an inch comes to the image's pixels this way), but saved
+    // only in the program's own file.
+    page->pageFile = file.absoluteFilePath().toStdString();
+    const QString fitted = fitToImage(image, page);
+    const bool otherShape = !fitted.isEmpty() && page->pageScaleX == 1.0 && page->pageScaleY == 1.0;
+    page->pageFile.clear();
+    page->pageScaleX = 1.0;
+    page->pageScaleY = 1.0;
+    if (note) {
+        *note = QCoreApplication::translate("NxPageSource",
+                                            "The words come from %1 (%2); saving writes %3 beside it and leaves "
+                                            "%1 untouched")
+                    .arg(file.fileName(), alto ? QStringLiteral("ALTO") : QStringLiteral("hOCR"),
+                         ownFileOf(image).fileName());
+        if (otherShape)
+            *note += "\n" + fitted;
+    }
+    return true;
 }
 
 bool NxPageSource::readOwnFile(const QString& path, NxFontAttr* root, NxLineXml* lines, std::string* problem,
@@ -97,9 +237,14 @@ bool NxPageSource::read(const QFileInfo& image, const QFileInfo& ownFile, NxGT* 
         return true;
     }
 
-    const QFileInfo pageFile = pageFileOf(image);
+    NxOcrFiles::Format format = NxOcrFiles::Format::Unknown;
+    const QFileInfo pageFile = otherFileOf(image, &format);
     if (!pageFile.exists())
         return true;
+    if (format != NxOcrFiles::Format::Page) {
+        *origin = Origin::OcrFile;
+        return readOcrFile(image, pageFile, format, page, error, nullptr);
+    }
     *origin = Origin::PageFile;
     NxPageImport imported = NxPageXml::read(pageFile.absoluteFilePath());
     if (!imported.ok()) {
@@ -111,6 +256,7 @@ bool NxPageSource::read(const QFileInfo& image, const QFileInfo& ownFile, NxGT* 
     page->pageFile = imported.path.toStdString();
     page->pageSourceIds = imported.sourceIds;
     page->pageVersion = imported.version.toStdString();
+    fitToImage(image, page);
     return true;
 }
 

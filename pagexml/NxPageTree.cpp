@@ -1,5 +1,6 @@
 #include "pagexml/NxPageTree.h"
 
+#include "gttool/NxContentType.h"
 #include "pagexml/NxLibXml.h"
 
 #include <QRegularExpression>
@@ -15,6 +16,9 @@ namespace mrk {
 namespace {
 
 const char pageNamespacePrefix[] = "http://schema.primaresearch.org/PAGE/gts/pagecontent/";
+// Some tools write the scheme as https; the schema is the same, and a patched
+// file keeps the spelling it came with.
+const char securePageNamespacePrefix[] = "https://schema.primaresearch.org/PAGE/gts/pagecontent/";
 
 // Versions whose Coords hold Point children.
 bool isPointVersion(const QString& version)
@@ -46,11 +50,14 @@ NxPageTree::NxPageTree(xmlDoc* document)
     nsHref = root->ns ? root->ns->href : nullptr;
     const QString uri = namespaceUri();
     if (!uri.isEmpty()) {
-        if (!uri.startsWith(pageNamespacePrefix)) {
+        const char* prefix = uri.startsWith(pageNamespacePrefix)         ? pageNamespacePrefix
+                             : uri.startsWith(securePageNamespacePrefix) ? securePageNamespacePrefix
+                                                                         : nullptr;
+        if (!prefix) {
             errorText = "it is not a PAGE file (unknown namespace " + uri + ")";
             return;
         }
-        const QString version = uri.mid(int(std::strlen(pageNamespacePrefix)));
+        const QString version = uri.mid(int(std::strlen(prefix)));
         static const QRegularExpression date("^\\d{4}-\\d{2}-\\d{2}$");
         if (date.match(version).hasMatch())
             versionText = version;
@@ -356,20 +363,13 @@ int NxPageTree::contentTypeOf(const xmlNode* element) const
             continue;
         if (!NxLibXml::hasAttribute(node, "custom") && !NxLibXml::hasAttribute(node, "production"))
             continue;
-        const QString structure = customValue(NxLibXml::attribute(node, "custom"), "structure", "type");
-        if (structure == "signature")
-            return 3;
-        if (structure == "image")
-            return 4;
-        if (structure == "other")
-            return 5;
-        if (structure == "registration-number")
-            return 6;
-        const QString production = NxLibXml::attribute(node, "production");
-        if (production == "printed" || production == "typewritten")
-            return 1;
-        if (production.startsWith("handwritten-") || production == "medieval-manuscript")
-            return 2;
+        const int structure =
+            NxContentType::fromPageStructure(customValue(NxLibXml::attribute(node, "custom"), "structure", "type"));
+        if (structure >= 0)
+            return structure;
+        const int production = NxContentType::fromPageProduction(NxLibXml::attribute(node, "production"));
+        if (production >= 0)
+            return production;
     }
     return -1;
 }

@@ -2,6 +2,7 @@
 
 #include "document/NxPageCommand.h"
 #include "document/NxPageDocument.h"
+#include "gttool/NxContentType.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -25,19 +26,12 @@ NxLocalAttrWidget::NxLocalAttrWidget(QWidget* parent, Qt::WindowFlags f)
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->setSpacing(3);
 
-    const struct {
-        const char* caption;
-        Qt::Key key;
-    } buttons[] = {
-        { QT_TR_NOOP("&Printed"), Qt::Key_P },   { QT_TR_NOOP("&Manuscript"), Qt::Key_M },
-        { QT_TR_NOOP("&Signature"), Qt::Key_S }, { QT_TR_NOOP("&Image"), Qt::Key_I },
-        { QT_TR_NOOP("&Other"), Qt::Key_O },
-        { QT_TR_NOOP("&Registration number"), Qt::Key_R },
-    };
-    for (const auto& b : buttons) {
-        QRadioButton* button = new QRadioButton(tr(b.caption));
+    for (const NxContentType& type : NxContentType::table()) {
+        if (!type.caption)
+            continue;
+        QRadioButton* button = new QRadioButton(tr(type.caption));
         // A bare key is quicker than Alt while labelling region after region.
-        button->setShortcut(QKeySequence(b.key));
+        button->setShortcut(QKeySequence(type.key));
         // ...and it acts at once (see eventFilter).
         button->installEventFilter(this);
         contentButtons << button;

@@ -2,6 +2,7 @@
 
 #include "document/NxPageCommand.h"
 #include "document/NxPageDocument.h"
+#include "gttool/NxContentType.h"
 #include "panels/NxReadingOrder.h"
 
 #include <QApplication>
@@ -36,14 +37,6 @@ void NxRegionListModel::setDocument(NxPageDocument *document)
         connect(doc, &QObject::destroyed, this, [this] { setDocument(nullptr); });
     }
     reload();
-}
-
-void NxRegionListModel::setContentTypes(const QStringList &names, const QVector<QColor> &colors)
-{
-    typeNames = names;
-    typeColors = colors;
-    if (regions + lines > 0)
-        emit dataChanged(index(0, 0), index(regions + lines - 1, ColumnCount - 1));
 }
 
 void NxRegionListModel::reload()
@@ -82,7 +75,6 @@ QVariant NxRegionListModel::data(const QModelIndex &index, int role) const
             return QVariant();
         const NxGtRegion &r = doc->region(row);
         const int type = r.contentType;
-        const bool known = type >= 0 && type < typeNames.size();
         if (role == Qt::DisplayRole) {
             switch (column) {
             case NumberColumn:
@@ -90,7 +82,7 @@ QVariant NxRegionListModel::data(const QModelIndex &index, int role) const
             case TextColumn:
                 return QString::fromStdString(r.text);
             case TypeColumn: {
-                QString name = known && type > 0 ? typeNames[type] : QString();
+                QString name = type > 0 && NxContentType::isKnown(type) ? NxContentType::of(type).shownName() : QString();
                 if (r.tableFlag > 0)
                     name = name.isEmpty() ? tr("table") : tr("%1, table").arg(name);
                 return name;
@@ -99,8 +91,8 @@ QVariant NxRegionListModel::data(const QModelIndex &index, int role) const
                 return QVariant();
             }
         }
-        if (role == Qt::DecorationRole && column == NumberColumn && !typeColors.isEmpty())
-            return known ? typeColors[type] : typeColors[0];
+        if (role == Qt::DecorationRole && column == NumberColumn)
+            return NxContentType::of(type).colour();
         if (role == Qt::TextAlignmentRole && column == NumberColumn)
             return int(Qt::AlignRight | Qt::AlignVCenter);
         if (role == Qt::ToolTipRole)
@@ -353,11 +345,6 @@ void NxRegionList::setDocument(NxPageDocument *document)
         connect(doc, &QObject::destroyed, this, [this] { setDocument(nullptr); });
     }
     showPick();
-}
-
-void NxRegionList::setContentTypes(const QStringList &names, const QVector<QColor> &colors)
-{
-    rows->setContentTypes(names, colors);
 }
 
 void NxRegionList::showPick()

@@ -1,11 +1,9 @@
 #pragma once
 
 #include <QAbstractTableModel>
-#include <QColor>
 #include <QPoint>
 #include <QStringList>
 #include <QTreeView>
-#include <QVector>
 #include <QWidget>
 
 class QPushButton;
@@ -29,9 +27,6 @@ public:
 
     void setDocument(NxPageDocument *document);
     NxPageDocument *document() const { return doc; }
-    // Names and colours of the content types 0 to 6; other values use entry 0.
-    void setContentTypes(const QStringList &names, const QVector<QColor> &colors);
-
     // Rows 0 to regionRows() - 1 are regions, the rest text lines.
     int regionRows() const { return regions; }
     int lineRows() const { return lines; }
@@ -49,8 +44,6 @@ private:
     // Counts as of the last reset; the document may run ahead while it emits.
     int regions = 0;
     int lines = 0;
-    QStringList typeNames;
-    QVector<QColor> typeColors;
 };
 
 // The list itself: a click picks, a drag moves a region to another place in
@@ -100,7 +93,6 @@ public:
 
     void setDocument(NxPageDocument *document);
     NxPageDocument *document() const { return doc; }
-    void setContentTypes(const QStringList &names, const QVector<QColor> &colors);
 
     NxRegionTree *tree() const { return view; }
     NxRegionListModel *model() const { return rows; }

@@ -17,6 +17,13 @@
     </message>
 </context>
 <context>
+    <name>NxHoverNote</name>
+    <message>
+        <source>Table: </source>
+        <translation>Tabelle: </translation>
+    </message>
+</context>
+<context>
     <name>NxPageLock</name>
     <message>
         <source>another user</source>
@@ -47,52 +54,20 @@
         <source>Move Region</source>
         <translation>Bereich verschieben</translation>
     </message>
+    <message>
+        <source>An image region cannot become a text line</source>
+        <translation>Ein Bildbereich kann keine Textzeile werden</translation>
+    </message>
+    <message>
+        <source>This region is a text line already</source>
+        <translation>Dieser Bereich ist schon eine Textzeile</translation>
+    </message>
 </context>
 <context>
     <name>NxWordCheck</name>
     <message>
-        <source>Region %1 reads &quot;%2&quot;, but reference text %3 has only %4 words: none is left for it.</source>
-        <translation>Bereich %1 lautet „%2“, aber Referenztext %3 hat nur %4 Wörter: Für ihn ist keines mehr übrig.</translation>
-    </message>
-    <message>
-        <source>Region %1 reads &quot;%2&quot;, but reference text %3 has word %4, &quot;%5&quot;, split across two lines here and expects its part &quot;%6&quot;.</source>
-        <translation>Bereich %1 lautet „%2“, aber Referenztext %3 hat hier Wort %4, „%5“, über zwei Zeilen getrennt und erwartet seinen Teil „%6“.</translation>
-    </message>
-    <message>
-        <source>Region %1 reads &quot;%2&quot; and region %3 &quot;%4&quot;: word %5 of reference text %6, &quot;%7&quot;, split across two lines. Press Insert on region %1 to mark the split.</source>
-        <translation>Bereich %1 lautet „%2“ und Bereich %3 „%4“: Wort %5 von Referenztext %6, „%7“, über zwei Zeilen getrennt. Einfg auf Bereich %1 markiert die Trennung.</translation>
-    </message>
-    <message>
-        <source>Region %1 reads &quot;%2&quot;, but word %3 of reference text %4 is &quot;%5&quot;.</source>
-        <translation>Bereich %1 lautet „%2“, aber Wort %3 von Referenztext %4 ist „%5“.</translation>
-    </message>
-    <message>
-        <source>one word</source>
-        <translation>ein Wort</translation>
-    </message>
-    <message>
-        <source>%1 words</source>
-        <translation>%1 Wörter</translation>
-    </message>
-    <message>
-        <source>The text has &quot;%1&quot; %2 later: a region may be missing before it, or the regions are out of reading order (see the region list).</source>
-        <translation>Der Text hat „%1“ %2 später: Vielleicht fehlt davor ein Bereich, oder die Bereiche stehen nicht in Lesereihenfolge (siehe die Bereichsliste).</translation>
-    </message>
-    <message>
-        <source>The text had &quot;%1&quot; %2 before: a word may be drawn twice, or the regions are out of reading order (see the region list).</source>
-        <translation>Der Text hatte „%1“ %2 vorher: Vielleicht ist ein Wort doppelt gezeichnet, oder die Bereiche stehen nicht in Lesereihenfolge (siehe die Bereichsliste).</translation>
-    </message>
-    <message>
-        <source>The name of this page, &quot;%1&quot;, gives no reference text, so its words cannot be checked. A page is a copy of the text numbered between the last &quot;-&quot; and the last &quot;.&quot; of its name, minus one: page-1.png shows reference text 0, page-8.png text 7.</source>
-        <translation>Der Name dieser Seite, „%1“, nennt keinen Referenztext, daher lassen sich ihre Wörter nicht prüfen. Eine Seite ist eine Abschrift des Textes, dessen Nummer zwischen dem letzten „-“ und dem letzten „.“ ihres Namens steht, minus eins: page-1.png zeigt Referenztext 0, page-8.png Text 7.</translation>
-    </message>
-    <message>
         <source>No region of this page has a text yet.</source>
         <translation>Noch kein Bereich dieser Seite hat einen Text.</translation>
-    </message>
-    <message>
-        <source>All %1 words match reference text %2</source>
-        <translation>Alle %1 Wörter stimmen mit Referenztext %2 überein</translation>
     </message>
     <message>
         <source>Region %1 has no text yet: Return gives it one.</source>
@@ -131,6 +106,26 @@
         <translation>Text des Wortes</translation>
     </message>
     <message>
+        <source>A word must not contain spaces.</source>
+        <translation>Ein Wort darf keine Leerzeichen enthalten.</translation>
+    </message>
+    <message>
+        <source>reference text %1</source>
+        <translation>Referenztext %1</translation>
+    </message>
+    <message>
+        <source>This page, &quot;%1&quot;, has no reference text, so its words cannot be checked. Its text is read from %2 beside it, or from %3 in the folder chosen in File &gt; Reference Texts... or in a folder &quot;texts&quot; beside the images or above them.</source>
+        <translation>Diese Seite, „%1“, hat keinen Referenztext, daher lassen sich ihre Wörter nicht prüfen. Ihr Text wird aus %2 neben ihr gelesen, oder aus %3 in dem Ordner, der unter Datei &gt; Referenztexte ... gewählt ist, oder in einem Ordner „texts“ neben den Bildern oder darüber.</translation>
+    </message>
+    <message>
+        <source>a file named after the page&apos;s number (scan-3.png: 3.txt)</source>
+        <translation>eine Datei, die nach der Nummer der Seite benannt ist (scan-3.png: 3.txt)</translation>
+    </message>
+    <message>
+        <source>All %1 words match %2</source>
+        <translation>Alle %1 Wörter stimmen mit %2 überein</translation>
+    </message>
+    <message>
         <source>Line text</source>
         <translation>Text der Zeile</translation>
     </message>
@@ -139,8 +134,19 @@
         <translation>Text des Bereichs</translation>
     </message>
     <message>
-        <source>A word must not contain spaces.</source>
-        <translation>Ein Wort darf keine Leerzeichen enthalten.</translation>
+        <source>%1 (now &quot;%2&quot;)</source>
+        <translation>%1 (jetzt „%2“)</translation>
+    </message>
+</context>
+<context>
+    <name>NxWordMarks</name>
+    <message>
+        <source>1 word differs from the text</source>
+        <translation>1 Wort weicht vom Text ab</translation>
+    </message>
+    <message>
+        <source>%1 words differ from the text</source>
+        <translation>%1 Wörter weichen vom Text ab</translation>
     </message>
 </context>
 <context>
@@ -165,9 +171,122 @@
         <source>Delete Text Line</source>
         <translation>Textzeile löschen</translation>
     </message>
+    <message>
+        <source>Accept Word</source>
+        <translation>Wort annehmen</translation>
+    </message>
+    <message>
+        <source>No proposal is confident: Return accepts them one by one</source>
+        <translation>Kein Vorschlag ist sicher: Eingabe nimmt sie einzeln an</translation>
+    </message>
+    <message>
+        <source>Accept Confident Words</source>
+        <translation>Sichere Wörter annehmen</translation>
+    </message>
+    <message>
+        <source>Reject Word</source>
+        <translation>Wort ablehnen</translation>
+    </message>
+</context>
+<context>
+    <name>mrk::NxContentTypes</name>
+    <message>
+        <source>Undefined</source>
+        <translation>Unbestimmt</translation>
+    </message>
+    <message>
+        <source>Printed</source>
+        <translation>Gedruckt</translation>
+    </message>
+    <message>
+        <source>Manuscript</source>
+        <translation>Manuskript</translation>
+    </message>
+    <message>
+        <source>Signature</source>
+        <translation>Signatur</translation>
+    </message>
+    <message>
+        <source>Image</source>
+        <translation>Bild</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>Sonstiges</translation>
+    </message>
+    <message>
+        <source>Registration Number</source>
+        <translation>Registriernummer</translation>
+    </message>
+</context>
+<context>
+    <name>mrk::NxCorpusReportAction</name>
+    <message>
+        <source>&amp;Corpus Report...</source>
+        <translation>&amp;Korpusbericht ...</translation>
+    </message>
+    <message>
+        <source>Write a report on every page of the folder and open it in the browser</source>
+        <translation>Einen Bericht über jede Seite des Ordners schreiben und im Browser öffnen</translation>
+    </message>
+    <message>
+        <source>Corpus Report of a Folder</source>
+        <translation>Korpusbericht eines Ordners</translation>
+    </message>
+    <message>
+        <source>Corpus Report of %1</source>
+        <translation>Korpusbericht von %1</translation>
+    </message>
+    <message>
+        <source>HTML files (*.html)</source>
+        <translation>HTML-Dateien (*.html)</translation>
+    </message>
+    <message>
+        <source>Writing the corpus report of %1...</source>
+        <translation>Der Korpusbericht von %1 wird geschrieben ...</translation>
+    </message>
+    <message>
+        <source>Wrote %1</source>
+        <translation>%1 geschrieben</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>The corpus report could not be written: %1</source>
+        <translation>Der Korpusbericht ließ sich nicht schreiben: %1</translation>
+    </message>
+</context>
+<context>
+    <name>mrk::NxCorpusTexts</name>
+    <message>
+        <source>The reference text %1 is %2 MB, larger than the %3 MB a text may have (setting ReferenceTexts/maxTextMB); the page has no reference text.</source>
+        <translation>Der Referenztext %1 hat %2 MB, mehr als die %3 MB, die ein Text haben darf (Einstellung ReferenceTexts/maxTextMB); die Seite hat keinen Referenztext.</translation>
+    </message>
+    <message>
+        <source>The reference text %1 cannot be read (%2); the page has no reference text.</source>
+        <translation>Der Referenztext %1 lässt sich nicht lesen (%2); die Seite hat keinen Referenztext.</translation>
+    </message>
+    <message>
+        <source>The reference text %1 is larger than the %2 MB a text may have; the page has no reference text.</source>
+        <translation>Der Referenztext %1 ist größer als die %2 MB, die ein Text haben darf; die Seite hat keinen Referenztext.</translation>
+    </message>
+    <message>
+        <source>The reference text %1 is not UTF-8 text; the page has no reference text. Save it as UTF-8 (for example iconv -f latin1 -t utf-8).</source>
+        <translation>Der Referenztext %1 ist kein UTF-8-Text; die Seite hat keinen Referenztext. Speichern Sie ihn als UTF-8 (zum Beispiel mit iconv -f latin1 -t utf-8).</translation>
+    </message>
+    <message>
+        <source>built-in text %1</source>
+        <translation>eingebauter Text %1</translation>
+    </message>
 </context>
 <context>
     <name>mrk::NxDirViewer</name>
+    <message>
+        <source>Recent Notes</source>
+        <translation>Letzte Hinweise</translation>
+    </message>
     <message>
         <source>&amp;Open</source>
         <translation>Ö&amp;ffnen</translation>
@@ -485,6 +604,30 @@
         <source>Ground truth (*.xml)</source>
         <translation>Ground Truth (*.xml)</translation>
     </message>
+    <message>
+        <source>Go to Reference Te&amp;xt</source>
+        <translation>Zum Referenzte&amp;xt</translation>
+    </message>
+    <message>
+        <source>Find &amp;Words</source>
+        <translation>Wörter &amp;finden</translation>
+    </message>
+    <message>
+        <source>Find the page&apos;s words and propose the ones it lacks, for review</source>
+        <translation>Die Wörter der Seite finden und die fehlenden zur Durchsicht vorschlagen</translation>
+    </message>
+    <message>
+        <source>&amp;Page</source>
+        <translation>&amp;Seite</translation>
+    </message>
+    <message>
+        <source>Recognition &amp;Language</source>
+        <translation>Erkennungs&amp;sprache</translation>
+    </message>
+    <message>
+        <source>From the Page&apos;s Text</source>
+        <translation>Aus dem Text der Seite</translation>
+    </message>
 </context>
 <context>
     <name>mrk::NxExportActions</name>
@@ -592,14 +735,6 @@
         <translation>Papiertyp</translation>
     </message>
     <message>
-        <source>A PAGE %1 file cannot hold a paper or form type</source>
-        <translation>Eine PAGE-%1-Datei kann keinen Papier- oder Formulartyp aufnehmen</translation>
-    </message>
-    <message>
-        <source>Paper Type (not in PAGE %1)</source>
-        <translation>Papiertyp (nicht in PAGE %1)</translation>
-    </message>
-    <message>
         <source>The sheet under the writing: plain, lined or squared</source>
         <translation>Das Blatt unter der Schrift: blanko, liniert oder kariert</translation>
     </message>
@@ -615,9 +750,21 @@
         <source>Forget Form Type</source>
         <translation>Formulartyp vergessen</translation>
     </message>
+    <message>
+        <source>A PAGE %1 file cannot hold a paper or form type</source>
+        <translation>Eine PAGE-%1-Datei kann keinen Papier- oder Formulartyp aufnehmen</translation>
+    </message>
+    <message>
+        <source>Paper Type (not in PAGE %1)</source>
+        <translation>Papiertyp (nicht in PAGE %1)</translation>
+    </message>
 </context>
 <context>
     <name>mrk::NxImageLoader</name>
+    <message>
+        <source>cannot be read</source>
+        <translation>nicht lesbar</translation>
+    </message>
     <message>
         <source>%1
  does not contain any image</source>
@@ -645,26 +792,6 @@
         <translation>lädt ...</translation>
     </message>
     <message>
-        <source>I can&apos;t save an empty file, sorry...
-</source>
-        <translation>Eine leere Datei kann ich leider nicht speichern ...
-</translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation>Fehler</translation>
-    </message>
-    <message>
-        <source>Sorry, the directory: %1 does not exist
-</source>
-        <translation>Leider gibt es den Ordner %1 nicht
-</translation>
-    </message>
-    <message>
-        <source>Sorry, I can&apos;t write to the file: %1</source>
-        <translation>Leider kann ich nicht in die Datei %1 schreiben</translation>
-    </message>
-    <message>
         <source>saving...</source>
         <translation>speichert ...</translation>
     </message>
@@ -679,6 +806,12 @@
 </context>
 <context>
     <name>mrk::NxLoader</name>
+    <message>
+        <source>The PAGE file %1 has %2 element(s) whose outline cannot be read: a coordinate is not a number or lies far outside any page.
+The page opens without them.</source>
+        <translation>Die PAGE-Datei %1 hat %2 Element(e), deren Umriss nicht gelesen werden kann: eine Koordinate ist keine Zahl oder liegt weit außerhalb jeder Seite.
+Die Seite öffnet sich ohne sie.</translation>
+    </message>
     <message>
         <source>Sorry, I could not load: %1</source>
         <translation>Leider konnte ich %1 nicht laden</translation>
@@ -844,6 +977,137 @@ Die Datei ist unverändert; die Änderungen sind noch auf dem Bildschirm.</trans
     </message>
 </context>
 <context>
+    <name>mrk::NxPageDocument</name>
+    <message>
+        <source>unknown cause</source>
+        <translation>unbekannte Ursache</translation>
+    </message>
+</context>
+<context>
+    <name>mrk::NxPageSession</name>
+    <message>
+        <source>%1 still has this page open: it stays read-only here</source>
+        <translation>%1 hat diese Seite noch offen: Sie bleibt hier schreibgeschützt</translation>
+    </message>
+    <message>
+        <source>The page was changed by its last editor; it is read again</source>
+        <translation>Die Seite wurde von ihrem letzten Bearbeiter geändert; sie wird neu gelesen</translation>
+    </message>
+    <message>
+        <source>%1 has this page open: it is read-only here until they leave it (File &gt; Make Page Editable)</source>
+        <translation>%1 hat diese Seite offen: Sie ist hier schreibgeschützt, bis sie verlassen wird (Datei &gt; Seite bearbeitbar machen)</translation>
+    </message>
+    <message>
+        <source>Restored %1 unsaved edits from %2</source>
+        <translation>%1 ungespeicherte Änderungen vom %2 wiederhergestellt</translation>
+    </message>
+    <message>
+        <source>Unsaved edits of an earlier session do not fit this page&apos;s file, which has changed since; they were kept in %1</source>
+        <translation>Ungespeicherte Änderungen einer früheren Sitzung passen nicht zur Datei dieser Seite, die sich seitdem geändert hat; sie wurden in %1 aufbewahrt</translation>
+    </message>
+    <message>
+        <source>This picture has no file to keep its ground truth beside.</source>
+        <translation>Dieses Bild hat keine Datei, neben der seine Ground Truth liegen könnte.</translation>
+    </message>
+    <message>
+        <source>Saved %1</source>
+        <translation>%1 gespeichert</translation>
+    </message>
+    <message>
+        <source>Could not save %1: %2</source>
+        <translation>%1 ließ sich nicht speichern: %2</translation>
+    </message>
+    <message>
+        <source>unknown cause</source>
+        <translation>unbekannte Ursache</translation>
+    </message>
+    <message>
+        <source>Restored %1 unsaved edits from %2; %3 more could not be matched to this page&apos;s regions and were not applied; the journal was kept in %4</source>
+        <translation>%1 ungespeicherte Änderungen vom %2 wiederhergestellt; %3 weitere passten zu keinem Bereich dieser Seite und wurden nicht angewandt; das Journal wurde in %4 aufbewahrt</translation>
+    </message>
+    <message>
+        <source>Unsaved edits of an earlier session could not be matched to this page&apos;s regions and were not applied; they were kept in %1</source>
+        <translation>Ungespeicherte Änderungen einer früheren Sitzung passten zu keinem Bereich dieser Seite und wurden nicht angewandt; sie wurden in %1 aufbewahrt</translation>
+    </message>
+    <message>
+        <source>This page is read-only here: %1 has it open (File &gt; Make Page Editable)</source>
+        <translation>Diese Seite ist hier schreibgeschützt: %1 hat sie offen (Datei &gt; Seite bearbeitbar machen)</translation>
+    </message>
+    <message>
+        <source>Nothing was saved: %1 has this page open, it is read-only here</source>
+        <translation>Nichts gespeichert: %1 hat diese Seite offen, sie ist hier schreibgeschützt</translation>
+    </message>
+</context>
+<context>
+    <name>mrk::NxRecentNotesDialog</name>
+    <message>
+        <source>Recent Notes</source>
+        <translation>Letzte Hinweise</translation>
+    </message>
+    <message>
+        <source>No notes yet.</source>
+        <translation>Noch keine Hinweise.</translation>
+    </message>
+</context>
+<context>
+    <name>mrk::NxReferenceTextActions</name>
+    <message>
+        <source>Reference &amp;Texts...</source>
+        <translation>Referenz&amp;texte ...</translation>
+    </message>
+    <message>
+        <source>Choose the folder of the reference texts of this page&apos;s folder</source>
+        <translation>Den Ordner der Referenztexte für den Ordner dieser Seite wählen</translation>
+    </message>
+    <message>
+        <source>Reference Texts</source>
+        <translation>Referenztexte</translation>
+    </message>
+    <message>
+        <source>Open a page first: the texts are chosen for the folder of its images.</source>
+        <translation>Zuerst eine Seite öffnen: Die Texte werden für den Ordner ihrer Bilder gewählt.</translation>
+    </message>
+    <message>
+        <source>The pages of %1 take their texts from %2.</source>
+        <translation>Die Seiten von %1 nehmen ihre Texte aus %2.</translation>
+    </message>
+    <message>
+        <source>Choose Another Folder...</source>
+        <translation>Anderen Ordner wählen ...</translation>
+    </message>
+    <message>
+        <source>Forget It</source>
+        <translation>Vergessen</translation>
+    </message>
+    <message>
+        <source>Reference texts for the pages of %1</source>
+        <translation>Referenztexte für die Seiten von %1</translation>
+    </message>
+</context>
+<context>
+    <name>mrk::NxReferenceTextPane</name>
+    <message>
+        <source>Reference Text</source>
+        <translation>Referenztext</translation>
+    </message>
+    <message>
+        <source>Source: none</source>
+        <translation>Quelle: keine</translation>
+    </message>
+    <message>
+        <source>Source: %1</source>
+        <translation>Quelle: %1</translation>
+    </message>
+    <message>
+        <source> ... and %1 more words</source>
+        <translation> ... und %1 weitere Wörter</translation>
+    </message>
+    <message>
+        <source>Transcription</source>
+        <translation>Transkription</translation>
+    </message>
+</context>
+<context>
     <name>mrk::NxRegionList</name>
     <message>
         <source>Sort by reading order</source>
@@ -939,76 +1203,16 @@ gescannter Dokumentseiten
 <context>
     <name>mrk::NxViewPort</name>
     <message>
+        <source>%1 cannot be shown</source>
+        <translation>%1 kann nicht angezeigt werden</translation>
+    </message>
+    <message>
         <source>Print Document</source>
         <translation>Dokument drucken</translation>
     </message>
 </context>
 <context>
     <name>mrk::NxViewPortGt</name>
-    <message>
-        <source>Undefined</source>
-        <translation>Unbestimmt</translation>
-    </message>
-    <message>
-        <source>Printed</source>
-        <translation>Gedruckt</translation>
-    </message>
-    <message>
-        <source>Manuscript</source>
-        <translation>Manuskript</translation>
-    </message>
-    <message>
-        <source>Signature</source>
-        <translation>Signatur</translation>
-    </message>
-    <message>
-        <source>Image</source>
-        <translation>Bild</translation>
-    </message>
-    <message>
-        <source>Other</source>
-        <translation>Sonstiges</translation>
-    </message>
-    <message>
-        <source>Registration Number</source>
-        <translation>Registriernummer</translation>
-    </message>
-    <message>
-        <source>%1 still has this page open: it stays read-only here</source>
-        <translation>%1 hat diese Seite noch offen: Sie bleibt hier schreibgeschützt</translation>
-    </message>
-    <message>
-        <source>The page was changed by its last editor; it is read again</source>
-        <translation>Die Seite wurde von ihrem letzten Bearbeiter geändert; sie wird neu gelesen</translation>
-    </message>
-    <message>
-        <source>%1 has this page open: it is read-only here until they leave it (File &gt; Make Page Editable)</source>
-        <translation>%1 hat diese Seite offen: Sie ist hier schreibgeschützt, bis sie verlassen wird (Datei &gt; Seite bearbeitbar machen)</translation>
-    </message>
-    <message>
-        <source>Restored %1 unsaved edits from %2</source>
-        <translation>%1 ungespeicherte Änderungen vom %2 wiederhergestellt</translation>
-    </message>
-    <message>
-        <source>Unsaved edits of an earlier session do not fit this page&apos;s file, which has changed since; they were kept in %1</source>
-        <translation>Ungespeicherte Änderungen einer früheren Sitzung passen nicht zur Datei dieser Seite, die sich seitdem geändert hat; sie wurden in %1 aufbewahrt</translation>
-    </message>
-    <message>
-        <source>This picture has no file to keep its ground truth beside.</source>
-        <translation>Dieses Bild hat keine Datei, neben der seine Ground Truth liegen könnte.</translation>
-    </message>
-    <message>
-        <source>Saved %1</source>
-        <translation>%1 gespeichert</translation>
-    </message>
-    <message>
-        <source>Could not save %1: %2</source>
-        <translation>%1 ließ sich nicht speichern: %2</translation>
-    </message>
-    <message>
-        <source>unknown cause</source>
-        <translation>unbekannte Ursache</translation>
-    </message>
     <message>
         <source>Glyphmark</source>
         <translation>Glyphmark</translation>
@@ -1018,24 +1222,75 @@ gescannter Dokumentseiten
         <translation>Die Seite hat ungespeicherte Änderungen. Vor dem Neuladen speichern?</translation>
     </message>
     <message>
-        <source>Table: </source>
-        <translation>Tabelle: </translation>
+        <source>The page&apos;s reference text was read again.</source>
+        <translation>Der Referenztext der Seite wurde neu gelesen.</translation>
     </message>
     <message>
-        <source>Restored %1 unsaved edits from %2; %3 more could not be matched to this page&apos;s regions and were not applied; the journal was kept in %4</source>
-        <translation>%1 ungespeicherte Änderungen vom %2 wiederhergestellt; %3 weitere passten zu keinem Bereich dieser Seite und wurden nicht angewandt; das Journal wurde in %4 aufbewahrt</translation>
+        <source>Finding words: %1 %</source>
+        <translation>Wörter werden gesucht: %1 %</translation>
     </message>
     <message>
-        <source>Unsaved edits of an earlier session could not be matched to this page&apos;s regions and were not applied; they were kept in %1</source>
-        <translation>Ungespeicherte Änderungen einer früheren Sitzung passten zu keinem Bereich dieser Seite und wurden nicht angewandt; sie wurden in %1 aufbewahrt</translation>
+        <source>Finding words...</source>
+        <translation>Wörter werden gesucht ...</translation>
     </message>
     <message>
-        <source>An image region cannot become a text line</source>
-        <translation>Ein Bildbereich kann keine Textzeile werden</translation>
+        <source>Finding words cancelled</source>
+        <translation>Wörtersuche abgebrochen</translation>
     </message>
     <message>
-        <source>This region is a text line already</source>
-        <translation>Dieser Bereich ist schon eine Textzeile</translation>
+        <source>No words found: %1</source>
+        <translation>Keine Wörter gefunden: %1</translation>
+    </message>
+    <message>
+        <source>No words found on the page</source>
+        <translation>Keine Wörter auf der Seite gefunden</translation>
+    </message>
+    <message>
+        <source>The page has all the words found</source>
+        <translation>Die Seite hat alle gefundenen Wörter</translation>
+    </message>
+    <message>
+        <source>%1 words proposed, %2 unsure: Return accepts, Shift+Return accepts every confident one, Delete rejects, Tab walks</source>
+        <translation>%1 Wörter vorgeschlagen, %2 unsicher: Eingabe nimmt an, Umschalt+Eingabe nimmt alle sicheren an, Entf lehnt ab, Tab geht weiter</translation>
+    </message>
+    <message>
+        <source>Unsaved edits are not protected: %1</source>
+        <translation>Ungespeicherte Änderungen sind nicht geschützt: %1</translation>
+    </message>
+</context>
+<context>
+    <name>mrk::NxWordWalk</name>
+    <message>
+        <source>Region %1 reads &quot;%2&quot;, but %3 has only %4 words: none is left for it.</source>
+        <translation>Bereich %1 lautet „%2“, aber %3 hat nur %4 Wörter: Für ihn ist keines mehr übrig.</translation>
+    </message>
+    <message>
+        <source>Region %1 reads &quot;%2&quot;, but %3 has word %4, &quot;%5&quot;, split across two lines here and expects its part &quot;%6&quot;.</source>
+        <translation>Bereich %1 lautet „%2“, aber %3 hat hier Wort %4, „%5“, über zwei Zeilen getrennt und erwartet seinen Teil „%6“.</translation>
+    </message>
+    <message>
+        <source>Region %1 reads &quot;%2&quot; and region %3 &quot;%4&quot;: word %5 of %6, &quot;%7&quot;, split across two lines. Press Insert on region %1 to mark the split.</source>
+        <translation>Bereich %1 lautet „%2“ und Bereich %3 „%4“: Wort %5 von %6, „%7“, über zwei Zeilen getrennt. Einfg auf Bereich %1 markiert die Trennung.</translation>
+    </message>
+    <message>
+        <source>Region %1 reads &quot;%2&quot;, but word %3 of %4 is &quot;%5&quot;.</source>
+        <translation>Bereich %1 lautet „%2“, aber Wort %3 von %4 ist „%5“.</translation>
+    </message>
+    <message>
+        <source>one word</source>
+        <translation>ein Wort</translation>
+    </message>
+    <message>
+        <source>%1 words</source>
+        <translation>%1 Wörter</translation>
+    </message>
+    <message>
+        <source>The text has &quot;%1&quot; %2 later: a region may be missing before it, or the regions are out of reading order (see the region list).</source>
+        <translation>Der Text hat „%1“ %2 später: Vielleicht fehlt davor ein Bereich, oder die Bereiche stehen nicht in Lesereihenfolge (siehe die Bereichsliste).</translation>
+    </message>
+    <message>
+        <source>The text had &quot;%1&quot; %2 before: a word may be drawn twice, or the regions are out of reading order (see the region list).</source>
+        <translation>Der Text hatte „%1“ %2 vorher: Vielleicht ist ein Wort doppelt gezeichnet, oder die Bereiche stehen nicht in Lesereihenfolge (siehe die Bereichsliste).</translation>
     </message>
 </context>
 </TS>

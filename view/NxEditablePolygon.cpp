@@ -1,5 +1,7 @@
 #include "view/NxEditablePolygon.h"
 
+#include "gttool/NxContentType.h"
+
 #include <QBrush>
 #include <QPainter>
 #include <QPen>
@@ -24,17 +26,17 @@ QCursor NxEditablePolygon::cursorAt(QPointF pos) const
     return QCursor(Qt::ArrowCursor);
 }
 
-int NxEditablePolygon::pickHandle(QPointF pos)
+bool NxEditablePolygon::grabHandle(QPointF pos)
 {
     if (points.isEmpty())
-        return 0;
+        return false;
     grabbed = -1;
     // Where handles overlap the last one wins, as it is drawn on top.
     for (int i = 0; i < handles.size() && i < points.size(); ++i) {
         if (handles[i].contains(pos))
             grabbed = i;
     }
-    return grabbed >= 0 ? 2 : 0;
+    return grabbed >= 0;
 }
 
 void NxEditablePolygon::moveTo(QPointF pos, QTransform imgMatrix, QTransform worldMatrix)
@@ -63,7 +65,7 @@ void NxEditablePolygon::updateHandles(int size)
         handles.append(QRectF(v.x() - size - 0.5, v.y() - size - 0.5, 2 * size + 1, 2 * size + 1));
 }
 
-void NxEditablePolygon::draw(QPainter *painter, const QTransform &imgMatrix, const QVector<QColor> &colors)
+void NxEditablePolygon::draw(QPainter *painter, const QTransform &imgMatrix)
 {
     if (!painter || points.isEmpty())
         return;
@@ -74,22 +76,13 @@ void NxEditablePolygon::draw(QPainter *painter, const QTransform &imgMatrix, con
     painter->save();
     painter->setWorldMatrixEnabled(false);
 
-    if (contentType != -2) {
-        const int type = contentType;
-        QColor c = (type >= 0 && type < colors.size()) ? colors[type]
-                                                       : (colors.isEmpty() ? QColor(200, 0, 0) : colors[0]);
-        QPen pen(c, 2);
-        pen.setCosmetic(true);
-        c.setAlpha(70);
-        painter->setPen(pen);
-        painter->setBrush(QBrush(c, Qt::SolidPattern));
-        painter->setRenderHint(QPainter::Antialiasing, true);
-    } else {
-        QPen pen(QColor(50, 50, 50, 255));
-        pen.setCosmetic(true);
-        painter->setPen(pen);
-        painter->setBrush(QBrush(QColor(255, 255, 255, 200)));
-    }
+    QColor c = NxContentType::of(contentType).colour();
+    QPen pen(c, 2);
+    pen.setCosmetic(true);
+    c.setAlpha(70);
+    painter->setPen(pen);
+    painter->setBrush(QBrush(c, Qt::SolidPattern));
+    painter->setRenderHint(QPainter::Antialiasing, true);
     painter->drawPolygon(viewPoints, Qt::OddEvenFill);
 
     QPen handlePen(QColor(0, 0, 0, 255), 1);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QColor>
 #include <QCursor>
 #include <QPointF>
 #include <QPolygonF>
@@ -18,21 +17,21 @@ namespace mrk {
 class NxEditablePolygon
 {
 public:
-    NxEditablePolygon(const QPolygonF &points = QPolygonF(), int contentType = -2);
+    explicit NxEditablePolygon(const QPolygonF &points = QPolygonF(), int contentType = -1);
 
     bool isEmpty() const { return points.isEmpty(); }
 
     // Qt::SizeAllCursor inside the polygon but off its handles, else Qt::ArrowCursor.
     // pos in widget pixels.
     QCursor cursorAt(QPointF pos) const;
-    // Grabs the vertex whose handle holds pos (widget pixels); 2 when one is held, else 0.
-    int pickHandle(QPointF pos);
+    // Grabs the vertex whose handle holds pos (widget pixels); whether one is held.
+    bool grabHandle(QPointF pos);
     // Drags the held vertex, or the whole polygon, to pos (widget pixels).
     void moveTo(QPointF pos, QTransform imgMatrix, QTransform worldMatrix);
     // One square of 2 * size + 1 widget pixels around every vertex.
     void updateHandles(int size);
-    // The outline with its handles; colors are indexed by content type.
-    void draw(QPainter *painter, const QTransform &imgMatrix, const QVector<QColor> &colors);
+    // The outline in its content type's colour, with its handles.
+    void draw(QPainter *painter, const QTransform &imgMatrix);
 
     // Vertices, image coordinates.
     QPolygonF points;
@@ -47,8 +46,7 @@ public:
     int handleSize;
     // One square per vertex, widget pixels.
     QVector<QRectF> handles;
-    // Content type of the region being edited (its colour); -2 for a bare
-    // polygon that belongs to no region.
+    // Content type of the region being edited, for its colour.
     int contentType;
 };
 

@@ -3,6 +3,7 @@
 #include "view/NxViewPortGt.h"
 #include "document/NxPageCommand.h"
 #include "document/NxPageDocument.h"
+#include "gttool/NxContentType.h"
 #include "gttool/NxTrainData.h"
 
 #include <QKeyEvent>
@@ -134,7 +135,7 @@ void NxPolygonTool::paint(QPainter *painter)
     if (current != State::Drawing || points.isEmpty())
         return;
     painter->save();
-    QPen pen(view.typeColor(0), 1);
+    QPen pen(NxContentType::of(0).colour(), 1);
     pen.setCosmetic(true);
     painter->setPen(pen);
     painter->setRenderHint(QPainter::Antialiasing, true);

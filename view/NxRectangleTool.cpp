@@ -4,6 +4,7 @@
 #include "view/NxViewPortGt.h"
 #include "document/NxPageCommand.h"
 #include "document/NxPageDocument.h"
+#include "gttool/NxContentType.h"
 #include "gttool/NxTrainData.h"
 
 #include <QKeyEvent>
@@ -113,7 +114,7 @@ void NxRectangleTool::paint(QPainter *painter)
 {
     if (current != State::Dragging)
         return;
-    QColor c = view.typeColor(0);
+    QColor c = NxContentType::of(0).colour();
     painter->save();
     QPen pen(c);
     pen.setCosmetic(true);

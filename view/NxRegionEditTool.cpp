@@ -4,12 +4,15 @@
 #include "view/NxViewPortGt.h"
 #include "document/NxPageCommand.h"
 #include "document/NxPageDocument.h"
+#include "gttool/NxContentType.h"
 #include "gttool/NxTrainData.h"
+#include "nxcore/NxLine.h"
 #include "widgets/NxEditableRect.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace mrk {
@@ -125,7 +128,7 @@ bool NxRegionEditTool::mousePressed(const NxToolMouse &mouse)
     if (polygon.isEmpty() || mouse.event->button() != Qt::LeftButton || mouse.exactlyAlt())
         return false;
     placeHandles();
-    if (polygon.pickHandle(mouse.widgetPos) != 0) {
+    if (polygon.grabHandle(mouse.widgetPos)) {
         qCDebug(lcView) << "vertex" << polygon.grabbed << "grabbed";
         current = State::DraggingVertex;
         return true;
@@ -165,11 +168,11 @@ void NxRegionEditTool::paint(QPainter *painter)
     const int picked = doc ? doc->selectedIndex() : -1;
     // The rectangle overlay outlines the picked rectangle in its type's colour.
     if (picked >= 0 && doc->region(picked).kind == 1) {
-        QPen pen(view.typeColor(doc->region(picked).contentType), 2);
+        QPen pen(NxContentType::of(doc->region(picked).contentType).colour(), 2);
         pen.setCosmetic(true);
         overlay->pen = pen;
     }
-    polygon.draw(painter, view.imageTransform(), view.typeColorList());
+    polygon.draw(painter, view.imageTransform());
 }
 
 QCursor NxRegionEditTool::cursor() const
@@ -192,6 +195,70 @@ void NxRegionEditTool::endGesture(GestureEnd)
     if (wasDragging)
         current = State::Idle;
     commit();
+}
+
+bool NxRegionEditTool::deletePicked()
+{
+    NxPageDocument *doc = view.document();
+    if (!doc)
+        return false;
+    const int index = doc->selectedIndex();
+    if (index < 0) {
+        if (doc->selectedLine() >= 0)
+            view.pushEdit(NxPageCommand::deleteLine(doc, doc->selectedLine()));
+        return false;
+    }
+    commit();
+    view.pushEdit(NxPageCommand::deleteRegion(doc, index));
+    return true;
+}
+
+bool NxRegionEditTool::turnPickedIntoLine()
+{
+    NxPageDocument *doc = view.document();
+    const int index = doc ? doc->selectedIndex() : -1;
+    if (index < 0)
+        return false;
+    // Written back first, so that the line follows the outline the user sees
+    // and not the one the region had before it was moved.
+    commit();
+
+    const std::vector<NxVector> &polygon = doc->region(index).polygon;
+    if (!doc->page().pageFile.empty()) {
+        // Another tool's page keeps the region, as a text line along its lower edge.
+        const NxGtRegion &region = doc->region(index);
+        if (region.contentType == 4 || polygon.empty()) {
+            view.setInfo(tr("An image region cannot become a text line"), 3000);
+            return false;
+        }
+        if (region.attrType == 2) {
+            view.setInfo(tr("This region is a text line already"), 3000);
+            return false;
+        }
+        float left = polygon[0].x, right = polygon[0].x, bottom = polygon[0].y;
+        for (const NxVector &v : polygon) {
+            left = std::min(left, v.x);
+            right = std::max(right, v.x);
+            bottom = std::max(bottom, v.y);
+        }
+        view.pushEdit(NxPageCommand::regionToTextLine(doc, index, NxLine(left, bottom, right, bottom)));
+        return true;
+    }
+    if (polygon.empty()) {
+        view.pushEdit(NxPageCommand::deleteRegion(doc, index));
+        return true;
+    }
+    // Vertices 0 and 2 are opposite corners of a box, so the larger y is its lower edge.
+    float y = polygon[0].y;
+    if (polygon.size() > 2) {
+        if (polygon[2].y >= y)
+            y = polygon[2].y;
+    } else {
+        for (const NxVector &v : polygon)
+            y = std::max(y, v.y);
+    }
+    view.pushEdit(NxPageCommand::regionToLine(doc, index, NxLine(0.0f, y, float(doc->page().imageWidth), y)));
+    return true;
 }
 
 } // namespace mrk

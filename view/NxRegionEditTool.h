@@ -41,6 +41,13 @@ public:
     // Follows the mouse without a button (widget pixels): whether a press
     // there would move the picked polygon.
     void hover(QPointF widgetPos);
+    // Deletes the picked region, or else the picked text line, as one edit;
+    // true when a region went.
+    bool deletePicked();
+    // Replaces the picked region by a text line at its lower edge, as one
+    // edit (across the page; on another tool's page, across the region,
+    // which stays); true when it was done.
+    bool turnPickedIntoLine();
 
     bool mousePressed(const NxToolMouse &mouse) override;
     bool mouseMoved(const NxToolMouse &mouse) override;

@@ -2,6 +2,7 @@
 
 #include "view/NxBoxPainter.h"
 #include "document/NxPageDocument.h"
+#include "gttool/NxContentType.h"
 #include "gttool/NxTrainData.h"
 #include "nxcore/NxLine.h"
 #include "nxcore/NxVector.h"
@@ -265,7 +266,7 @@ void NxRegionPainter::drawRegionsAndLines(QPainter *painter)
     // Regions are drawn colour by colour, so that pen and brush are set once
     // per colour and not once per region; what is off screen or smaller than
     // a pixel costs a rectangle test.
-    std::vector<std::vector<int>> byColour(size_t((*f->typeColors).size()));
+    std::vector<std::vector<int>> byColour(size_t(NxContentType::count));
     std::vector<int> labelled;
     std::vector<int> marked;
     int shown = 0;
@@ -290,7 +291,7 @@ void NxRegionPainter::drawRegionsAndLines(QPainter *painter)
         if (culled && !(box | labelBox(box)).adjusted(-1, -1, 1, 1).intersects(drawn))
             continue;
         if (outlined) {
-            const int c = (r.contentType >= 0 && r.contentType < (*f->typeColors).size()) ? r.contentType : 0;
+            const int c = NxContentType::of(r.contentType).value;
             byColour[size_t(c)].push_back(int(i));
             if (differs(i))
                 marked.push_back(int(i));
@@ -318,7 +319,7 @@ void NxRegionPainter::drawRegionsAndLines(QPainter *painter)
     for (size_t c = 0; c < byColour.size(); ++c) {
         if (byColour[c].empty())
             continue;
-        QColor colour = (*f->typeColors)[int(c)];
+        QColor colour = NxContentType::table()[c].colour();
         QPen pen(colour);
         pen.setCosmetic(true);
         painter->setPen(pen);

@@ -46,8 +46,6 @@ public:
         // Widget pixels.
         QRectF viewportRect;
         QRect widgetRect;
-        // Colour of each content type; other types use entry 0.
-        const QVector<QColor> *typeColors = nullptr;
         // The solid colour under the page, when the target has one.
         QColor background;
         // Paints the page image alone.

@@ -2,6 +2,7 @@
 
 #include "loader/NxImageLoader.h"
 #include "nxcore/NxDisposal.h"
+#include "nxcore/NxRawName.h"
 #include "view/NxBusyIndicator.h"
 #include "view/NxScaledPage.h"
 #include "view/NxViewLogging.h"
@@ -25,7 +26,12 @@
 
 namespace mrk {
 
-NxViewPort::NxViewPort(QWidget *parent, Qt::WindowFlags /*flags*/)
+NxViewPort::NxViewPort(QWidget *parent, Qt::WindowFlags flags)
+    : NxViewPort(std::make_unique<NxImageLoader>(QFileInfo()), parent, flags)
+{
+}
+
+NxViewPort::NxViewPort(std::unique_ptr<NxImageLoader> pageLoader, QWidget *parent, Qt::WindowFlags /*flags*/)
     : QGraphicsView()
     , doubleClickTarget(parent)
 {
@@ -35,6 +41,8 @@ NxViewPort::NxViewPort(QWidget *parent, Qt::WindowFlags /*flags*/)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     infoLabel = new NxInfoLabel(this, QString(), 0);
+    notes = new NxNoteBoard(infoLabel, this);
+    connect(notes, &NxNoteBoard::shownChanged, this, [this] { update(); });
     zoomLabel = new NxInfoLabel(this, QString(), 1);
     titleLabel = new NxInfoLabel(this, QString(), 2);
     busyIndicator = new NxBusyIndicator(this);
@@ -49,7 +57,7 @@ NxViewPort::NxViewPort(QWidget *parent, Qt::WindowFlags /*flags*/)
 
     readSettings();
 
-    setLoader(new NxImageLoader(QFileInfo()));
+    setLoader(pageLoader.release());
 }
 
 NxViewPort::~NxViewPort()
@@ -76,6 +84,7 @@ void NxViewPort::setLoader(NxImageLoader *newLoader)
         return;
     connect(loader, &NxImageLoader::updateImageSignal, this, &NxViewPort::setImage);
     connect(loader, &NxImageLoader::updateInfoSignal, this, &NxViewPort::setInfo);
+    connect(loader, &NxImageLoader::unreadablePageSignal, this, &NxViewPort::showUnreadable);
     connect(loader, &NxImageLoader::busySignal, busyIndicator, &NxBusyIndicator::setBusy);
 }
 
@@ -235,11 +244,46 @@ void NxViewPort::setImage(QImage newImg)
 
     emit windowTitleSignal("Glyphmark", QString::asprintf("%i x %i", img.width(), img.height()));
 
-    infoLabel->stop();
+    unreadable.clear();
+    unreadableWhy.clear();
+    notes->pageChanged();
     zoomLabel->stop();
     titleLabel->stop();
 
     update();
+}
+
+QImage NxViewPort::unreadablePage(const QString &path, const QString &problem)
+{
+    // An A4 page at 100 dpi, so that it fits the view as a page would.
+    QImage page(827, 1169, QImage::Format_RGB32);
+    page.fill(QColor(250, 246, 240));
+    QPainter painter(&page);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(200, 60, 40), 6));
+    painter.drawRect(page.rect().adjusted(20, 20, -20, -20));
+    QFont title = painter.font();
+    title.setPixelSize(40);
+    title.setBold(true);
+    painter.setFont(title);
+    painter.setPen(QColor(40, 40, 40));
+    const QRect inner = page.rect().adjusted(80, 200, -80, -200);
+    const QString name = NxRawName::display(QFileInfo(path).fileName());
+    painter.drawText(QRect(inner.left(), inner.top(), inner.width(), 160), Qt::AlignCenter | Qt::TextWrapAnywhere,
+                     tr("%1 cannot be shown").arg(name));
+    QFont body = title;
+    body.setPixelSize(28);
+    body.setBold(false);
+    painter.setFont(body);
+    painter.drawText(inner.adjusted(0, 200, 0, 0), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, problem);
+    return page;
+}
+
+void NxViewPort::showUnreadable(QString path, QString problem)
+{
+    NxViewPort::setImage(unreadablePage(path, problem));
+    unreadable = path;
+    unreadableWhy = problem;
 }
 
 void NxViewPort::saveXML()
@@ -822,7 +866,8 @@ void NxViewPort::setInfo(QString msg, int time, int location)
 {
     switch (location) {
     case 0:
-        infoLabel->setText(msg, time);
+        // Progress notes are never worth waiting for.
+        notes->post(msg, time, time == -1 || time <= 1 ? NxNoteBoard::Weight::Passing : NxNoteBoard::Weight::Plain);
         break;
     case 1:
         zoomLabel->setText(msg, time);
@@ -833,6 +878,18 @@ void NxViewPort::setInfo(QString msg, int time, int location)
     default:
         break;
     }
+    update();
+}
+
+void NxViewPort::setNote(const QString &msg, int time, NxNoteBoard::Weight weight)
+{
+    notes->post(msg, time, weight);
+    update();
+}
+
+void NxViewPort::setStandingNote(const QString &msg)
+{
+    notes->setStanding(msg);
     update();
 }
 

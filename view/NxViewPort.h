@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/NxNoteBoard.h"
+
 #include <QFileInfo>
 #include <QGraphicsView>
 #include <QImage>
@@ -8,6 +10,8 @@
 #include <QRectF>
 #include <QString>
 #include <QTransform>
+
+#include <memory>
 
 class QPainter;
 
@@ -31,6 +35,8 @@ class NxViewPort : public QGraphicsView
 
 public:
     explicit NxViewPort(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    // A view on the pages of a loader of the caller's kind, which the view owns.
+    NxViewPort(std::unique_ptr<NxImageLoader> loader, QWidget *parent, Qt::WindowFlags flags = Qt::WindowFlags());
     ~NxViewPort() override;
 
     // The loader the view owns; the main window opens folders and saves through it.
@@ -70,6 +76,12 @@ public:
     // imgMatrix and worldMatrix, for the tools and overlays over the page.
     const QTransform &imageTransform() const { return imgMatrix; }
     const QTransform &zoomTransform() const { return worldMatrix; }
+    // The notes shown in the centre, and the recent ones.
+    NxNoteBoard *noteBoard() const { return notes; }
+    // The file shown as unreadable, empty while an image is shown.
+    QString unreadablePath() const { return unreadable; }
+    // What the unreadable page says is wrong with it.
+    QString unreadableProblem() const { return unreadableWhy; }
 
 signals:
     void sendTransformSignal(QTransform transform, QTransform imgTransform);
@@ -80,6 +92,9 @@ signals:
 
 public slots:
     virtual void setImage(QImage newImg);
+    // In place of an image that cannot be read: a page saying what is wrong
+    // with the file at path.
+    virtual void showUnreadable(QString path, QString problem);
     virtual void saveXML();
 
     void shiftLeft();
@@ -112,6 +127,10 @@ public slots:
     void setTitleLabel(QString title, int time = -1);
     // time: milliseconds, -1 until replaced; location: 0 centre, 1 bottom left, 2 bottom right
     void setInfo(QString msg, int time = 3000, int location = 0);
+    // A centre note of the given weight (see NxNoteBoard); time as for setInfo.
+    void setNote(const QString &msg, int time, NxNoteBoard::Weight weight);
+    // A note shown whenever no other is, until set empty.
+    void setStandingNote(const QString &msg);
 
     void loadFile(QFileInfo file, bool updateFolder = true);
     virtual void reloadFile();
@@ -150,11 +169,15 @@ protected:
     // Takes ownership of newLoader (which may be null), deleting the previous
     // one, and connects its image and info notes to the view.
     void setLoader(NxImageLoader *newLoader);
+    // The page of showUnreadable: the file's name and the problem, page-sized.
+    static QImage unreadablePage(const QString &path, const QString &problem);
 
     bool resetMatrix = true;     // true: every new image is fitted ("Keep Zoom" unticked)
     bool hideOverview = false;
     bool altMod = false;         // Alt is held: zoom, pan and navigation are announced to peers
     QImage img;
+    QString unreadable;          // the file img stands in for when it could not be read
+    QString unreadableWhy;
     QTransform imgMatrix;        // image coordinates to view coordinates
     QTransform worldMatrix;      // view coordinates to widget pixels (zoom and pan)
     QRectF imgViewRect;          // imgRect in view coordinates
@@ -162,6 +185,7 @@ protected:
     QRectF imgRect;              // (0, 0, image width, image height)
     NxImageLoader *loader = nullptr;
     NxInfoLabel *infoLabel = nullptr;   // loader notes, centre
+    NxNoteBoard *notes = nullptr;       // what infoLabel says
     NxInfoLabel *zoomLabel = nullptr;   // zoom level, bottom left
     NxInfoLabel *titleLabel = nullptr;  // title or hover text, bottom right
     NxBusyIndicator *busyIndicator = nullptr; // while a load takes long

@@ -9,23 +9,16 @@
 #include "view/NxReferenceTextWatcher.h"
 #include "view/NxScaledPage.h"
 #include "view/NxWordMarks.h"
-#include "document/NxPageCommand.h"
+#include "session/NxPageSession.h"
 #include "document/NxPageDocument.h"
-#include "document/NxPageHistory.h"
-#include "document/NxPageLock.h"
 #include "panels/NxGtWidget.h"
-#include "gttool/NxContentTypes.h"
 #include "propose/NxProposalText.h"
 #include "propose/NxProposalFill.h"
 #include "gttool/NxTrainData.h"
 #include "loader/NxLoader.h"
-#include "loader/NxSaveReport.h"
 #include "nxcore/NxLine.h"
-#include "nxcore/NxVector.h"
 #include "widgets/NxEditableRect.h"
-#include "widgets/NxInfoLabel.h"
 
-#include <QDateTime>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -35,23 +28,10 @@
 
 namespace mrk {
 
-namespace {
-
-QPolygonF toPolygon(const std::vector<NxVector> &points)
-{
-    QPolygonF polygon;
-    polygon.reserve(int(points.size()));
-    for (const NxVector &v : points)
-        polygon.append(QPointF(v.x, v.y));
-    return polygon;
-}
-
-} // namespace
-
 NxViewPortGt::NxViewPortGt(NxGtWidget *gtWidget, QWidget *parent, Qt::WindowFlags flags)
-    : NxViewPort(parent, flags),
+    : NxViewPort(std::make_unique<NxLoader>(QFileInfo()), parent, flags),
       gtWidget(gtWidget),
-      history(new NxPageHistory(20, this)),
+      pageSession(new NxPageSession(gtLoader(), this)),
       doc(nullptr)
 {
     if (!this->gtWidget)
@@ -59,11 +39,6 @@ NxViewPortGt::NxViewPortGt(NxGtWidget *gtWidget, QWidget *parent, Qt::WindowFlag
 
     setObjectName("NxViewPortGt");
     altMod = false;
-
-    for (int type = 0; type < NxContentTypes::count; ++type) {
-        typeColors << NxContentTypes::colour(type);
-        typeNames << NxContentTypes::name(type);
-    }
 
     NxEditableRect *editRect = new NxEditableRect(QPolygonF(), this);
     editRect->worldMatrix = &worldMatrix;
@@ -85,17 +60,15 @@ NxViewPortGt::NxViewPortGt(NxGtWidget *gtWidget, QWidget *parent, Qt::WindowFlag
     });
     connect(proposalRun, &NxProposalRun::finishedSignal, this, &NxViewPortGt::wordsFound);
 
-    NxLoader *gtLoader = new NxLoader(QFileInfo());
-    // Replaces the base's plain image loader; the image and info notes are connected there.
-    setLoader(gtLoader);
-    connect(gtLoader, &NxLoader::updateImageXmlSignal, this,
-            qOverload<QImage, NxGT *>(&NxViewPortGt::setImage));
-    connect(gtLoader, &NxLoader::saveReportSignal, this, &NxViewPortGt::pageSaved);
-    // A page's lock file is made while the page loads, beside its decode:
-    // making it waits for the disk, which the interface thread must not.
-    gtLoader->setRequestHook([](const QFileInfo &image) {
-        NxPageLock::prepare(NxLoader::xmlFileOf(image).absoluteFilePath());
+    connect(gtLoader(), &NxLoader::updateImageXmlSignal, this, qOverload<QImage, NxGT *>(&NxViewPortGt::setImage));
+    connect(pageSession, &NxPageSession::documentChangedSignal, this, &NxViewPortGt::setDocument);
+    connect(pageSession, &NxPageSession::noteSignal, this, [this](const QString &text, int ms, bool important) {
+        if (important)
+            setNote(text, ms, NxNoteBoard::Weight::Important);
+        else
+            setInfo(text, ms);
     });
+    connect(pageSession, &NxPageSession::aboutToSaveSignal, this, [this] { endGestures(NxTool::GestureEnd::ForSave); });
     connect(editRect, &NxEditableRect::editFinishedSignal, this, [this] { editTool->commit(); });
     textWatcher = new NxReferenceTextWatcher(this);
     connect(textWatcher, &NxReferenceTextWatcher::reread, this, [this](const QString &problem) {
@@ -105,14 +78,14 @@ NxViewPortGt::NxViewPortGt(NxGtWidget *gtWidget, QWidget *parent, Qt::WindowFlag
 
 NxViewPortGt::~NxViewPortGt()
 {
-    // The panels follow the current document; unbind them before the history
+    // The panels follow the current document; unbind them before the session
     // and its documents go.
     gtWidget->localAttrWidget->setDocument(nullptr);
     gtWidget->globalAttrWidget->setDocument(nullptr);
     doc = nullptr;
     // The overlay outlives the tools as a child widget; its last signals find none.
     disconnect(editableRect(), nullptr, this, nullptr);
-    NxPageLock::dropPrepared();
+    disconnect(pageSession, nullptr, this, nullptr);
 }
 
 NxEditableRect *NxViewPortGt::editableRect() const
@@ -128,21 +101,6 @@ const NxGT *NxViewPortGt::groundTruth() const
 NxLoader *NxViewPortGt::gtLoader() const
 {
     return static_cast<NxLoader *>(loader);
-}
-
-QColor NxViewPortGt::typeColor(int contentType) const
-{
-    return (contentType >= 0 && contentType < typeColors.size()) ? typeColors[contentType] : typeColors[0];
-}
-
-QString NxViewPortGt::typeName(int contentType) const
-{
-    return (contentType >= 0 && contentType < typeNames.size()) ? typeNames[contentType] : typeNames[0];
-}
-
-QStringList NxViewPortGt::typeNameList() const
-{
-    return QStringList(typeNames.begin(), typeNames.end());
 }
 
 QPointF NxViewPortGt::imageToWidget(const QPointF &imagePoint) const
@@ -311,36 +269,7 @@ void NxViewPortGt::updateRotationEnabled()
 
 bool NxViewPortGt::pushEdit(NxPageCommand *command)
 {
-    if (!doc) {
-        delete command;
-        return false;
-    }
-    if (doc->isReadOnly() && !makeEditable()) {
-        delete command;
-        return false;
-    }
-    return doc->push(command);
-}
-
-bool NxViewPortGt::makeEditable()
-{
-    if (!doc)
-        return false;
-    if (!doc->isReadOnly())
-        return true;
-    QString holder;
-    if (!doc->lockPage(&holder)) {
-        setInfo(tr("%1 still has this page open: it stays read-only here").arg(holder), 4000);
-        return false;
-    }
-    // The other annotator may have saved meanwhile: edits must start from
-    // what the file holds now.
-    if (doc->baseDigest() != fileDigest(doc->xmlPath())) {
-        setInfo(tr("The page was changed by its last editor; it is read again"), 4000);
-        NxViewPort::reloadFile();
-        return false;
-    }
-    return true;
+    return pageSession->push(command);
 }
 
 NxGtRegion *NxViewPortGt::selectRegion(int index)
@@ -417,7 +346,7 @@ QRectF NxViewPortGt::regionBox(int index) const
 {
     if (!doc || index < 0 || index >= doc->regionCount())
         return QRectF();
-    return toPolygon(doc->region(index).polygon).boundingRect();
+    return doc->region(index).outline().boundingRect();
 }
 
 int NxViewPortGt::selectedIndex() const
@@ -427,93 +356,24 @@ int NxViewPortGt::selectedIndex() const
 
 NxGtRegion *NxViewPortGt::regionAt(QPoint pos) const
 {
-    if (!doc || doc->regionCount() == 0)
-        return nullptr;
-    const QPointF p = toImage(QPointF(pos));
-    for (int i = doc->regionCount() - 1; i >= 0; --i) {
-        const std::vector<NxVector> &outline = doc->region(i).polygon;
-        // A box test first: most regions are far from the mouse.
-        float x0 = 0, y0 = 0, x1 = -1, y1 = -1;
-        for (size_t k = 0; k < outline.size(); ++k) {
-            if (k == 0) {
-                x0 = x1 = outline[k].x;
-                y0 = y1 = outline[k].y;
-            }
-            x0 = std::min(x0, outline[k].x);
-            x1 = std::max(x1, outline[k].x);
-            y0 = std::min(y0, outline[k].y);
-            y1 = std::max(y1, outline[k].y);
-        }
-        if (p.x() < x0 || p.x() > x1 || p.y() < y0 || p.y() > y1)
-            continue;
-        if (toPolygon(outline).containsPoint(p, Qt::OddEvenFill))
-            return const_cast<NxGtRegion *>(&doc->region(i));
-    }
-    return nullptr;
+    const int index = doc ? doc->regionIndexAt(toImage(QPointF(pos))) : -1;
+    return index >= 0 ? const_cast<NxGtRegion *>(&doc->region(index)) : nullptr;
 }
 
 void NxViewPortGt::deleteRegion()
 {
-    if (!doc)
-        return;
-    const int index = selectedIndex();
-    if (index < 0) {
-        if (doc->selectedLine() >= 0)
-            pushEdit(NxPageCommand::deleteLine(doc, doc->selectedLine()));
-        return;
+    if (editTool->deletePicked()) {
+        syncOverlay();
+        updateRotationEnabled();
     }
-    commitOutline();
-    pushEdit(NxPageCommand::deleteRegion(doc, index));
-    syncOverlay();
-    updateRotationEnabled();
 }
 
 void NxViewPortGt::regionToLine()
 {
-    if (!doc)
-        return;
-    const int index = selectedIndex();
-    if (index < 0)
-        return;
-    // Written back first, so that the line follows the outline the user sees
-    // and not the one the region had before it was moved.
-    commitOutline();
-
-    const std::vector<NxVector> &polygon = doc->region(index).polygon;
-    if (!doc->page().pageFile.empty()) {
-        // Another tool's page keeps the region, as a text line along its lower edge.
-        const NxGtRegion &region = doc->region(index);
-        if (region.contentType == 4 || polygon.empty()) {
-            setInfo(tr("An image region cannot become a text line"), 3000);
-            return;
-        }
-        if (region.attrType == 2) {
-            setInfo(tr("This region is a text line already"), 3000);
-            return;
-        }
-        float left = polygon[0].x, right = polygon[0].x, bottom = polygon[0].y;
-        for (const NxVector &v : polygon) {
-            left = std::min(left, v.x);
-            right = std::max(right, v.x);
-            bottom = std::max(bottom, v.y);
-        }
-        pushEdit(NxPageCommand::regionToTextLine(doc, index, NxLine(left, bottom, right, bottom)));
-    } else if (polygon.empty()) {
-        pushEdit(NxPageCommand::deleteRegion(doc, index));
-    } else {
-        // Vertices 0 and 2 are opposite corners of a box, so the larger y is its lower edge.
-        float y = polygon[0].y;
-        if (polygon.size() > 2) {
-            if (polygon[2].y >= y)
-                y = polygon[2].y;
-        } else {
-            for (const NxVector &v : polygon)
-                y = std::max(y, v.y);
-        }
-        pushEdit(NxPageCommand::regionToLine(doc, index, NxLine(0.0f, y, float(doc->page().imageWidth), y)));
+    if (editTool->turnPickedIntoLine()) {
+        syncOverlay();
+        updateRotationEnabled();
     }
-    syncOverlay();
-    updateRotationEnabled();
 }
 
 // ---------------------------------------------------------------- images
@@ -524,81 +384,13 @@ void NxViewPortGt::abandonDrawing()
     currentTool()->endGesture(NxTool::GestureEnd::PageChanges);
 }
 
-void NxViewPortGt::resetGtForImage(const QImage &image, NxGT *given)
-{
-    std::unique_ptr<NxGT> page(given);
-    QString imagePath;
-    QString xmlPath;
-    if (gtLoader() && gtLoader()->hasFile()) {
-        const QFileInfo file = gtLoader()->getFile();
-        imagePath = file.absoluteFilePath();
-        xmlPath = NxLoader::xmlFileOf(file).absoluteFilePath();
-    }
-    if (!page) {
-        page = std::make_unique<NxGT>(gtLoader() ? gtLoader()->getFileName().toStdString() : std::string());
-        page->imageWidth = image.width();
-        page->imageHeight = image.height();
-    }
-    // A page read from another tool's PAGE file is saved back there.
-    if (!page->pageFile.empty())
-        xmlPath = QString::fromStdString(page->pageFile);
-    bool reused = false;
-    NxPageDocument *next = history->open(std::move(page), imagePath, xmlPath, &reused);
-    QString holder;
-    const bool editable = next->lockPage(&holder);
-    // Pages asked for and passed over leave their locks to others.
-    NxPageLock::dropPrepared();
-    setDocument(next);
-    if (!editable) {
-        setInfo(tr("%1 has this page open: it is read-only here until they leave it "
-                   "(File > Make Page Editable)")
-                    .arg(holder),
-                8000);
-        return;
-    }
-    if (reused)
-        return;
-
-    QDateTime when;
-    QString kept;
-    int refused = 0;
-    const int restored = next->restoreJournal(&when, &kept, &refused);
-    if (refused > 0 && restored > 0) {
-        setInfo(tr("Restored %1 unsaved edits from %2; %3 more could not be matched to this page's regions and "
-                   "were not applied; the journal was kept in %4")
-                    .arg(restored)
-                    .arg(QLocale().toString(when, QLocale::ShortFormat))
-                    .arg(refused)
-                    .arg(kept),
-                10000);
-    } else if (refused > 0) {
-        setInfo(tr("Unsaved edits of an earlier session could not be matched to this page's regions and were "
-                   "not applied; they were kept in %1")
-                    .arg(kept),
-                10000);
-    } else if (restored > 0) {
-        setInfo(tr("Restored %1 unsaved edits from %2")
-                    .arg(restored)
-                    .arg(QLocale().toString(when, QLocale::ShortFormat)),
-                6000);
-    } else if (restored < 0) {
-        setInfo(tr("Unsaved edits of an earlier session do not fit this page's file, which has changed "
-                   "since; they were kept in %1")
-                    .arg(kept),
-                10000);
-    }
-}
-
 void NxViewPortGt::setDocument(NxPageDocument *next)
 {
     // A page left behind has no use for its words any more.
     if (proposalRun->document() && proposalRun->document() != next)
         cancelFindWords();
-    if (doc && doc != next) {
+    if (doc && doc != next)
         disconnect(doc, nullptr, this, nullptr);
-        // The page left behind is free for others once its save is written.
-        doc->unlockWhenSaved();
-    }
     doc = next;
     textWatcher->watch(doc);
     wordMarks.setDocument(doc);
@@ -619,28 +411,18 @@ void NxViewPortGt::setDocument(NxPageDocument *next)
                 syncOverlay();
         });
         connect(doc, &NxPageDocument::readOnlyChanged, this, &NxViewPortGt::syncOverlay);
-        // The type given last holds for the pages after it too: a corpus of
-        // printed pages needs P once a session, not once a page.
-        if (sessionRegionType > 0)
-            doc->setNewRegionType(sessionRegionType);
-        connect(doc, &NxPageDocument::newRegionTypeChanged, this, [this](int type) {
-            if (type > 0)
-                sessionRegionType = type;
-        });
+        connect(doc, &NxPageDocument::journalProtectionChanged, this, &NxViewPortGt::showJournalProtection);
     }
+    showJournalProtection(!doc || doc->journalProtects(), doc ? doc->journalFailure() : QString());
     gtWidget->localAttrWidget->setDocument(doc);
     gtWidget->globalAttrWidget->setDocument(doc);
-    emit documentChangedSignal(doc);
     syncOverlay();
     updateRotationEnabled();
 }
 
 void NxViewPortGt::setImage(QImage newImg)
 {
-    regionPainter.pageChanged();
-    abandonDrawing();
-    NxViewPort::setImage(newImg);
-    resetGtForImage(newImg, nullptr);
+    setImage(newImg, nullptr);
 }
 
 void NxViewPortGt::setImage(QImage newImg, NxGT *globalAttr)
@@ -648,115 +430,34 @@ void NxViewPortGt::setImage(QImage newImg, NxGT *globalAttr)
     regionPainter.pageChanged();
     abandonDrawing();
     NxViewPort::setImage(newImg);
-    resetGtForImage(newImg, globalAttr);
+    pageSession->open(newImg, std::unique_ptr<NxGT>(globalAttr));
+}
+
+void NxViewPortGt::showUnreadable(QString path, QString problem)
+{
+    regionPainter.pageChanged();
+    abandonDrawing();
+    setDocument(nullptr);
+    NxViewPort::showUnreadable(path, problem);
 }
 
 // ---------------------------------------------------------------- saving
 
-void NxViewPortGt::requestSave(NxPageDocument *d)
+void NxViewPortGt::showJournalProtection(bool protects, const QString &cause)
 {
-    if (!d || !gtLoader() || d->xmlPath().isEmpty() || !d->isModified())
-        return;
-    // An empty page is worth a file only when it replaces one: there is
-    // nothing to keep, and the missing file already says so.
-    const NxGT &page = d->page();
-    if (page.isEmpty() && page.textLines.empty() && d->baseDigest().empty() && d->pendingSaves() == 0
-        && !QFileInfo::exists(d->xmlPath())) {
-        d->discardJournal();
+    if (protects) {
+        setStandingNote(QString());
         return;
     }
-    std::shared_ptr<const NxGT> snapshot(d->snapshotForSave().release());
-    d->saveStarted();
-    gtLoader()->saveXmlTo(d->xmlPath(), snapshot);
+    setStandingNote(tr("Unsaved edits are not protected: %1").arg(cause));
+    // What the journal cannot keep, the page's own file can.
+    if (doc && !doc->isReadOnly())
+        pageSession->save();
 }
 
 void NxViewPortGt::saveXML()
 {
-    if (!doc)
-        return;
-    endGestures(NxTool::GestureEnd::ForSave);
-    // A page that was only looked at keeps its file as it is.
-    requestSave(doc);
-}
-
-void NxViewPortGt::saveGroundTruth()
-{
-    if (!doc)
-        return;
-    endGestures(NxTool::GestureEnd::ForSave);
-    if (doc->xmlPath().isEmpty()) {
-        setInfo(tr("This picture has no file to keep its ground truth beside."), 3000);
-        return;
-    }
-    if (!doc->isModified()) {
-        setInfo(tr("Saved %1").arg(QFileInfo(doc->xmlPath()).fileName()), 1500);
-        return;
-    }
-    requestSave(doc);
-}
-
-void NxViewPortGt::pageSaved(const NxSaveReport &report)
-{
-    if (NxPageDocument *d = history->pendingSaveOf(report.xmlPath)) {
-        NxSaveOutcome outcome;
-        outcome.written = report.written;
-        outcome.digest = report.digest;
-        outcome.source = report.source;
-        outcome.sourceWords = report.sourceWords;
-        outcome.regionIds = report.regionIds;
-        d->saveFinished(outcome);
-    }
-    const QString name = QFileInfo(report.xmlPath).fileName();
-    if (report.written)
-        setInfo(tr("Saved %1").arg(name), 1500);
-    else
-        setInfo(tr("Could not save %1: %2").arg(name, report.error.isEmpty() ? tr("unknown cause") : report.error), 5000);
-    emit pageSavedSignal(report.xmlPath, report.written, report.error);
-}
-
-int NxViewPortGt::pendingSaves() const
-{
-    int n = 0;
-    for (NxPageDocument *d : history->all())
-        n += d->pendingSaves();
-    return n;
-}
-
-bool NxViewPortGt::hasUnsavedPages() const
-{
-    for (NxPageDocument *d : history->all()) {
-        if (d->isModified() && !d->xmlPath().isEmpty())
-            return true;
-    }
-    return false;
-}
-
-void NxViewPortGt::saveAllPages()
-{
-    endGestures(NxTool::GestureEnd::ForSave);
-    for (NxPageDocument *d : history->all()) {
-        if (d->pendingSaves() == 0)
-            requestSave(d);
-    }
-}
-
-void NxViewPortGt::savePageCopy(const QString &xmlPath)
-{
-    if (!doc || !gtLoader())
-        return;
-    endGestures(NxTool::GestureEnd::ForSave);
-    std::shared_ptr<NxGT> page(doc->snapshotForSave().release());
-    // A copy is a new file: nothing in it to patch.
-    page->source.reset();
-    for (NxGtRegion &r : page->regions)
-        r.sourceWord = -1;
-    gtLoader()->saveXmlTo(xmlPath, page);
-}
-
-void NxViewPortGt::discardAllChanges()
-{
-    for (NxPageDocument *d : history->all())
-        d->discardJournal();
+    pageSession->save();
 }
 
 void NxViewPortGt::reloadFile()
@@ -769,12 +470,8 @@ void NxViewPortGt::reloadFile()
         const int answer = box.exec();
         if (answer == QMessageBox::Cancel)
             return;
-        if (answer == QMessageBox::Discard) {
-            NxPageDocument *gone = doc;
-            gone->discardJournal();
-            setDocument(nullptr);
-            history->remove(gone);
-        }
+        if (answer == QMessageBox::Discard)
+            pageSession->discardCurrent();
     }
     NxViewPort::reloadFile();
 }
@@ -785,7 +482,7 @@ void NxViewPortGt::undo()
         return;
     // A shape half drawn is given up rather than kept over a changed page.
     endGestures(NxTool::GestureEnd::PageChanges);
-    doc->undo();
+    pageSession->undo();
 }
 
 void NxViewPortGt::redo()
@@ -794,7 +491,7 @@ void NxViewPortGt::redo()
         return;
     // A shape half drawn is given up rather than kept over a changed page.
     endGestures(NxTool::GestureEnd::PageChanges);
-    doc->redo();
+    pageSession->redo();
 }
 
 // ---------------------------------------------------------------- mouse
@@ -823,43 +520,11 @@ void NxViewPortGt::mouseMoveEvent(QMouseEvent *e)
         return;
     if (!mouse.leftDrag())
         updateEditCursor(mouse.widgetPos);
+    // Only a change of the region under the mouse is worth a repaint; the note sees to that.
     if (editTool->state() == NxRegionEditTool::State::Idle)
-        showHoverNote(mouse.widgetPos);
+        hoverNote.follow(regionAt(mouse.widgetPos.toPoint()));
     NxTool *taker = mouse.leftDrag() && mouse.exactlyAlt() ? tools.at(Tool::Panning).get() : currentTool();
     taker->mouseMoved(mouse);
-}
-
-void NxViewPortGt::showHoverNote(QPointF pos)
-{
-    // Only a change of the region under the mouse is worth a repaint.
-    const NxGtRegion *r = regionAt(pos.toPoint());
-    const QString text = r ? (r->tableFlag > 0 ? tr("Table: ") : QString()) + typeName(r->contentType)
-                           : QString();
-    if (r && (text != hoverText || titleLabel->isHidden())) {
-        const QRect before = titleLabel->isHidden() ? QRect() : titleLabel->drawnArea();
-        titleLabel->setText(text, -1);
-        repaintHoverNote(before, text);
-    } else if (!r && !titleLabel->isHidden()) {
-        const QRect before = titleLabel->drawnArea();
-        titleLabel->stop();
-        repaintHoverNote(before, QString());
-    }
-    hoverText = text;
-}
-
-void NxViewPortGt::repaintHoverNote(const QRect &before, const QString &text)
-{
-    // The note sits in the bottom right corner; a text of the same length
-    // may keep the old text's place, so everything from either box to the
-    // corner is repainted, with a pixel of slack for rounding. The regions
-    // under it come from the region layer, so this is a copy of a strip.
-    QRect area = before;
-    if (!text.isEmpty())
-        area |= titleLabel->areaFor(text);
-    if (area.isEmpty())
-        return;
-    area.setBottomRight(QPoint(width() - 1, height() - 1));
-    viewport()->update(area.adjusted(-2, -2, 0, 0));
 }
 
 void NxViewPortGt::mouseReleaseEvent(QMouseEvent *e)
@@ -1059,7 +724,6 @@ void NxViewPortGt::draw(QPainter *painter)
     frame.worldMatrix = worldMatrix;
     frame.viewportRect = viewportRect;
     frame.widgetRect = rect();
-    frame.typeColors = &typeColors;
     frame.drawImage = [this](QPainter *p) { NxViewPort::draw(p); };
     frame.differing = &wordMarks.differing();
     // On the view itself the page lies on the view's plain background (its

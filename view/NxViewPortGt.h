@@ -1,5 +1,6 @@
 #pragma once
 
+#include "view/NxHoverNote.h"
 #include "view/NxRegionPainter.h"
 #include "view/NxTool.h"
 #include "view/NxViewPort.h"
@@ -32,19 +33,19 @@ class NxGtWidget;
 class NxLoader;
 class NxPageCommand;
 class NxPageDocument;
-class NxPageHistory;
+class NxPageSession;
 class NxProposalRun;
 class NxProposalTool;
 class NxReferenceTextWatcher;
 class NxRegionEditTool;
 struct NxFinderResult;
-struct NxSaveReport;
 
 // The annotation view: the page image with its ground truth, the tools that
-// draw new regions, the editing of one region at a time, the word check
-// against the reference text, and saving the page through the loader. The
-// view keeps the transforms, picking and painting; mouse and key events go to
-// the region editing tool first, then to the current tool.
+// draw new regions, the editing of one region at a time and the word check
+// against the reference text. The view keeps the transforms, picking and
+// painting; mouse and key events go to the region editing tool first, then to
+// the current tool. The page session below it owns the pages, their commands
+// and saves; the view shows what it opens.
 class NxViewPortGt : public NxViewPort
 {
     Q_OBJECT
@@ -60,22 +61,11 @@ public:
 
     // The page ground truth on screen, or null before the first image.
     const NxGT *groundTruth() const;
-    // The document of the page on screen (owned by the view's page history),
-    // or null before the first image.
+    // The document of the page on screen (owned by the session), or null
+    // before the first image.
     NxPageDocument *document() const { return doc; }
-    NxPageHistory *pageHistory() const { return history; }
-    // Pages whose saves have been asked for and not yet ended.
-    int pendingSaves() const;
-    // Whether any page visited in this session has changes not on disk.
-    bool hasUnsavedPages() const;
-    // Asks for a save of every page with unsaved changes.
-    void saveAllPages();
-    // Writes the page on screen to another file (a copy); the page stays
-    // tied to its own file.
-    void savePageCopy(const QString &xmlPath);
-    // Drops the unsaved changes of every page (they stay on screen until the
-    // page is read again).
-    void discardAllChanges();
+    // The pages worked on: their commands, locks and saves.
+    NxPageSession *session() const { return pageSession; }
     NxGtWidget *attributeWidget() const { return gtWidget; }
     NxEditableRect *editableRect() const;
     Tool toolKind() const { return tool; }
@@ -91,16 +81,10 @@ public:
     // A widget point taken through the inverse world and image transforms.
     QPointF toImage(const QPointF &widgetPos) const;
 
-    // Colours and names of the content types 0 to 6; other values use entry 0.
-    QColor typeColor(int contentType) const;
-    QString typeName(int contentType) const;
-    QStringList typeNameList() const;
-    QVector<QColor> typeColorList() const { return typeColors; }
-
     NxGtRegion *selectRegion(int index);
     void finishEditing();
-    // Pushes an edit of the page on screen; false (and the command deleted)
-    // when there is no page or it stays read-only.
+    // Pushes an edit of the page on screen through the session; false (and
+    // the command deleted) when there is no page or it is read-only.
     bool pushEdit(NxPageCommand *command);
     // A tool has drawn region index: it is picked, and a word region is
     // asked for its word.
@@ -125,10 +109,6 @@ public:
 signals:
     // Whether the image may be rotated: only while the page has no regions.
     void enableRotationSignal(bool enable = true);
-    // A new page is on screen (null: none).
-    void documentChangedSignal(mrk::NxPageDocument *document);
-    // A save of a page's ground truth ended; error is empty when it was written.
-    void pageSavedSignal(QString xmlPath, bool written, QString error);
     void toolChangedSignal(mrk::NxViewPortGt::Tool tool);
 
 public slots:
@@ -137,15 +117,13 @@ public slots:
     void togglePolygon();
     void setImage(QImage newImg) override;
     void setImage(QImage newImg, NxGT *globalAttr);
+    // The page before it is left behind (saved, free for others): nothing is
+    // annotated on a file that cannot be read.
+    void showUnreadable(QString path, QString problem) override;
     void saveXML() override;
-    // Saves the page on screen now if it has unsaved changes, with a note.
-    void saveGroundTruth();
     void reloadFile() override;
     void undo();
     void redo();
-    // Takes over a page that was read-only because another instance had it
-    // open; true when it can be edited now.
-    bool makeEditable();
 
     void hyphenateWord();
     void joinWord();
@@ -197,16 +175,13 @@ protected:
 private:
     NxLoader *gtLoader() const;
     void setDocument(NxPageDocument *document);
-    void pageSaved(const NxSaveReport &report);
-    // Hands a page to the loader for writing.
-    void requestSave(NxPageDocument *document);
+    // A note that stays while the page's unsaved edits are not in its
+    // journal, and a save of the page at once.
+    void showJournalProtection(bool protects, const QString &cause);
     // Ends what the tools have half done, before a save or a change of the page.
     void endGestures(NxTool::GestureEnd why);
     NxToolMouse toolMouse(const QMouseEvent *e) const;
     void setTool(Tool next);
-    // Names the content type of the region under pos (widget pixels).
-    void showHoverNote(QPointF pos);
-    void resetGtForImage(const QImage &image, NxGT *given);
     void abandonDrawing();
     void wordsFound(NxPageDocument *document, const NxFinderResult &result);
     // Makes the review tool current and picks the first unsure proposal.
@@ -221,23 +196,16 @@ private:
     // The tool that took the last press, for its release; null = none.
     NxTool *pressedBy = nullptr;
     NxGtWidget *gtWidget;
-    // The documents of the pages visited; owns every document.
-    NxPageHistory *history;
+    // The pages visited, their commands and saves; owns every document.
+    NxPageSession *pageSession;
     // Document of the image shown.
     NxPageDocument *doc;
-    QVector<QColor> typeColors;
-    QVector<QString> typeNames;
     NxRegionPainter regionPainter;
-    // The content type new regions were last given on any page; -1 = none yet.
-    int sessionRegionType = -1;
     // The regions whose words leave the reference text, marked and counted.
     NxWordMarks wordMarks;
     NxWordCheck wordCheck{*this};
-    // Repaints the hover note where it was and where its text goes: the
-    // owner's pixels from the note's corner to the view's bottom right.
-    void repaintHoverNote(const QRect &before, const QString &text);
-    // What the hover note says now; empty off the regions.
-    QString hoverText;
+    // Names the content type of the region under the mouse.
+    NxHoverNote hoverNote{titleLabel, this, viewport()};
     // Reads the page's reference text again when its file changes.
     NxReferenceTextWatcher *textWatcher = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "gttool/NxWordWalk.h"
 #include "document/NxPageCommand.h"
 #include "document/NxPageDocument.h"
+#include "gttool/NxContentType.h"
 #include "gttool/NxCorpusTexts.h"
 #include "gttool/NxTextAlignment.h"
 #include "gttool/NxTrainData.h"
@@ -30,7 +31,7 @@ NxPageDocument *NxWordCheck::doc() const
 
 bool NxWordCheck::isWordType(int contentType)
 {
-    return contentType == 1 || contentType == 2;
+    return NxContentType::isKnown(contentType) && NxContentType::of(contentType).carriesText;
 }
 
 void NxWordCheck::regionDrawn(int index)

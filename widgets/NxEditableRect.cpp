@@ -40,7 +40,7 @@ NxEditableRect::NxEditableRect(const QPolygonF& corners, QWidget* parent, Qt::Wi
     : QWidget(parent, f)
     , imgMatrix(nullptr)
     , worldMatrix(nullptr)
-    , state(idle)
+    , state(State::Idle)
     , diagonal(-1, -1)
     , parentView(parent)
     , rotatingCursor(makeRotatingCursor())
@@ -255,15 +255,15 @@ void NxEditableRect::mousePressEvent(QMouseEvent* event)
     }
     posGrab = mapToImage(event->position());
     if (rect.isEmpty()) {
-        state = drawing;
+        state = State::Drawing;
         rect.setAllCorners(posGrab);
         for (NxTransformRect* handle : qAsConst(ctrlPoints))
             handle->show();
     } else if (rotateHandleRect().contains(event->position())) {
-        state = rotating;
+        state = State::Rotating;
     } else {
         // The mask lets presses through only on the body and the handles.
-        state = moving;
+        state = State::Moving;
     }
 }
 
@@ -285,15 +285,15 @@ void NxEditableRect::mouseMoveEvent(QMouseEvent* event)
             setCursor(Qt::CrossCursor);
         if (!left)
             return;
-        if (state == drawing) {
+        if (state == State::Drawing) {
             const NxVector d = m == Qt::ShiftModifier ? NxVector(-1, -1) : NxVector();
             rect.setPoint(2, pos, d);
             update();
-        } else if (state == moving) {
+        } else if (state == State::Moving) {
             rect.corners.translate(pos - posGrab);
             posGrab = pos;
             update();
-        } else if (state == rotating) {
+        } else if (state == State::Rotating) {
             const NxVector c = toVector(rect.getCenter());
             const NxVector toPos = c - toVector(pos);
             const NxVector toGrab = c - toVector(posGrab);
@@ -338,8 +338,8 @@ void NxEditableRect::mouseReleaseEvent(QMouseEvent* event)
         event->ignore();
         return;
     }
-    const bool dragged = state != idle;
-    state = idle;
+    const bool dragged = state != State::Idle;
+    state = State::Idle;
     // A rectangle just spanned gets its turning handle on its top edge.
     if (rotateEdge < 0 && rect.corners.size() >= 4 && !rect.isEmpty())
         rotateEdge = rotateEdgeNow();

@@ -26,7 +26,8 @@ class NxEditableRect : public QWidget
     Q_OBJECT
 
 public:
-    enum State { idle = 0, drawing = 1, rotating = 2, moving = 3 };
+    // The drag in progress: none, spanning a new rectangle, turning it, moving it.
+    enum class State { Idle, Drawing, Rotating, Moving };
 
     explicit NxEditableRect(const QPolygonF& corners = QPolygonF(), QWidget* parent = nullptr,
                             Qt::WindowFlags f = Qt::WindowFlags());
@@ -84,7 +85,7 @@ private:
     int rotateEdgeNow() const;
     void rememberGrabOffset(int idx);
 
-    int state;
+    State state;
     QPointF posGrab;  // image coordinates
     NxVector diagonal; // of the corner whose handle was pressed last
     QWidget* parentView; // the view underneath, which gets Alt drags and keys

@@ -187,7 +187,7 @@ class SaveWatch
 public:
     explicit SaveWatch(NxLoader *loader)
     {
-        QObject::connect(loader, &NxLoader::xmlSavedSignal, &context, [this]() { ++saves; });
+        QObject::connect(loader, &NxLoader::saveReportSignal, &context, [this]() { ++saves; });
     }
     // Waits (at most 5 s) until every page left of `shown` has been saved.
     void waitFor(int shown)
@@ -906,7 +906,7 @@ int main(int argc, char **argv)
         line("Saving a changed page (one word changed; the page asked for to its save written, vs reading the same file):");
         NxLoader loader;
         int saved = 0;
-        QObject::connect(&loader, &NxLoader::xmlSavedSignal, [&saved]() { ++saved; });
+        QObject::connect(&loader, &NxLoader::saveReportSignal, [&saved]() { ++saved; });
         for (int n = 0; n < 3; ++n) {
             const QFileInfo image(QDir(words).filePath(QString("page-%1.jpg").arg(n + 1)));
             QVector<double> times;

@@ -3,6 +3,7 @@
 
 #include "app/NxDirViewerGt.h"
 #include "document/NxPageDocument.h"
+#include "session/NxPageSession.h"
 #include "panels/NxGtWidget.h"
 #include "gttool/NxTrainData.h"
 #include "loader/NxLoader.h"
@@ -369,7 +370,7 @@ private slots:
         QVERIFY(gt()->regions.empty());
         QCOMPARE(view()->document()->undoStack()->undoText(), QString("Region to Text Line"));
         QCOMPARE(int(gt()->textLines.size()), 1);
-        QSignalSpy saved(static_cast<NxLoader *>(view()->getLoader()), &NxLoader::xmlSavedSignal);
+        QSignalSpy saved(view()->session(), &NxPageSession::pageSavedSignal);
         key(Qt::Key_Right);
         CHECKED(waitForPage("lines-2.png"));
         QTRY_COMPARE(saved.count(), 1);
@@ -383,12 +384,12 @@ private slots:
     {
         CHECKED(openWindow("page-2.png"));
         CHECKED(drawTriangle());
-        QSignalSpy saved(static_cast<NxLoader *>(view()->getLoader()), &NxLoader::xmlSavedSignal);
+        QSignalSpy saved(view()->session(), &NxPageSession::pageSavedSignal);
         // The window waits for the save before it goes.
         win->close();
         QTRY_VERIFY(!win->isVisible());
         QCOMPARE(saved.count(), 1);
-        QCOMPARE(saved.takeFirst().at(1).toBool(), true);
+        QCOMPARE(saved.takeFirst().at(0).value<NxSaveReport>().written, true);
         const QList<StoredRegion> stored = storedRegions(path("page-2_attributes.xml"));
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored[0].points.size(), 3);

@@ -4,6 +4,7 @@
 #include "app/NxDirViewerGt.h"
 #include "document/NxPageDocument.h"
 #include "document/NxPageJournal.h"
+#include "session/NxPageSession.h"
 #include "view/NxViewPortGt.h"
 #include "widgets/NxInfoLabel.h"
 
@@ -89,7 +90,7 @@ private:
         QTRY_COMPARE(view()->document()->selectedIndex(), i);
     }
 
-    void waitForSaves() { QTRY_COMPARE(view()->pendingSaves(), 0); }
+    void waitForSaves() { QTRY_COMPARE(view()->session()->pendingSaves(), 0); }
 
     // One step of a sequence: "delete W", "manuscript W", "printed W",
     // "save", "undo", "redo", "away" (to the next page and back).
@@ -162,8 +163,8 @@ private slots:
     void cleanup()
     {
         if (win) {
-            if (view()->hasUnsavedPages())
-                view()->discardAllChanges();
+            if (view()->session()->hasUnsavedPages())
+                view()->session()->discardAll();
             win->close();
             delete win;
         }

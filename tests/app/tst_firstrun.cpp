@@ -118,8 +118,8 @@ private slots:
         QVERIFY(loader);
         QObject receiver;
         QList<QPair<QString, bool>> saves;
-        connect(loader, &NxLoader::xmlSavedSignal, &receiver,
-                [&saves](const QString &xml, bool written) { saves.append({xml, written}); });
+        connect(loader, &NxLoader::saveReportSignal, &receiver,
+                [&saves](const NxSaveReport &report) { saves.append({report.xmlPath, report.written}); });
         QSignalSpy titles(win.data(), &NxDirViewer::sendTitleSignal);
 
         win->gtView()->loadFile(QFileInfo(page), true);

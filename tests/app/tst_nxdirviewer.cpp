@@ -176,7 +176,7 @@ void TestNxDirViewer::menus_data()
 
     QTest::newRow("file") << "&File"
         << QStringList{"&Open", "Open &Directory", "&Save", "|", "&Reload File",
-                       "P&revious File", "N&ext File", "|", "Exit"};
+                       "P&revious File", "N&ext File", "|", "Recent Notes", "|", "Exit"};
     QTest::newRow("edit") << "&Edit"
         << QStringList{"&90° Counter Clockwise", "9&0° Clockwise", "180°"};
     QTest::newRow("view") << "&View"

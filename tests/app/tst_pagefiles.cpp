@@ -4,7 +4,9 @@
 #include "app/NxDirViewerGt.h"
 #include "document/NxPageDocument.h"
 #include "gttool/NxTrainData.h"
+#include "loader/NxImageLoader.h"
 #include "panels/NxGtWidget.h"
+#include "session/NxPageSession.h"
 #include "view/NxViewPortGt.h"
 
 #include <QFile>
@@ -17,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 using namespace mrk;
@@ -69,6 +72,23 @@ const char *const regionLevelPage =
     "  </Page>\n"
     "</PcGts>\n";
 
+// Tesseract's ALTO beside its image, as "tesseract ocr-1.png ocr-1 alto" writes it.
+const char *const tesseractAlto =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<alto xmlns=\"http://www.loc.gov/standards/alto/ns-v3#\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">\n"
+    "\t<Description><MeasurementUnit>pixel</MeasurementUnit>\n"
+    "\t\t<sourceImageInformation><fileName>ocr-1.png</fileName></sourceImageInformation></Description>\n"
+    "\t<Layout><Page WIDTH=\"600\" HEIGHT=\"400\" PHYSICAL_IMG_NR=\"0\" ID=\"page_0\">\n"
+    "\t\t<PrintSpace HPOS=\"0\" VPOS=\"0\" WIDTH=\"600\" HEIGHT=\"400\">\n"
+    "\t\t\t<ComposedBlock ID=\"cblock_0\" HPOS=\"100\" VPOS=\"100\" WIDTH=\"200\" HEIGHT=\"50\">\n"
+    "\t\t\t\t<TextBlock ID=\"block_0\" HPOS=\"100\" VPOS=\"100\" WIDTH=\"200\" HEIGHT=\"50\">\n"
+    "\t\t\t\t\t<TextLine ID=\"line_0\" HPOS=\"100\" VPOS=\"100\" WIDTH=\"200\" HEIGHT=\"50\">\n"
+    "\t\t\t\t\t\t<String ID=\"string_0\" HPOS=\"100\" VPOS=\"100\" WIDTH=\"100\" HEIGHT=\"50\" WC=\"0.96\" CONTENT=\"call\"/>"
+    "<SP WIDTH=\"10\" VPOS=\"100\" HPOS=\"200\"/>\n"
+    "\t\t\t\t\t\t<String ID=\"string_1\" HPOS=\"210\" VPOS=\"100\" WIDTH=\"90\" HEIGHT=\"50\" WC=\"0.91\" CONTENT=\"me\"/>\n"
+    "\t\t\t\t\t</TextLine></TextBlock></ComposedBlock></PrintSpace></Page></Layout>\n"
+    "</alto>\n";
+
 } // namespace
 
 // Pages of other tools' PAGE files open, are edited and are saved back into
@@ -112,10 +132,10 @@ class TestPageFiles : public QObject
     }
     void saveNow()
     {
-        QSignalSpy saved(view(), &NxViewPortGt::pageSavedSignal);
+        QSignalSpy saved(view()->session(), &NxPageSession::pageSavedSignal);
         key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
         QTRY_COMPARE(saved.count(), 1);
-        QVERIFY(saved.first().at(1).toBool());
+        QVERIFY(saved.first().at(0).value<NxSaveReport>().written);
     }
     QByteArray file() const
     {
@@ -280,6 +300,57 @@ private slots:
         const QByteArray bytes = saved.readAll();
         QVERIFY2(bytes.contains("<Unicode>Hello world, edited</Unicode>"), bytes.constData());
         QVERIFY(bytes.contains("<Unicode>Hello world, edited\nsecond line</Unicode>"));
+        win->close();
+        QTRY_VERIFY(!win->isVisible());
+        delete win;
+    }
+
+    // Tesseract's ALTO opens as the page's words without an error; saving
+    // writes the program's own file and leaves Tesseract's as it was.
+    void tesseractAltoOpensAndSavesBeside()
+    {
+        QImage img(pageSize, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QVERIFY(img.save(path("ocr-1.png")));
+        QFile f(path("ocr-1.xml"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(tesseractAlto);
+        f.close();
+
+        win = new NxDirViewerGt();
+        win->resize(1100, 800);
+        win->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(win));
+        QSignalSpy errors(view()->getLoader(), &NxImageLoader::newErrorDialog);
+        QSignalSpy notes(view()->getLoader(), &NxImageLoader::updateInfoSignal);
+        view()->loadFile(QFileInfo(path("ocr-1.png")), true);
+        QTRY_VERIFY(gt() && QString::fromStdString(gt()->filename) == "ocr-1.png");
+        QTRY_VERIFY(view()->width() >= pageSize.width());
+        QCOMPARE(int(gt()->regions.size()), 2);
+        QCOMPARE(gt()->regions[1].text, std::string("me"));
+        QVERIFY(gt()->pageFile.empty());
+        QTRY_VERIFY(std::any_of(notes.begin(), notes.end(), [](const QList<QVariant> &args) {
+            return args.at(0).toString().contains("ocr-1_attributes.xml");
+        }));
+        QCOMPARE(errors.count(), 0);
+
+        doubleClick(canvas(), toWidget(QPointF(150, 125)));
+        QCOMPARE(view()->document()->selectedIndex(), 0);
+        key(Qt::Key_P);
+        QTRY_COMPARE(gt()->regions[0].contentType, 1);
+        CHECKED(saveNow());
+        QTRY_VERIFY(QFile::exists(path("ocr-1_attributes.xml")));
+        QFile after(path("ocr-1.xml"));
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), QByteArray(tesseractAlto));
+        win->close();
+        QTRY_VERIFY(!win->isVisible());
+        delete win;
+
+        // Reopened, the page's own file wins.
+        CHECKED(open("ocr-1.png"));
+        QCOMPARE(int(gt()->regions.size()), 2);
+        QCOMPARE(gt()->regions[0].contentType, 1);
         win->close();
         QTRY_VERIFY(!win->isVisible());
         delete win;

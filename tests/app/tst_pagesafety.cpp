@@ -5,6 +5,7 @@
 #include "document/NxPageDocument.h"
 #include "gttool/NxTrainData.h"
 #include "loader/NxLoader.h"
+#include "session/NxPageSession.h"
 #include "view/NxViewPortGt.h"
 #include "widgets/NxInfoLabel.h"
 
@@ -199,8 +200,8 @@ private:
     {
         if (!win)
             return;
-        if (view()->hasUnsavedPages())
-            view()->discardAllChanges();
+        if (view()->session()->hasUnsavedPages())
+            view()->session()->discardAll();
         win->close();
         QTRY_VERIFY(!win->isVisible());
         delete win;
@@ -256,7 +257,7 @@ private slots:
         QCOMPARE(int(gt()->regions.size()), 2);
 
         // Leave and come back: the page was saved and its history is still there.
-        QSignalSpy saved(view(), &NxViewPortGt::pageSavedSignal);
+        QSignalSpy saved(view()->session(), &NxPageSession::pageSavedSignal);
         key(Qt::Key_Right);
         CHECKED(waitForPage("undo-2.png"));
         QVERIFY(!win->isWindowModified());
@@ -313,7 +314,7 @@ private slots:
         // A page with a file: look at it, leave, come back, close.
         CHECKED(openWindow("viewed-1.png"));
         drawBox(QPointF(100, 100), QPointF(200, 150));
-        QSignalSpy saved(view(), &NxViewPortGt::pageSavedSignal);
+        QSignalSpy saved(view()->session(), &NxPageSession::pageSavedSignal);
         key(Qt::Key_Right);
         CHECKED(waitForPage("viewed-2.png"));
         QTRY_COMPARE(saved.count(), 1);
@@ -337,7 +338,7 @@ private slots:
     {
         CHECKED(openWindow("undo-2.png"));
         drawBox(QPointF(100, 100), QPointF(200, 150));
-        QSignalSpy saved(view(), &NxViewPortGt::pageSavedSignal);
+        QSignalSpy saved(view()->session(), &NxPageSession::pageSavedSignal);
         key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
         QTRY_COMPARE(saved.count(), 1);
         QVERIFY(!win->isWindowModified());
@@ -425,7 +426,7 @@ private slots:
     {
         CHECKED(openWindow("reload-1.png"));
         drawBox(QPointF(100, 100), QPointF(200, 150));
-        QSignalSpy saved(view(), &NxViewPortGt::pageSavedSignal);
+        QSignalSpy saved(view()->session(), &NxPageSession::pageSavedSignal);
         whenModal([&](QWidget *w) {
             auto *dialog = qobject_cast<QFileDialog *>(w);
             QVERIFY(dialog);

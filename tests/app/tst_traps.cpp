@@ -7,6 +7,7 @@
 #include "gttool/NxTrainData.h"
 #include "panels/NxGtWidget.h"
 #include "panels/NxRegionList.h"
+#include "session/NxPageSession.h"
 #include "view/NxViewPortGt.h"
 #include "widgets/NxEditableRect.h"
 #include "widgets/NxInfoLabel.h"
@@ -244,8 +245,8 @@ private:
     {
         if (!win)
             return;
-        if (view()->hasUnsavedPages())
-            view()->discardAllChanges();
+        if (view()->session()->hasUnsavedPages())
+            view()->session()->discardAll();
         win->close();
         QTRY_VERIFY(!win->isVisible());
         delete win;

@@ -86,7 +86,7 @@ private slots:
             QVERIFY(doc.push(NxPageCommand::moveRegion(&doc, 2, 0)));
             QCOMPARE(regionsOf(doc), QStringList({"c:-1", "a:-1", "b:-1"}));
             doc.saveStarted();
-            NxSaveOutcome saved;
+            NxSaveReport saved;
             saved.written = true;
             saved.digest = "d2";
             saved.source = std::make_shared<const NxFontAttr>();

@@ -209,7 +209,7 @@ private slots:
         doc->saveStarted();
         // An edit made while the save runs is not in the file.
         applyEdit(*doc, "type");
-        NxSaveOutcome done;
+        NxSaveReport done;
         done.written = true;
         done.digest = "1234";
         doc->saveFinished(done);
@@ -225,7 +225,7 @@ private slots:
         // A failed save changes nothing.
         doc->redo();
         doc->saveStarted();
-        NxSaveOutcome failed;
+        NxSaveReport failed;
         doc->saveFinished(failed);
         QVERIFY(doc->isModified());
         QCOMPARE(doc->pendingSaves(), 0);
@@ -242,7 +242,7 @@ private slots:
         applyEdit(*doc, "add");
         QCOMPARE(doc->snapshotForSave()->regions[2].sourceWord, -1);
         doc->saveStarted();
-        NxSaveOutcome done;
+        NxSaveReport done;
         done.written = true;
         done.source = std::make_shared<const NxFontAttr>();
         done.sourceWords = {0, 1, 2};

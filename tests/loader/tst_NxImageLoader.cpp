@@ -282,7 +282,9 @@ void TestNxImageLoader::failedEntryKeepsImageAndNavigationMovesOn()
     QTRY_VERIFY(rec.hasInfo("Sorry, I could not load: 2b.png"));
     settle(*loader);
     QVERIFY(rec.images.isEmpty());
-    QVERIFY(rec.titles.isEmpty());
+    // The title names the entry that failed; the image loaded last stays the loader's.
+    QCOMPARE(rec.titles, QList<QString>{"2b.png - cannot be read"});
+    rec.titles.clear();
     QCOMPARE(loader->getFileName(), QString("2-SCAN.PNG"));
     QCOMPARE(loader->getImageInfo(), sizeText(kScan));
 

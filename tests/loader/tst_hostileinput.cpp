@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -38,7 +39,8 @@ quint32 crc32Of(const QByteArray& bytes)
 }
 
 // A PNG whose header declares width x height pixels, with hardly any data.
-QByteArray pngHeader(quint32 width, quint32 height)
+// colour: the PNG colour type (6 RGBA, 0 grey).
+QByteArray pngHeader(quint32 width, quint32 height, char colour = 6)
 {
     auto be = [](quint32 v) {
         QByteArray b(4, 0);
@@ -51,7 +53,7 @@ QByteArray pngHeader(quint32 width, quint32 height)
         return be(quint32(body.size())) + typed + be(crc32Of(typed));
     };
     QByteArray ihdr = be(width) + be(height);
-    ihdr += QByteArray("\x08\x06\x00\x00\x00", 5);
+    ihdr += QByteArray("\x08", 1) + QByteArray(1, colour) + QByteArray("\x00\x00\x00", 3);
     // The reader looks for the first data chunk before it tells the size.
     const QByteArray data = qCompress(QByteArray(64, '\0')).mid(4);
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", data) + chunk("IEND", QByteArray());
@@ -257,6 +259,93 @@ private slots:
 
         loadAndWait(loader, rec, "after.png");
         QCOMPARE(rec.images.size(), 1);
+    }
+
+    // A grey page decodes to a byte a pixel, but is shown through a copy of
+    // four bytes a pixel: the limit counts both, so a grey page of half the
+    // limit is refused before any of it is decoded.
+    void greyBombCountsItsConversion()
+    {
+        const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+        QVERIFY(limit > 0);
+        const auto side = quint32(std::sqrt(double(limit) / 2));
+        QVERIFY(writeBytes(at("grey-bomb.png"), pngHeader(side, side, 0)));
+        NxLoader loader;
+        Recorder rec(&loader);
+        loader.load(QFileInfo(at("grey-bomb.png")), true);
+        const qint64 row = (qint64(side) + 3) / 4 * 4;
+        const qint64 mb = (row * side + qint64(side) * side * 4 + (1 << 20) - 1) >> 20;
+        const QString note = QString("Sorry, I could not load: grey-bomb.png: the image is %1 x %1 pixels, which would "
+                                     "take %2 MB, more than the limit of %3 MB for one image")
+                                 .arg(side)
+                                 .arg(mb)
+                                 .arg(QImageReader::allocationLimit());
+        QTRY_VERIFY2(rec.infos.contains(note), qPrintable(rec.infos.join('|')));
+        QVERIFY(rec.images.isEmpty());
+    }
+
+    // Another tool's page with words whose coordinates are no numbers: the
+    // user is told, as for a file of our own, and the other words open.
+    void pageFileWithoutNumbersReported_data()
+    {
+        QTest::addColumn<QString>("points");
+        QTest::newRow("nan") << "20,0 nan,0 29,9";
+        QTest::newRow("inf") << "20,0 29,inf 29,9";
+        QTest::newRow("far outside") << "20,0 1e12,0 29,9";
+    }
+
+    void pageFileWithoutNumbersReported()
+    {
+        QFETCH(QString, points);
+        const QString name = QString("nonumber-%1").arg(QTest::currentDataTag()).replace(' ', '_');
+        QVERIFY(writeImage(at(name + ".png")));
+        // Plain strings: moc takes "//" in a raw string for a comment.
+        const QByteArray page
+            = QString("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<PcGts xmlns=\"http://schema.primaresearch.org/PAGE/gts/pagecontent/2019-07-15\">\n"
+                      "  <Metadata><Creator>x</Creator><Created>2019-01-01T00:00:00</Created>"
+                      "<LastChange>2019-01-01T00:00:00</LastChange></Metadata>\n"
+                      "  <Page imageFilename=\"%1.png\" imageWidth=\"100\" imageHeight=\"100\">\n"
+                      "    <TextRegion id=\"r\"><Coords points=\"0,0 99,0 99,9 0,9\"/>\n"
+                      "      <TextLine id=\"l\"><Coords points=\"0,0 99,0 99,9 0,9\"/>\n"
+                      "        <Word id=\"good\"><Coords points=\"0,0 9,0 9,9 0,9\"/></Word>\n"
+                      "        <Word id=\"bad\"><Coords points=\"%2\"/></Word>\n"
+                      "      </TextLine>\n"
+                      "    </TextRegion>\n"
+                      "  </Page>\n"
+                      "</PcGts>\n")
+                  .arg(name, points)
+                  .toUtf8();
+        QVERIFY(writeBytes(at(name + ".xml"), page));
+        NxLoader loader;
+        Recorder rec(&loader);
+        loadAndWait(loader, rec, name + ".png");
+        QVERIFY(rec.lastPage());
+        QCOMPARE(rec.errors.size(), 1);
+        QCOMPARE(rec.errors.front(), "Error: The PAGE file " + QFileInfo(at(name + ".xml")).absoluteFilePath()
+                                         + " has 1 element(s) whose outline cannot be read: a coordinate is not a "
+                                           "number or lies far outside any page.\nThe page opens without them.");
+    }
+
+    // A PAGE file is held to the size limit of the program's own files.
+    void oversizedPageFileRefused()
+    {
+        QSettings().setValue("NxLoader/maxGtFileMB", 1);
+        const auto reset = qScopeGuard([] { QSettings().remove("NxLoader/maxGtFileMB"); });
+        QVERIFY(writeImage(at("bigpage.png")));
+        QByteArray page = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<PcGts xmlns=\"http://schema.primaresearch.org/PAGE/gts/pagecontent/2019-07-15\">"
+                          "<Page imageFilename=\"bigpage.png\" imageWidth=\"100\" imageHeight=\"100\">";
+        page += "<!--" + QByteArray(3 * 1024 * 1024, 'x') + "-->";
+        page += "</Page></PcGts>\n";
+        QVERIFY(writeBytes(at("bigpage.xml"), page));
+        NxLoader loader;
+        Recorder rec(&loader);
+        loadAndWait(loader, rec, "bigpage.png");
+        QCOMPARE(rec.errors.size(), 1);
+        QVERIFY2(rec.errors.front().contains("(it is 3 MB, more than the 1 MB that the setting \"NxLoader/maxGtFileMB\" "
+                                             "allows)"),
+                 qPrintable(rec.errors.front()));
     }
 
     // An empty file is replaced by the page without a backup.

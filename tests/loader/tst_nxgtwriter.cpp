@@ -11,6 +11,7 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -169,12 +170,15 @@ bool sameRegions(const NxGT& a, const NxGT& b)
 }
 
 // Takes over what a save reports, as the page document does.
+// What a page takes over from a save that wrote it.
 void takeOver(NxGT& page, const QList<QVariant>& stored)
 {
-    page.source = stored.at(1).value<std::shared_ptr<const NxFontAttr>>();
-    const std::vector<int> words = stored.at(2).value<std::vector<int>>();
-    for (size_t i = 0; i < page.regions.size() && i < words.size(); ++i)
-        page.regions[i].sourceWord = words[i];
+    const mrk::NxSaveReport report = stored.at(0).value<mrk::NxSaveReport>();
+    if (!report.written)
+        return;
+    page.source = report.source;
+    for (size_t i = 0; i < page.regions.size() && i < report.sourceWords.size(); ++i)
+        page.regions[i].sourceWord = report.sourceWords[i];
 }
 
 QStringList leftovers(const QString& folder, const QString& prefix = QString())
@@ -244,7 +248,7 @@ private slots:
 
         NxLoader loader;
         Recorder rec(&loader);
-        QSignalSpy stored(&loader, &NxLoader::gtStoredSignal);
+        QSignalSpy stored(&loader, &NxLoader::saveReportSignal);
         NxGT* loaded = loadPage(loader, rec, at("keep-1.png"));
         QVERIFY(loaded);
         QVERIFY2(rec.errors.isEmpty(), qPrintable(rec.errors.join("\n")));
@@ -300,7 +304,7 @@ private slots:
         QVERIFY(writeBytes(xml, handWritten));
         NxLoader loader;
         Recorder rec(&loader);
-        QSignalSpy stored(&loader, &NxLoader::gtStoredSignal);
+        QSignalSpy stored(&loader, &NxLoader::saveReportSignal);
         NxGT* loaded = loadPage(loader, rec, at("twice-1.png"));
         QVERIFY(loaded);
 
@@ -309,7 +313,7 @@ private slots:
         page.regions.push_back(drawnRegion("first", 60, 40));
         QVERIFY(saveAndWait(loader, rec, &page));
         QCOMPARE(stored.size(), 1);
-        QCOMPARE(stored.at(0).at(0).toString(), QString("twice-1.png"));
+        QCOMPARE(stored.at(0).at(0).value<mrk::NxSaveReport>().xmlPath, at("twice-1_attributes.xml"));
         takeOver(page, stored.at(0));
 
         // Each region knows its word in the file now.
@@ -593,7 +597,7 @@ private slots:
         NxLoader loader;
         Recorder rec(&loader);
         QVERIFY(!loadPage(loader, rec, image));
-        QSignalSpy stored(&loader, &NxLoader::gtStoredSignal);
+        QSignalSpy stored(&loader, &NxLoader::saveReportSignal);
         NxGT page(QFileInfo(image).fileName().toStdString());
         page.regions.push_back(drawnRegion("long", 5, 5));
         for (int save = 0; save < 2; ++save) {
@@ -757,6 +761,123 @@ private slots:
         QCOMPARE(int(words.size()), int(wanted.size()));
         for (size_t i = 0; i < words.size(); ++i)
             QCOMPARE(words[i], int(i));
+    }
+
+    // A page whose regions were put in another order (dragged in the list,
+    // sorted by reading order) is written in that order, and the words keep
+    // what other tools wrote into them.
+    void reorderedRegionsAreWrittenInThePagesOrder_data()
+    {
+        QTest::addColumn<QList<int>>("order"); // old positions in their new order; -1 ends a prefix
+        QTest::newRow("two swapped") << QList<int>{1, 0};
+        QTest::newRow("first to last") << QList<int>{1, 2, 3, 0};
+        QTest::newRow("last to first") << QList<int>{3, 0, 1, 2};
+        QTest::newRow("reversed") << QList<int>{3, 2, 1, 0};
+        QTest::newRow("middle pair turned") << QList<int>{0, 2, 1, 3};
+    }
+
+    void reorderedRegionsAreWrittenInThePagesOrder()
+    {
+        QFETCH(QList<int>, order);
+        const QString xml = at("sorted-1_attributes.xml");
+        QFile::remove(xml);
+        QVERIFY(writeBytes(xml, handWritten));
+        std::unique_ptr<NxGT> page = readPage(xml);
+        page->filename = "keep-1.png"; // the image the file names
+        QCOMPARE(int(page->regions.size()), 4);
+        {
+            NxFontAttr source;
+            NxBaseXMLParser<NxFontAttr> reader(QFile::encodeName(tmp.path()).toStdString(), "sorted-1_attributes.xml");
+            reader.read("Page");
+            page->source = std::make_shared<const NxFontAttr>(reader.getFirst());
+        }
+        NxGT sorted(*page);
+        sorted.regions.clear();
+        for (int k : order)
+            sorted.regions.push_back(page->regions[size_t(k)]);
+        for (int k : {0, 1, 2, 3}) {
+            if (!order.contains(k))
+                sorted.regions.push_back(page->regions[size_t(k)]);
+        }
+        const auto callMe = std::find_if(sorted.regions.begin(), sorted.regions.end(),
+                                         [](const NxGtRegion& r) { return r.text == "call"; });
+        QVERIFY(callMe != sorted.regions.end());
+        callMe->contentType = 7; // a change on a word that moves or not
+        const long changed = callMe - sorted.regions.begin();
+
+        NxGtWriter writer(sorted, xml);
+        QVERIFY2(writer.write(), qPrintable(writer.errorText()));
+        QVERIFY(writer.backupPath().isEmpty());
+
+        std::unique_ptr<NxGT> reread = readPage(xml);
+        QStringList written;
+        QStringList expected;
+        for (const NxGtRegion& r : reread->regions)
+            written << QString::fromStdString(r.text);
+        for (const NxGtRegion& r : sorted.regions)
+            expected << QString::fromStdString(r.text);
+        QCOMPARE(written, expected);
+        QVERIFY(sameRegions(*reread, sorted));
+        QCOMPARE(reread->regions[size_t(changed)].contentType, 7);
+        const std::vector<int> words = writer.writtenSourceWords();
+        QCOMPARE(int(words.size()), 4);
+        for (size_t i = 0; i < words.size(); ++i)
+            QCOMPARE(words[i], int(i));
+
+        // What other tools put into the words went with them.
+        const QByteArray after = readBytes(xml);
+        QVERIFY(after.contains("confidence=\"0.9\""));
+        QVERIFY(after.contains("<!-- checked twice -->"));
+        QVERIFY(after.contains("x:why=\"&firm;\""));
+        QVERIFY(after.contains("<BBRect><Point x=\"40\" y=\"20\"/><Point x=\"60\" y=\"30\"/></BBRect>"));
+        // Each word on a line of its own, as the file had them.
+        QVERIFY2(!after.contains("</AttrRegion><AttrRegion"), after.constData());
+        QVERIFY2(!after.contains("\n\t\t\t\t\n"), after.constData());
+        // Canonically the same apart from the moved words and the white space between them.
+        const auto others = [](xmlNodePtr n) { return isLastChange(n) || hasText(n, {"call me", "moved", "gone"}); };
+        const auto tight = [](QByteArray c) { return QString::fromUtf8(c).remove(QRegularExpression(">\\s+<")); };
+        QCOMPARE(tight(canonical(after, others)),
+                 tight(canonical(handWritten, others)));
+    }
+
+    // Sorting a large page, saving and sorting again: each save reads back
+    // in the page's order and every region keeps its own word.
+    void repeatedSortsOfALargePage()
+    {
+        const QString xml = at("resort-1_attributes.xml");
+        QFile::remove(xml);
+        QVERIFY(QFile::copy(QFINDTESTDATA("../../samples/page-1_attributes.xml"), xml));
+        QFile::setPermissions(xml, QFile::ReadOwner | QFile::WriteOwner);
+        std::unique_ptr<NxGT> page = readPage(xml);
+        page->filename = "resort-1.png";
+        const int n = int(page->regions.size());
+        QVERIFY(n > 42);
+        {
+            NxBaseXMLParser<NxFontAttr> reader(QFile::encodeName(tmp.path()).toStdString(), "resort-1_attributes.xml");
+            reader.read("Page");
+            page->source = std::make_shared<const NxFontAttr>(reader.getFirst());
+        }
+        QRandomGenerator random(24);
+        for (int round = 0; round < 4; ++round) {
+            std::vector<NxGtRegion>& regions = page->regions;
+            for (int swaps = 0; swaps < 1 + round * 5; ++swaps)
+                std::swap(regions[size_t(random.bounded(n))], regions[size_t(random.bounded(n))]);
+            if (round == 2)
+                std::reverse(regions.begin(), regions.end());
+            NxGtWriter writer(*page, xml);
+            QVERIFY2(writer.write(), qPrintable(writer.errorText()));
+            QVERIFY(writer.backupPath().isEmpty());
+            std::unique_ptr<NxGT> reread = readPage(xml);
+            QVERIFY(sameRegions(*reread, *page));
+            for (int i = 0; i < n; ++i)
+                QCOMPARE(reread->regions[size_t(i)].text, regions[size_t(i)].text);
+            page->source = writer.writtenSource();
+            const std::vector<int> words = writer.writtenSourceWords();
+            for (int i = 0; i < n; ++i) {
+                QCOMPARE(words[size_t(i)], i);
+                regions[size_t(i)].sourceWord = words[size_t(i)];
+            }
+        }
     }
 };
 

@@ -2,7 +2,7 @@
 #include "tst_nxloader_kit.h"
 
 #include "gttool/NxReferenceTexts.h"
-#include "loader/NxSaveReport.h"
+#include "gttool/NxSaveReport.h"
 
 #include <QDir>
 #include <QObject>
@@ -164,7 +164,8 @@ private slots:
         loader.load(QFileInfo(at("undecodable.png")), true);
         QTRY_VERIFY(rec.infos.contains("Sorry, I could not load: undecodable.png"));
         QVERIFY(rec.events.filter("image").isEmpty());
-        QVERIFY(rec.events.filter("title").isEmpty());
+        // The title names the file that could not be shown.
+        QCOMPARE(rec.events.filter("title"), QStringList{"title undecodable.png - cannot be read"});
         QVERIFY(rec.errors.isEmpty());
         QCOMPARE(loader.getFileName(), QString());
     }

@@ -42,10 +42,15 @@ public:
             events << "error " + title + ": " + msg;
             errors << title + ": " + msg;
         });
-        connect(loader, &L::xmlSavedSignal, this, [this](const QString& path, bool written) {
-            events << QString("saved %1").arg(written);
-            saved << path;
-            savedOk << written;
+        // What a save has to tell the user comes with its report.
+        connect(loader, &L::saveReportSignal, this, [this](const mrk::NxSaveReport& report) {
+            for (const QString& note : report.notes) {
+                events << "info " + note;
+                infos << note;
+            }
+            events << QString("saved %1").arg(report.written);
+            saved << report.xmlPath;
+            savedOk << report.written;
         });
     }
 

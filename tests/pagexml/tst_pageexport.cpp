@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "PageFixtures.h"
 
+#include "gttool/NxContentType.h"
 #include "pagexml/NxExport.h"
 #include "pagexml/NxPageLayout.h"
 #include "pagexml/NxPageSource.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 
 using mrk::NxExport;
+using mrk::NxContentType;
 using mrk::NxGT;
 using mrk::NxGtRegion;
 using mrk::NxPageLayout;
@@ -43,7 +45,15 @@ struct SeenWord {
     }
 };
 
-const QStringList typeNames = {"Undefined", "Printed", "Manuscript", "Signature", "Image", "Other", "Registration Number"};
+// The content type an ALTO tag's label names; -1 for none.
+int typeOfLabel(const QString& label)
+{
+    for (const NxContentType& type : NxContentType::table()) {
+        if (label == QLatin1String(type.name))
+            return type.value;
+    }
+    return -1;
+}
 
 std::vector<QPoint> parsePoints(const QString& text)
 {
@@ -99,7 +109,7 @@ std::vector<SeenWord> altoWords(const QByteArray& bytes, QStringList* pageTags =
                 *pageTags << attrs.value("TYPE").toString() + "=" + attrs.value("LABEL").toString();
         } else if (xml.name() == QLatin1String("String")) {
             const QString tag = tags[attrs.value("TAGREFS").toString()];
-            words.push_back({attrs.value("CONTENT").toString(), tag.isEmpty() ? -1 : int(typeNames.indexOf(tag)), {}});
+            words.push_back({attrs.value("CONTENT").toString(), typeOfLabel(tag), {}});
         } else if (xml.name() == QLatin1String("Polygon") && !words.empty()) {
             words.back().outline = parsePoints(attrs.value("POINTS").toString());
         }

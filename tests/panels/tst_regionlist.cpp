@@ -86,9 +86,6 @@ private slots:
     void init()
     {
         list.reset(new NxRegionList);
-        list->setContentTypes({"Undefined", "Printed", "Manuscript", "Signature", "Image", "Other",
-                               "Registration Number"},
-                              QVector<QColor>(7, Qt::black));
         list->resize(300, 400);
         list->show();
         QVERIFY(QTest::qWaitForWindowExposed(list.get()));

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "gttool/NxContentType.h"
 #include "panels/NxGtWidget.h"
 #include "gttool/NxTrainData.h"
 #include "view/NxEditablePolygon.h"
@@ -215,7 +216,7 @@ private slots:
         QFETCH(int, contentType);
         showPage({region(box(300.5, 300.5, 100, 40), 1, contentType)});
         QVERIFY(near(render().pixelColor(300, 320), QColor(200, 0, 0), 2));
-        QCOMPARE(view->typeName(contentType), QString("Undefined"));
+        QCOMPARE(QString(NxContentType::of(contentType).name), QString("Undefined"));
     }
 
     void rubberBandIsRedAndDashed()
@@ -498,7 +499,7 @@ private slots:
     void editablePolygonHitTests()
     {
         NxEditablePolygon empty;
-        QCOMPARE(empty.pickHandle(QPointF(1, 1)), 0);
+        QVERIFY(!empty.grabHandle(QPointF(1, 1)));
         QCOMPARE(empty.cursorAt(QPointF(1, 1)).shape(), Qt::ArrowCursor);
 
         NxEditablePolygon poly(QPolygonF() << QPointF(10, 10) << QPointF(100, 10) << QPointF(100, 100));
@@ -508,12 +509,12 @@ private slots:
         QCOMPARE(poly.cursorAt(QPointF(13, 12)).shape(), Qt::ArrowCursor);   // on a handle
         QCOMPARE(poly.cursorAt(QPointF(80, 50)).shape(), Qt::SizeAllCursor); // inside
         QCOMPARE(poly.cursorAt(QPointF(20, 80)).shape(), Qt::ArrowCursor);   // outside
-        QCOMPARE(poly.pickHandle(QPointF(98, 97)), 2);
+        QVERIFY(poly.grabHandle(QPointF(98, 97)));
         QCOMPARE(poly.grabbed, 2);
-        QCOMPARE(poly.pickHandle(QPointF(50, 50)), 0);
+        QVERIFY(!poly.grabHandle(QPointF(50, 50)));
 
         // A copy carries the held vertex with it and moves only its own points.
-        poly.pickHandle(QPointF(100, 10));
+        poly.grabHandle(QPointF(100, 10));
         NxEditablePolygon copy = poly;
         copy.moveTo(QPointF(120, 30), QTransform(), QTransform());
         QCOMPARE(copy.points[1], QPointF(120, 30));

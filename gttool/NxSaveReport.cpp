@@ -1,4 +1,4 @@
-#include "loader/NxSaveReport.h"
+#include "gttool/NxSaveReport.h"
 
 #include "nxcore/NxRawFile.h"
 

@@ -2,6 +2,7 @@
 
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <string>
@@ -11,13 +12,17 @@ class NxFontAttr;
 
 namespace mrk {
 
-// What the loader thread tells about one finished save of a page.
+// One finished save of a page, as the writer tells it: the page's document
+// takes the file's new state from it, the window and the view the outcome.
 struct NxSaveReport
 {
     QString xmlPath;
     bool written = false;
     // Why it failed, for the user; empty when written.
     QString error;
+    // What the user has to know about the save besides (a backup kept, a
+    // link replaced), to be read before any other note.
+    QStringList notes;
     // Hex SHA-1 of the file as written; empty when unknown.
     std::string digest;
     // The region tree now in the file and, for each region of the saved page
