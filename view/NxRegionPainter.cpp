@@ -340,13 +340,38 @@ void NxRegionPainter::drawRegionsAndLines(QPainter *painter)
     if (!marked.empty()) {
         // A dashed ring just outside the box: the word above and the
         // region's own colour stay as they are.
-        QPen ring(QColor(220, 0, 0), 2, Qt::DashLine);
-        ring.setCosmetic(true);
-        painter->setPen(ring);
-        painter->setBrush(Qt::NoBrush);
-        const qreal out = 2 / qMax(scale, 1e-6);
-        for (int i : marked)
-            painter->drawRect(outlineBoxes[size_t(i)].adjusted(-out, -out, out, out));
+        const QColor red(220, 0, 0);
+        const qreal pixel = 1 / qMax(scale, 1e-6);
+        bool drawn = false;
+        if (!smooth) {
+            // Thousands of words in view are a few pixels each: dashes would
+            // not show on them, and stroking dashed rings costs ten times the
+            // whole rest of the frame. Two plain one-pixel rings go straight
+            // into the pixels instead.
+            boxes.clear();
+            for (int i : marked) {
+                boxes.push_back(outlineBoxes[size_t(i)].adjusted(-2 * pixel, -2 * pixel, 2 * pixel, 2 * pixel));
+                boxes.push_back(outlineBoxes[size_t(i)].adjusted(-3 * pixel, -3 * pixel, 3 * pixel, 3 * pixel));
+            }
+            drawn = NxBoxPainter::drawRects(painter, boxes.data(), int(boxes.size()), red.rgba(), qRgba(0, 0, 0, 0));
+            if (!drawn) {
+                // A plain cosmetic pen one pixel wide is still cheap for the painter.
+                QPen ring(red);
+                ring.setCosmetic(true);
+                painter->setPen(ring);
+                painter->setBrush(Qt::NoBrush);
+                painter->drawRects(boxes.data(), int(boxes.size()));
+                drawn = true;
+            }
+        }
+        if (!drawn) {
+            QPen ring(red, 2, Qt::DashLine);
+            ring.setCosmetic(true);
+            painter->setPen(ring);
+            painter->setBrush(Qt::NoBrush);
+            for (int i : marked)
+                painter->drawRect(outlineBoxes[size_t(i)].adjusted(-2 * pixel, -2 * pixel, 2 * pixel, 2 * pixel));
+        }
     }
 
     if (!labelled.empty()) {
