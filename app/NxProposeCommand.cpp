@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QImageReader>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <cstdio>
@@ -174,8 +175,11 @@ int NxProposeCommand::run(const QStringList& arguments)
 
     buildReferenceTexts();
     NxLibXml::init();
-    QFuture<Outcome> future
-        = QtConcurrent::mapped(images, [options](const QFileInfo& image) { return proposeOne(image, options); });
+    // A pool of the command's own: each of its threads keeps a recogniser,
+    // which goes with the thread when the pool ends before the program does.
+    QThreadPool workers;
+    QFuture<Outcome> future = QtConcurrent::mapped(&workers, images,
+                                                   [options](const QFileInfo& image) { return proposeOne(image, options); });
     int added = 0;
     int pages = 0;
     int leftAlone = 0;

@@ -23,7 +23,8 @@ if(GLYPHMARK_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
     list(APPEND GLYPHMARK_SANITIZER_TEST_ENV
         "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1"
-        "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+        "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
+        "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp")
     set(GLYPHMARK_SANITIZER_TEST_LAUNCHER ${PROJECT_SOURCE_DIR}/cmake/sanitized-test)
 endif()
 

@@ -140,7 +140,7 @@ private slots:
 
         const Run result = run({"--accept", "all", path("pages")});
         QCOMPARE(result.status, 1);
-        QCOMPARE(result.errors.size(), 1);
+        QVERIFY2(result.errors.size() == 1, qPrintable(result.errors.join("\n")));
         QVERIFY(result.errors.first().contains("page-4.png"));
 
         // The printed page: its words in the text's order, as Printed.
