@@ -24,7 +24,7 @@ if(GLYPHMARK_SANITIZE)
     list(APPEND GLYPHMARK_SANITIZER_TEST_ENV
         "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1"
         "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
-        "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp")
+        "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0")
     set(GLYPHMARK_SANITIZER_TEST_LAUNCHER ${PROJECT_SOURCE_DIR}/cmake/sanitized-test)
 endif()
 
