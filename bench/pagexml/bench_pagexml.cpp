@@ -24,6 +24,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QThread>
@@ -33,6 +34,10 @@
 
 #include <cstdio>
 #include <functional>
+
+// Where one page's export time goes, step by step: off unless switched on with
+// QT_LOGGING_RULES="glyphmark.bench.pagexml.debug=true".
+Q_LOGGING_CATEGORY(lcBenchPageXml, "glyphmark.bench.pagexml", QtInfoMsg)
 
 namespace {
 
@@ -182,7 +187,7 @@ void benchExport(int pages)
     const double barePerSecond = pages / bareSeconds;
 
     // Where one page's time goes, each step on its own.
-    {
+    if (lcBenchPageXml().isDebugEnabled()) {
         const QFileInfo image(dir.filePath("page-0.png"));
         const QFileInfo own(dir.filePath("page-0_attributes.xml"));
         mrk::NxGT page;
@@ -199,11 +204,11 @@ void benchExport(int pages)
                                  dir.filePath("one.xml"));
         });
         const double bare = 1000.0 / barePerSecond;
-        std::printf("one page of the export, each step against the bare parse and write (%.3f ms):\n", bare);
-        std::printf("  image size from its header: %7.3f ms = %5.2f x\n", size, size / bare);
-        std::printf("  read the ground truth:      %7.3f ms = %5.2f x\n", read, read / bare);
-        std::printf("  build the PAGE file:        %7.3f ms = %5.2f x\n", build, build / bare);
-        std::printf("  build and write it:         %7.3f ms = %5.2f x\n", write, write / bare);
+        qCDebug(lcBenchPageXml, "one page of the export, each step against the bare parse and write (%.3f ms):", bare);
+        qCDebug(lcBenchPageXml, "  image size from its header: %7.3f ms = %5.2f x", size, size / bare);
+        qCDebug(lcBenchPageXml, "  read the ground truth:      %7.3f ms = %5.2f x", read, read / bare);
+        qCDebug(lcBenchPageXml, "  build the PAGE file:        %7.3f ms = %5.2f x", build, build / bare);
+        qCDebug(lcBenchPageXml, "  build and write it:         %7.3f ms = %5.2f x", write, write / bare);
     }
 
     const auto [status, seconds] = exportAll(cores, "out");
