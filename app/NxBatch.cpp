@@ -2,7 +2,9 @@
 
 #include "loader/NxImageLoader.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QSet>
 
 #include <cstdio>
@@ -118,6 +120,21 @@ bool NxBatch::takeShardOption(const QStringList& arguments, int* i, NxShard* sha
     }
     NxShard::parse(value, shard, error);
     return true;
+}
+
+QStringList NxBatch::arguments(int argc, char** argv)
+{
+    QStringList decoded;
+    for (int i = 1; i < argc; ++i)
+        decoded << QFile::decodeName(argv[i]);
+    return decoded;
+}
+
+void NxBatch::useWindowSettings()
+{
+    QCoreApplication::setOrganizationName("Brightfold");
+    QCoreApplication::setOrganizationDomain("brightfold.example");
+    QCoreApplication::setApplicationName("Dir");
 }
 
 } // namespace mrk

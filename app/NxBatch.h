@@ -59,6 +59,12 @@ public:
     // past its value. Returns false when the argument is not a shard option;
     // sets `error` when it is one but its value is wrong.
     static bool takeShardOption(const QStringList& arguments, int* i, NxShard* shard, QString* error);
+
+    // The program's arguments after its name, decoded as file names are.
+    static QStringList arguments(int argc, char** argv);
+    // Reads the settings store the window writes (the texts folders and
+    // options chosen there), by giving the application the window's identity.
+    static void useWindowSettings();
 };
 
 } // namespace mrk

@@ -114,13 +114,8 @@ int NxCheckCommand::run(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     // The texts folders chosen in the window are in its settings.
-    QCoreApplication::setOrganizationName("Brightfold");
-    QCoreApplication::setOrganizationDomain("brightfold.example");
-    QCoreApplication::setApplicationName("Dir");
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QFile::decodeName(argv[i]);
-    return run(arguments);
+    NxBatch::useWindowSettings();
+    return run(NxBatch::arguments(argc, argv));
 }
 
 int NxCheckCommand::run(const QStringList& arguments)

@@ -90,12 +90,8 @@ int NxExportCommand::run(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     // The training exports read their margin from the settings.
-    QCoreApplication::setOrganizationName("Brightfold");
-    QCoreApplication::setApplicationName("Dir");
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QFile::decodeName(argv[i]);
-    return run(arguments);
+    NxBatch::useWindowSettings();
+    return run(NxBatch::arguments(argc, argv));
 }
 
 int NxExportCommand::run(const QStringList& arguments)

@@ -119,10 +119,7 @@ bool NxProposeCommand::requested(int argc, char** argv)
 int NxProposeCommand::run(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QFile::decodeName(argv[i]);
-    return run(arguments);
+    return run(NxBatch::arguments(argc, argv));
 }
 
 int NxProposeCommand::run(const QStringList& arguments)

@@ -46,12 +46,8 @@ bool NxTrainingCommand::requested(int argc, char** argv)
 int NxTrainingCommand::run(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName("Brightfold");
-    QCoreApplication::setApplicationName("Dir");
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QFile::decodeName(argv[i]);
-    return run(arguments);
+    NxBatch::useWindowSettings();
+    return run(NxBatch::arguments(argc, argv));
 }
 
 bool NxTrainingCommand::handles(const QStringList& arguments)
