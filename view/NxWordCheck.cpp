@@ -230,18 +230,28 @@ void NxWordCheck::hyphenateWord()
     view.update();
 }
 
-void NxWordCheck::joinWord()
+int NxWordCheck::wordOfPick(QStringList &words)
 {
     NxWordWalk walk;
-    QStringList list;
-    if (!walkToPick(walk, list))
-        return;
+    if (!walkToPick(walk, words))
+        return -1;
     const QString text = QString::fromStdString(doc()->region(walk.stopped).text);
     const int i = walk.referenceIndex();
-    if (!walk.expects(text) || i < 0 || i >= list.size()) {
-        reportMismatch(walk, list);
-        return;
+    if (!walk.expects(text) || i < 0 || i >= words.size()) {
+        reportMismatch(walk, words);
+        return -1;
     }
+    return i;
+}
+
+void NxWordCheck::joinWord()
+{
+    QStringList list;
+    const int i = wordOfPick(list);
+    if (i < 0)
+        return;
+    // The walk stopped at the picked region.
+    const QString text = QString::fromStdString(doc()->region(view.selectedIndex()).text);
     if (!text.endsWith(QLatin1Char('-')))
         return;
     list[i].remove(QStringLiteral("/-"));
@@ -251,16 +261,10 @@ void NxWordCheck::joinWord()
 
 void NxWordCheck::removeWord()
 {
-    NxWordWalk walk;
     QStringList list;
-    if (!walkToPick(walk, list))
+    const int i = wordOfPick(list);
+    if (i < 0)
         return;
-    const QString text = QString::fromStdString(doc()->region(walk.stopped).text);
-    const int i = walk.referenceIndex();
-    if (!walk.expects(text) || i < 0 || i >= list.size()) {
-        reportMismatch(walk, list);
-        return;
-    }
     list.removeAt(i);
     storeReferenceWords(list);
     view.update();

@@ -58,6 +58,9 @@ private:
     // The walk up to the picked region, for the word operations: true when it
     // stopped there; otherwise the reason has been shown already.
     bool walkToPick(NxWordWalk &walk, QStringList &words);
+    // The reference word the picked region reads, for join and remove: its
+    // index in words, or -1 when it reads another (the reason has been shown).
+    int wordOfPick(QStringList &words);
     void storeReferenceWords(const QStringList &words);
     // The page's reference words with the split that typing `typed` (a
     // first half such as "nat-" of the expected "nature") into region index
