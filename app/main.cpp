@@ -9,7 +9,6 @@
 #include "app/NxTranslations.h"
 #include "app/NxTrainingCommand.h"
 #include "nxcore/NxAllocator.h"
-#include "propose/NxPrintedFinder.h"
 #include "view/NxViewPortGt.h"
 
 #include <QApplication>
@@ -17,8 +16,6 @@
 
 int main(int argc, char **argv)
 {
-    mrk::NxPrintedFinder::limitThreads(argv);
-
     // The batch commands run without a window, on machines without a display too.
     if (mrk::NxExportCommand::requested(argc, argv))
         return mrk::NxExportCommand::run(argc, argv);

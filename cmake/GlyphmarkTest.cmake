@@ -11,9 +11,7 @@ function(glyphmark_add_test)
     set(sandbox ${CMAKE_BINARY_DIR}/test-home/${GT_NAME})
     set(env QT_QPA_PLATFORM=offscreen HOME=${sandbox} XDG_CONFIG_HOME=${sandbox}/config
             XDG_DATA_HOME=${sandbox}/data XDG_CACHE_HOME=${sandbox}/cache
-            GLYPHMARK_TEST_SANDBOX=${sandbox} ${GLYPHMARK_SANITIZER_TEST_ENV}
-            # As the program runs Tesseract (NxPrintedFinder::limitThreads).
-            OMP_THREAD_LIMIT=1)
+            GLYPHMARK_TEST_SANDBOX=${sandbox} ${GLYPHMARK_SANITIZER_TEST_ENV})
     set_tests_properties(${GT_NAME} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 120)
     file(MAKE_DIRECTORY ${sandbox}/config ${sandbox}/data ${sandbox}/cache)
 endfunction()

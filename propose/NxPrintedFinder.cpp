@@ -10,11 +10,10 @@
 #include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
-#include <cstdlib>
 #include <map>
 #include <memory>
 
-#include <unistd.h>
+#include <omp.h>
 
 namespace mrk {
 
@@ -60,6 +59,15 @@ public:
 // part of a second, and a recogniser is not to be shared between threads.
 Recogniser* recogniserFor(const QString& language)
 {
+    // Tesseract's OpenMP threads wait by spinning: beside other busy
+    // processes, or beside each other when pages run side by side, a page
+    // takes ten times as long. No parallel region started from this thread
+    // gets more threads than itself. The setting belongs to the calling
+    // thread, so it is made where the thread takes its recogniser; setting
+    // the limit for the whole process (OMP_THREAD_LIMIT) would have to be
+    // done before the OpenMP runtime is loaded, that is by running the
+    // program again, which cost every start a second loading of its libraries.
+    omp_set_max_active_levels(0);
     thread_local std::map<QString, std::unique_ptr<Recogniser>> recognisers;
     auto it = recognisers.find(language);
     if (it == recognisers.end())
@@ -240,15 +248,6 @@ QString NxPrintedFinder::recognise(const QImage& image, const QString& language)
     std::unique_ptr<char[]> text(recogniser->api.GetUTF8Text());
     recogniser->api.Clear();
     return text ? QString::fromUtf8(text.get()) : QString();
-}
-
-void NxPrintedFinder::limitThreads(char** argv)
-{
-    if (std::getenv("OMP_THREAD_LIMIT"))
-        return;
-    setenv("OMP_THREAD_LIMIT", "1", 1);
-    execv("/proc/self/exe", argv);
-    // Where the program cannot be run again it goes on as it is.
 }
 
 QStringList NxPrintedFinder::languages()

@@ -27,14 +27,6 @@ public:
     // benchmark compares the finder's time with.
     static QString recognise(const QImage& image, const QString& language);
 
-    // Tesseract's OpenMP threads wait by spinning: beside other busy
-    // processes, or beside each other when pages run side by side, a page
-    // takes ten times as long. The OpenMP runtime reads its thread limit
-    // only when it is loaded, so a program that finds words calls this
-    // first thing in main: it runs the program again with
-    // OMP_THREAD_LIMIT=1, unless the limit is set already.
-    static void limitThreads(char** argv);
-
     // Languages with a model installed ("eng", "deu", "Fraktur", ...).
     static QStringList languages();
     // Whether every part of "deu+eng" has a model; says which one lacks it.

@@ -86,8 +86,8 @@ void printTally(const char* kind, const Tally& t)
 
 int main(int argc, char** argv)
 {
-    // Both timings with one thread each, as the program runs Tesseract.
-    NxPrintedFinder::limitThreads(argv);
+    // Both timings with one thread each, as the program runs Tesseract
+    // (NxPrintedFinder limits the threads of every thread that calls it).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
