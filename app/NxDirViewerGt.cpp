@@ -50,18 +50,15 @@ namespace mrk {
 NxDirViewerGt::NxDirViewerGt(QWidget *parent, Qt::WindowFlags flags, const QString &firstImage)
     : NxDirViewer(parent, flags), view(nullptr)
 {
-    view = new NxViewPortGt(nullptr, this, flags);
-    // Connected before the first page is asked for, which may be read before
-    // the window is built; what the loader says reaches the window through
-    // the event loop, once the window is complete.
+    // The first page is decoded in the loader's workers while the view and
+    // the rest of the window are built; what the loader says about it reaches
+    // the window through the event loop, once the window is complete.
+    view = new NxViewPortGt(nullptr, this, flags, firstImage);
     NxImageLoader *loader = view->getLoader();
     connect(loader, &NxImageLoader::newErrorDialog, this,
             qOverload<QString, QString>(&NxDirViewer::errorDialog));
     connect(loader, &NxImageLoader::updateTitleSignal, this,
             qOverload<QString, QString>(&NxDirViewer::setWindowTitle));
-    // Decoded in the loader's workers while the rest of the window is built.
-    if (!firstImage.isEmpty())
-        view->loadFile(QFileInfo(firstImage), true);
     markModified = true;
     init();
 

@@ -4,7 +4,7 @@
 
 namespace mrk {
 
-class NxViewPort;
+class NxViewPortGt;
 
 // Writes the trace line "first page painted" once the view has painted the
 // first page its loader brought, so that the time from start to a page on
@@ -16,14 +16,15 @@ class NxFirstPaintTrace : public QObject
 
 public:
     // Does nothing while the program's trace lines are off.
-    static void watch(NxViewPort *view);
+    static void watch(NxViewPortGt *view);
 
 protected:
     bool eventFilter(QObject *object, QEvent *event) override;
 
 private:
-    explicit NxFirstPaintTrace(NxViewPort *view);
+    explicit NxFirstPaintTrace(NxViewPortGt *view);
 
+    NxViewPortGt *view;
     bool arrived = false;
 };
 
