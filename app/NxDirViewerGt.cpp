@@ -50,15 +50,23 @@ namespace mrk {
 NxDirViewerGt::NxDirViewerGt(QWidget *parent, Qt::WindowFlags flags, const QString &firstImage)
     : NxDirViewer(parent, flags), view(nullptr)
 {
-    // The first page is decoded in the loader's workers while the view and
-    // the rest of the window are built; what the loader says about it reaches
-    // the window through the event loop, once the window is complete.
-    view = new NxViewPortGt(nullptr, this, flags, firstImage);
+    // The panels beside the page are made once the first page is asked for:
+    // the first of them loads the fonts, which takes longer than the rest of
+    // the view.
+    auto *panels = new NxGtWidget(NxGtWidget::Parts::Later);
+    view = new NxViewPortGt(panels, this, flags);
+    // Connected before the first page is asked for, which may be read before
+    // the window is built; what the loader says reaches the window through
+    // the event loop, once the window is complete.
     NxImageLoader *loader = view->getLoader();
     connect(loader, &NxImageLoader::newErrorDialog, this,
             qOverload<QString, QString>(&NxDirViewer::errorDialog));
     connect(loader, &NxImageLoader::updateTitleSignal, this,
             qOverload<QString, QString>(&NxDirViewer::setWindowTitle));
+    // Decoded in the loader's workers while the rest of the window is built.
+    if (!firstImage.isEmpty())
+        view->loadFile(QFileInfo(firstImage), true);
+    panels->build();
     markModified = true;
     init();
 

@@ -7,12 +7,26 @@ namespace mrk {
 
 NxGtWidget::NxGtWidget(QWidget* parent, Qt::WindowFlags f)
     : QWidget(parent, f)
-    , globalAttrWidget(new NxGlobalAttrWidget)
-    , localAttrWidget(new NxLocalAttrWidget)
 {
     setObjectName("NxGtWidget");
     // Wide enough for the longest caption, "Registration number".
     setMaximumWidth(180);
+    build();
+}
+
+NxGtWidget::NxGtWidget(Parts, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName("NxGtWidget");
+    setMaximumWidth(180);
+}
+
+void NxGtWidget::build()
+{
+    if (globalAttrWidget)
+        return;
+    globalAttrWidget = new NxGlobalAttrWidget;
+    localAttrWidget = new NxLocalAttrWidget;
 
     QVBoxLayout* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);

@@ -17,8 +17,16 @@ class NxGtWidget : public QWidget
 public:
     explicit NxGtWidget(QWidget* parent = nullptr, Qt::WindowFlags f = Qt::WindowFlags());
 
-    NxGlobalAttrWidget* globalAttrWidget; // page panel, owned through the layout
-    NxLocalAttrWidget* localAttrWidget;   // region panel, owned through the layout
+    // An empty column whose panels are made by build(): the first of them
+    // loads the program's fonts, which a window at its start does after it
+    // has asked for its first page.
+    enum class Parts { Later };
+    explicit NxGtWidget(Parts, QWidget* parent = nullptr);
+    // Makes the panels of a column made empty; does nothing once they exist.
+    void build();
+
+    NxGlobalAttrWidget* globalAttrWidget = nullptr; // page panel, owned through the layout
+    NxLocalAttrWidget* localAttrWidget = nullptr;   // region panel, owned through the layout
 };
 
 } // namespace mrk

@@ -28,15 +28,12 @@
 
 namespace mrk {
 
-NxViewPortGt::NxViewPortGt(NxGtWidget *gtWidget, QWidget *parent, Qt::WindowFlags flags, const QString &firstImage)
+NxViewPortGt::NxViewPortGt(NxGtWidget *gtWidget, QWidget *parent, Qt::WindowFlags flags)
     : NxViewPort(std::make_unique<NxLoader>(QFileInfo()), parent, flags),
       gtWidget(gtWidget),
       pageSession(new NxPageSession(gtLoader(), this)),
       doc(nullptr)
 {
-    // Nothing is on screen to be saved yet; the page arrives through the event loop.
-    if (!firstImage.isEmpty())
-        gtLoader()->load(QFileInfo(firstImage), true);
     if (!this->gtWidget)
         this->gtWidget = new NxGtWidget(this, flags);
 

@@ -55,10 +55,8 @@ public:
     enum class Tool { Panning, Rectangle, Polygon, Review };
     Q_ENUM(Tool)
 
-    // firstImage, when given, is asked for before the view's widgets are
-    // built, so that it is read meanwhile.
     explicit NxViewPortGt(NxGtWidget *gtWidget = nullptr, QWidget *parent = nullptr,
-                          Qt::WindowFlags flags = Qt::WindowFlags(), const QString &firstImage = QString());
+                          Qt::WindowFlags flags = Qt::WindowFlags());
     ~NxViewPortGt() override;
 
     // The page ground truth on screen, or null before the first image.
