@@ -3,6 +3,7 @@
 #include "app/BorderLayout.h"
 #include "app/NxCorpusReportAction.h"
 #include "app/NxExportActions.h"
+#include "app/NxPaneFollow.h"
 #include "app/NxReferenceTextActions.h"
 #include "widgets/NxMenuBar.h"
 #include "panels/NxGtWidget.h"
@@ -169,6 +170,8 @@ void NxDirViewerGt::createLayout()
     QWidget *central = new QWidget(this);
     central->setLayout(layout);
     setCentralWidget(central);
+
+    follower = new NxPaneFollow(view, [this](NxPageDocument *document) { showInPanes(document); }, this);
 
     connect(textPane, &NxReferenceTextPane::regionPickedSignal, view, &NxViewPortGt::pickRegion);
     connect(textPane, &NxReferenceTextPane::choiceMadeSignal, this, &NxDirViewerGt::focusPage);
@@ -392,10 +395,7 @@ bool NxDirViewerGt::eventFilter(QObject *object, QEvent *event)
 
 void NxDirViewerGt::documentChanged(NxPageDocument *document)
 {
-    regions->setDocument(document);
-    textPane->setDocument(document);
-    if (!textPaneChosen)
-        textPane->setVisible(document && document->referenceText().hasText());
+    follower->follow(document);
     disconnect(modifiedConnection);
     disconnect(readOnlyConnection);
     if (!document) {
@@ -411,6 +411,14 @@ void NxDirViewerGt::documentChanged(NxPageDocument *document)
     undoGroup->setActiveStack(document->undoStack());
     setWindowModified(document->isModified());
     modifiedConnection = connect(document, &NxPageDocument::modifiedChanged, this, &QWidget::setWindowModified);
+}
+
+void NxDirViewerGt::showInPanes(NxPageDocument *document)
+{
+    regions->setDocument(document);
+    textPane->setDocument(document);
+    if (!textPaneChosen)
+        textPane->setVisible(document && document->referenceText().hasText());
 }
 
 void NxDirViewerGt::showReadOnly(bool readOnly)

@@ -9,6 +9,7 @@ class QUndoGroup;
 namespace mrk {
 
 class NxPageDocument;
+class NxPaneFollow;
 class NxReferenceTextPane;
 class NxRegionList;
 struct NxSaveReport;
@@ -39,6 +40,8 @@ public:
     NxReferenceTextPane *referenceTextPane() const { return textPane; }
     // The list of the page's regions beside the view.
     NxRegionList *regionList() const { return regions; }
+    // Hands the page on screen to the region list and the text pane after its first paint.
+    NxPaneFollow *paneFollow() const { return follower; }
 
 public slots:
     // Rotation is allowed only while the page has no regions.
@@ -66,6 +69,8 @@ protected:
 private:
     void createLayout();
     void documentChanged(NxPageDocument *document);
+    // The region list and the text pane take up the page on screen.
+    void showInPanes(NxPageDocument *document);
     void toolChanged(mrk::NxViewPortGt::Tool tool);
     // The keys go to the page again.
     void focusPage();
@@ -90,6 +95,7 @@ private:
     // Panning, rectangle and polygon: one of them is checked.
     QActionGroup *toolGroup = nullptr;
     NxRegionList *regions = nullptr;
+    NxPaneFollow *follower = nullptr;
     QAction *makeEditable = nullptr;
     QMetaObject::Connection readOnlyConnection;
     // The modified mark follows the document on screen.

@@ -3,6 +3,7 @@
 #include "document/NxPageCommand.h"
 #include "document/NxPageDocument.h"
 #include "gttool/NxTextAlignment.h"
+#include "panels/NxPageAlignment.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -121,7 +122,7 @@ void NxReferenceTextPane::refresh()
     if (page.words != shownWordList || page.breaks != shownBreaks)
         layOut(page);
 
-    const NxTextAlignment alignment = NxTextAlignment::align(page.words, doc->page().regions);
+    const NxTextAlignment &alignment = NxPageAlignment::of(*doc);
     const QVector<NxTextAlignment::WordState> &states = alignment.wordStates();
     next = alignment.nextWord();
     QTextCursor cursor(text->document());
@@ -217,7 +218,7 @@ void NxReferenceTextPane::takeWord(int word)
 {
     if (!doc || word < 0 || word >= doc->referenceText().words.size())
         return;
-    const NxTextAlignment alignment = NxTextAlignment::align(doc->referenceText().words, doc->page().regions);
+    const NxTextAlignment &alignment = NxPageAlignment::of(*doc);
     const int picked = doc->selectedIndex();
     if (picked < 0) {
         const int region = alignment.regionOfWord(word);

@@ -725,7 +725,7 @@ void NxViewPortGt::draw(QPainter *painter)
     frame.viewportRect = viewportRect;
     frame.widgetRect = rect();
     frame.drawImage = [this](QPainter *p) { NxViewPort::draw(p); };
-    frame.differing = &wordMarks.differing();
+    frame.differing = &wordMarks.differing(painter->device() == viewport() ? this : nullptr);
     // On the view itself the page lies on the view's plain background (its
     // style sheet colour, painted before every paint event), which the
     // painter's picture of the page then carries as well.

@@ -2,10 +2,14 @@
 
 #include "document/NxPageDocument.h"
 #include "gttool/NxTextAlignment.h"
+#include "panels/NxPageAlignment.h"
 
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
 
 namespace mrk {
 
@@ -13,18 +17,30 @@ void NxWordMarks::setDocument(const NxPageDocument *document)
 {
     doc = document;
     dirty = true;
+    flags.clear();
+    differs = 0;
+    deferred = doc && doc->referenceText().hasText();
+    scheduled = false;
+    ++arrivals;
+}
+
+void NxWordMarks::invalidate()
+{
+    dirty = true;
+    // An edit, a pick: the page is past its arrival.
+    deferred = false;
 }
 
 void NxWordMarks::refresh()
 {
-    if (!dirty)
+    if (!dirty || deferred)
         return;
     dirty = false;
     flags.clear();
     differs = 0;
     if (!doc || !doc->referenceText().hasText())
         return;
-    const NxTextAlignment alignment = NxTextAlignment::align(doc->referenceText().words, doc->page().regions);
+    const NxTextAlignment &alignment = NxPageAlignment::of(*doc);
     flags.assign(size_t(doc->regionCount()), false);
     for (const NxTextAlignment::Mismatch &m : alignment.mismatches()) {
         if (m.region >= 0 && m.region < int(flags.size()))
@@ -33,8 +49,26 @@ void NxWordMarks::refresh()
     differs = int(alignment.mismatches().size());
 }
 
-const std::vector<bool> &NxWordMarks::differing()
+const std::vector<bool> &NxWordMarks::differing(QWidget *shownOn)
 {
+    if (deferred && !shownOn)
+        deferred = false;
+    if (deferred && !scheduled) {
+        scheduled = true;
+        // Runs once the paint under way is on screen; a page left meanwhile
+        // is another document, and its marks are no longer asked for.
+        QTimer::singleShot(0, shownOn, [this, shownOn, arrival = arrivals] {
+            if (arrival != arrivals)
+                return;
+            scheduled = false;
+            if (!deferred)
+                return;
+            deferred = false;
+            refresh();
+            if (differs > 0)
+                shownOn->update();
+        });
+    }
     refresh();
     return flags;
 }
