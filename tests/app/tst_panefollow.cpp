@@ -1,0 +1,224 @@
+#include "TestSupport.h"
+
+#include "app/NxDirViewerGt.h"
+#include "app/NxPaneFollow.h"
+#include "document/NxPageDocument.h"
+#include "panels/NxPageAlignment.h"
+#include "panels/NxReferenceTextPane.h"
+#include "panels/NxRegionList.h"
+#include "view/NxViewPortGt.h"
+
+#include <QAbstractItemModel>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPointer>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTreeView>
+
+#include <memory>
+
+using namespace mrk;
+
+namespace {
+
+// What happened in the window, in order: "paint <page>" for each paint of
+// the view, "list <page>" and "pane <page>" when the region list and the
+// text pane were given a page.
+class Journal : public QObject
+{
+public:
+    explicit Journal(NxDirViewerGt *window)
+        : window(window)
+    {
+        window->gtView()->installEventFilter(this);
+        connect(window->paneFollow(), &NxPaneFollow::followedSignal, this, [this](NxPageDocument *document) {
+            if (document)
+                entries << "lists " + name(document);
+        });
+        connect(window->regionList()->model(), &QAbstractItemModel::modelReset, this, [this] {
+            if (NxPageDocument *document = this->window->regionList()->document())
+                entries << "list " + name(document);
+        });
+    }
+
+    static QString name(const NxPageDocument *document)
+    {
+        return QFileInfo(document->imagePath()).completeBaseName();
+    }
+
+    // Where entry stands first, -1 when it never came.
+    int first(const QString &entry) const { return int(entries.indexOf(entry)); }
+
+    QStringList entries;
+    // Every page the view painted.
+    QSet<QString> painted;
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && window->gtView()->document()) {
+            const QString page = name(window->gtView()->document());
+            entries << "paint " + page;
+            painted << page;
+        }
+        return QObject::eventFilter(object, event);
+    }
+
+private:
+    NxDirViewerGt *window;
+};
+
+} // namespace
+
+// A page that arrives is painted before the region list and the text pane
+// take it up; they follow right after with its content, and a page left
+// before it was painted never reaches them.
+class TestPaneFollow : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    std::unique_ptr<NxDirViewerGt> win;
+
+    QString at(const QString &name) const { return dir.filePath(name); }
+    NxViewPortGt *view() const { return win->gtView(); }
+
+    void writeFile(const QString &name, const QByteArray &bytes)
+    {
+        QFile f(at(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    // A page whose regions carry words, the first one `first` and the rest
+    // the text's own, with its text beside it.
+    void writePage(const QString &base, const QStringList &text, const QString &first)
+    {
+        QImage img(600, 400, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QVERIFY(img.save(at(base + ".png")));
+        writeFile(base + ".txt", text.join(' ').toUtf8() + "\n");
+        QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<PcGts>\n    <Page imageFilename=\""
+                         + base.toUtf8() + ".png\" imageHeight=\"400\" imageWidth=\"600\">\n"
+                         "        <AttrRegion attrType=\"4\" fontType=\"0\">\n";
+        for (int i = 0; i < text.size(); ++i) {
+            const QRectF b(20 + (i % 6) * 95, 60 + (i / 6) * 60, 80, 30);
+            const QString word = i == 0 ? first : text[i];
+            xml += "            <AttrRegion attrType=\"1\" fontType=\"1\" text=\"" + word.toUtf8()
+                   + "\">\n                <minAreaRect>\n";
+            for (const QPointF &p : {b.topLeft(), b.topRight(), b.bottomRight(), b.bottomLeft()})
+                xml += "                    <Point x=\"" + QByteArray::number(p.x()) + "\" y=\""
+                       + QByteArray::number(p.y()) + "\" />\n";
+            xml += "                </minAreaRect>\n            </AttrRegion>\n";
+        }
+        xml += "        </AttrRegion>\n    </Page>\n</PcGts>\n";
+        writeFile(base + "_attributes.xml", xml);
+    }
+
+    // The lists show page, its regions and its text.
+    void showsInLists(const QString &page, int regions, const QString &text)
+    {
+        QTRY_VERIFY(view()->document() && Journal::name(view()->document()) == page);
+        NxPageDocument *shown = view()->document();
+        QTRY_COMPARE(win->regionList()->document(), shown);
+        QCOMPARE(win->regionList()->model()->rowCount(), regions);
+        QTRY_COMPARE(win->referenceTextPane()->sourceLabel()->text(), QString("Source: %1.txt").arg(page));
+        QVERIFY(win->referenceTextPane()->textView()->toPlainText().startsWith(text));
+        QVERIFY(win->referenceTextPane()->isVisible());
+        QVERIFY(!win->paneFollow()->waiting());
+    }
+
+    void step(Qt::Key key)
+    {
+        QTest::keyClick(win.get(), key);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        writePage("page-1", {"one", "two", "three"}, "one");
+        writePage("page-2", {"four", "five", "six", "seven"}, "fuor");
+        writePage("page-3", {"eight", "nine"}, "eight");
+        writePage("page-4", {"ten", "eleven", "twelve", "thirteen", "fourteen"}, "tne");
+        writePage("page-5", {"fifteen"}, "fifteen");
+    }
+
+    void init()
+    {
+        win = std::make_unique<NxDirViewerGt>();
+        win->resize(1200, 800);
+        win->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(win.get()));
+    }
+
+    void cleanup() { win.reset(); }
+
+    void listsFollowThePaintOfAPage()
+    {
+        view()->loadFile(QFileInfo(at("page-1.png")), true);
+        CHECKED(showsInLists("page-1", 3, "one two three"));
+
+        Journal journal(win.get());
+        step(Qt::Key_Right);
+        CHECKED(showsInLists("page-2", 4, "four five six seven"));
+        const int paint = journal.first("paint page-2");
+        QVERIFY2(paint >= 0, qPrintable(journal.entries.join(", ")));
+        QVERIFY2(paint < journal.first("list page-2"), qPrintable(journal.entries.join(", ")));
+        QVERIFY2(paint < journal.first("lists page-2"), qPrintable(journal.entries.join(", ")));
+
+        // And back: a page shown before comes to the lists again.
+        step(Qt::Key_Left);
+        CHECKED(showsInLists("page-1", 3, "one two three"));
+        QVERIFY(journal.first("paint page-1") < journal.first("lists page-1"));
+    }
+
+    void differingWordsAreMarkedAfterThePaintFromOneAlignment()
+    {
+        view()->loadFile(QFileInfo(at("page-2.png")), true);
+        CHECKED(showsInLists("page-2", 4, "four five six seven"));
+        // "fuor" where the text has "four".
+        QTRY_COMPARE(view()->differingNote(), QString("1 word differs from the text"));
+        // The marks and the pane took the same result.
+        QCOMPARE(NxPageAlignment::runs(*view()->document()), 1);
+    }
+
+    void quickStepsHandOnlyPaintedPagesToTheLists()
+    {
+        view()->loadFile(QFileInfo(at("page-1.png")), true);
+        CHECKED(showsInLists("page-1", 3, "one two three"));
+
+        Journal journal(win.get());
+        for (int i = 0; i < 4; ++i)
+            step(Qt::Key_Right);
+        CHECKED(showsInLists("page-5", 1, "fifteen"));
+        // Whatever came to the lists on the way had been painted before.
+        for (const QString &entry : journal.entries) {
+            if (!entry.startsWith("lists "))
+                continue;
+            const QString page = entry.mid(6);
+            const int given = int(journal.entries.indexOf(entry));
+            const int paint = journal.first("paint " + page);
+            QVERIFY2(paint >= 0 && paint < given, qPrintable(journal.entries.join(", ")));
+        }
+        QCOMPARE(win->regionList()->document(), view()->document());
+    }
+
+    void aHiddenWindowHandsPagesOnAtOnce()
+    {
+        win->hide();
+        QSignalSpy followed(win->paneFollow(), &NxPaneFollow::followedSignal);
+        view()->loadFile(QFileInfo(at("page-3.png")), true);
+        QTRY_VERIFY(view()->document() && Journal::name(view()->document()) == "page-3");
+        QTRY_COMPARE(win->regionList()->document(), view()->document());
+        QCOMPARE(win->regionList()->model()->rowCount(), 2);
+        QCOMPARE(win->referenceTextPane()->sourceLabel()->text(), QString("Source: page-3.txt"));
+    }
+};
+
+GLYPHMARK_TEST_MAIN(TestPaneFollow)
+#include "tst_panefollow.moc"
