@@ -84,10 +84,12 @@ write('raw-page-ids', bytes([0]) + page(3, 1) + journal([[1, 'r0'], [2, 'r1'], [
 write('raw-unkeyed', bytes([0]) + page(3, 2) + journal([[1], [2], [3]], [
     replace(0, 1, dict(w[0], uid=1), dict(w[0], uid=1, text='e1')),
 ]))
-# "a" is gone from a page whose regions the file does not key: "b" takes its place.
+# A region is gone from a page whose regions the file does not key: the
+# next one takes its place, and must not take its edits.
+gone = region(5, 'gone', 1)
 write('raw-unkeyed-region-gone', bytes([0]) + page(1, 2) + journal([[1], [2]], [
-    remove(0, 1, dict(w[0], uid=1)),
-    replace(0, 2, dict(w[1], uid=2), dict(w[1], uid=2, text='e1')),
+    remove(0, 1, dict(gone, uid=1)),
+    replace(0, 2, dict(w[0], uid=2), dict(w[0], uid=2, text='e1')),
 ]))
 write('raw-mixed-reordered-base', bytes([0]) + page(4, 3) + journal([[4, 3], [1], [2, 1], [3]], [
     replace(0, 4, dict(w[3], uid=4), dict(w[3], uid=4, text='e1')),
