@@ -737,6 +737,9 @@ bool NxPageDocument::placeSteps(std::vector<NxPageStep> &steps)
                         && (guessedUids.count(s.uid) ? looksLike(*r, s.before) : sameWords(*r, s.before));
                     if (!same)
                         return false;
+                    // Undone, the edit brings back the region as read, not
+                    // the journal's near copy of it.
+                    s.before = *r;
                     untouchedUids.erase(s.uid);
                 }
             } else if (s.kind != NxPageStep::MoveRegion && s.index >= 0 && s.index < count) {
@@ -744,8 +747,11 @@ bool NxPageDocument::placeSteps(std::vector<NxPageStep> &steps)
                 const int uid = order[size_t(s.index)];
                 const auto r = std::find_if(gt->regions.begin(), gt->regions.end(),
                                             [uid](const NxGtRegion &g) { return g.uid == uid; });
-                if (r != gt->regions.end() && looksLike(*r, s.before))
+                if (r != gt->regions.end() && looksLike(*r, s.before)) {
                     at = s.index;
+                    s.before = *r;
+                    untouchedUids.erase(uid);
+                }
             }
             if (at < 0)
                 return false;

@@ -242,6 +242,30 @@ private slots:
         QFile::remove(kept);
     }
 
+    // The file keeps outlines as text: read back, a corner may lie a little
+    // off the one the journal's edit describes. The edit is restored, and
+    // undoing it brings back the region as read, not the journal's copy.
+    void undoOfARestoredEditGivesTheRegionAsRead()
+    {
+        {
+            NxPageDocument doc(filePage({"a", "b"}, "d1"), image("near"), xml("near"));
+            QVERIFY(doc.push(NxPageCommand::changeRegion(&doc, 1, typed(doc.region(1), 2), "Manuscript")));
+        }
+        std::unique_ptr<NxGT> read = filePage({"a", "b"}, "d1");
+        read->regions[1].polygon[2] = NxVector(read->regions[1].polygon[2].x + 0.5f, 5.25f);
+        const std::vector<NxVector> asRead = read->regions[1].polygon;
+        NxPageDocument doc(std::move(read), image("near"), xml("near"));
+        QString kept;
+        int refused = 0;
+        QCOMPARE(doc.restoreJournal(nullptr, &kept, &refused), 1);
+        QCOMPARE(refused, 0);
+        QCOMPARE(regionsOf(doc), QStringList({"a:-1", "b:2"}));
+        doc.undo();
+        QCOMPARE(regionsOf(doc), QStringList({"a:-1", "b:-1"}));
+        QVERIFY(doc.region(1).polygon == asRead);
+        doc.discardJournal();
+    }
+
     // Regions the file does not key (no word, no id) get the journal's
     // identities by their place alone. With "a" gone, "b" takes the place
     // "a" had: the deletion of "a" must not delete "b", and the change of
