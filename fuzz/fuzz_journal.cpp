@@ -427,6 +427,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int applied = doc.restoreJournal(nullptr, &stale, &refused);
     const std::vector<Region> restored = regionsOf(doc);
 
+    // FUZZ_TRACE=1 tells what each input did (for reading a corpus).
+    static const bool trace = qEnvironmentVariableIsSet("FUZZ_TRACE");
+    if (trace)
+        std::fprintf(stderr, "journal mode %d: %d records, applied %d, refused %d, exact %d\n", mode,
+                     int(contents.records.size()), applied, refused, int(exact));
     if (applied < 0) {
         // Not this page's journal: kept aside whole, the page as read.
         FUZZ_REQUIRE(hadJournal && !stale.isEmpty() && readFile(stale) == before);
@@ -487,12 +492,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // The journal the restore left restores the same page again.
     if (applied > 0) {
+        const QByteArray left = readFile(journalPath);
         mrk::NxPageDocument again(filePage(regions, digest), image, xml);
         QString staleAgain;
         int refusedAgain = -1;
         FUZZ_REQUIRE(again.restoreJournal(nullptr, &staleAgain, &refusedAgain) == applied);
         FUZZ_REQUIRE(refusedAgain == 0 && staleAgain.isEmpty());
-        FUZZ_REQUIRE(regionsOf(again) == restored);
+        // Regions the file does not key are matched by their place; one a
+        // damaged header gave no identity goes to the end, and the next
+        // restore may find them in another order (their contents the same).
+        std::vector<Region> sortedAgain = regionsOf(again);
+        std::vector<Region> sortedRestored = restored;
+        const bool unkeyedRegions = std::any_of(restored.begin(), restored.end(),
+                                                [](const Region& r) { return r.key.empty(); });
+        if (unkeyedRegions) {
+            std::sort(sortedAgain.begin(), sortedAgain.end(), byKeyAndText);
+            std::sort(sortedRestored.begin(), sortedRestored.end(), byKeyAndText);
+        }
+        if (!(sortedAgain == sortedRestored)) {
+            show("again", regionsOf(again));
+            show("restored", restored);
+            show("read", initial);
+            std::fprintf(stderr, "journal before:\n%s\nleft by the restore:\n%s\n", before.constData(),
+                         left.constData());
+        }
+        FUZZ_REQUIRE(sortedAgain == sortedRestored);
     }
 
     // Undoing every restored edit gives the page as read (in the order the
