@@ -397,15 +397,6 @@ QStringList NxMetsWorkspace::pageImages() const
         const File& file = all[size_t(index)];
         return isImage(file) && !file.path.isEmpty() && QFileInfo(file.path).isFile();
     };
-    if (pages.empty()) {
-        // Without a structure map the first image group is the pages.
-        const QString group = imageGroupList.isEmpty() ? QString() : imageGroupList.first();
-        for (int i = 0; i < int(all.size()); ++i) {
-            if (all[size_t(i)].group == group && usable(i))
-                images << all[size_t(i)].path;
-        }
-        return images;
-    }
     for (const Page& page : pages) {
         // The page's image in the first image group the file section lists
         // (OCR-D-IMG before its derivatives), else its first image.
@@ -422,6 +413,13 @@ QStringList NxMetsWorkspace::pageImages() const
         }
         if (best >= 0)
             images << all[size_t(best)].path;
+    }
+    // Images of the first image group that the structure map leaves out (all
+    // of them without one) follow in the file section's order.
+    const QString group = imageGroupList.isEmpty() ? QString() : imageGroupList.first();
+    for (int i = 0; i < int(all.size()); ++i) {
+        if (all[size_t(i)].group == group && !pageOfFile.contains(i) && usable(i))
+            images << all[size_t(i)].path;
     }
     return images;
 }
