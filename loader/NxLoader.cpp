@@ -308,6 +308,10 @@ std::unique_ptr<NxGT> NxLoader::readGroundTruth(const QFileInfo& imageFile, QStr
         *error = read->errors.first().section('\n', 0, 0);
         return nullptr;
     }
+    if (!read->unusable.isEmpty()) {
+        *error = read->unusable;
+        return nullptr;
+    }
     if (!read->gt)
         return std::make_unique<NxGT>(imageFile.fileName().toStdString());
     read->gt->filename = imageFile.fileName().toStdString();
@@ -341,6 +345,8 @@ void NxLoader::readOtherFile(const QFileInfo& imageFile, const NxSaveTracker* sa
     const NxPageSource::Found found = NxPageSource::findOther(imageFile);
     if (found.file.filePath().isEmpty()) {
         read->note = found.note;
+        // A workspace names the page's file, but it cannot be used.
+        read->unusable = found.note;
         return;
     }
     read->pagePath = found.file.absoluteFilePath();

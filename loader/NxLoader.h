@@ -105,6 +105,7 @@ private:
         quint64 generation = 0;        // of its saves before it was read
         // Without a ground-truth file: another tool's PAGE file read instead.
         QString pagePath;              // empty when there was none
+        QString unusable;              // why a file a workspace names for the page is not read
         NxFileStamp pageStamp;
         quint64 pageGeneration = 0;
     };
