@@ -97,6 +97,10 @@ void NxWorkspaceGroupActions::chooseWithDialog()
         if (group == inUse)
             list->setCurrentItem(item);
     }
+    // Wide enough for the longest entry, group names being long.
+    list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth() + 24);
+    list->setMinimumHeight(list->sizeHintForRow(0) * (int(workspace->pageGroups().size()) + 1)
+                           + 2 * list->frameWidth());
     label->setBuddy(list);
     layout->addWidget(list);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);

@@ -126,6 +126,13 @@ private slots:
         QVERIFY(wsfixture::make(ws));
     }
 
+    void cleanup()
+    {
+        if (win)
+            closeWindow();
+        QSettings().remove("NxMetsWorkspace/fileGroups");
+    }
+
     void openEditSaveAndChooseGroup()
     {
         const QByteArray tessBefore = wsfixture::readAll(pageFile("OCR-D-OCR-TESS", "b"));
@@ -182,9 +189,10 @@ private slots:
         QTRY_VERIFY(std::any_of(notes.begin(), notes.end(), [](const QList<QVariant> &args) {
             return args.at(0).toString().contains("no PAGE file in the group OCR-D-OCR-TESS");
         }));
-        QVERIFY(!gt() || gt()->regions.empty());
+        QTRY_VERIFY(gt() && gt()->filename == "OCR-D-IMG_a.png");
+        QVERIFY(gt()->regions.empty());
+        QVERIFY(gt()->pageFile.empty());
         closeWindow();
-        QSettings().remove("NxMetsWorkspace/fileGroups");
     }
 
     // Right and Left go through the pages in the order of the METS file,
@@ -230,7 +238,9 @@ private slots:
         QTRY_VERIFY(std::any_of(notes.begin(), notes.end(), [](const QList<QVariant> &args) {
             return args.at(0).toString().contains("\"../outside.xml\", which is not opened");
         }));
-        QVERIFY(!gt() || (gt()->regions.empty() && gt()->pageFile.empty()));
+        QTRY_VERIFY(gt() && gt()->filename == "OCR-D-IMG_b.png");
+        QVERIFY(gt()->regions.empty());
+        QVERIFY(gt()->pageFile.empty());
         closeWindow();
     }
 };
