@@ -46,6 +46,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -526,6 +527,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     // Memory-backed where there is such a folder: the atomic writes sync.
     const QString base = QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
     workDir = new QTemporaryDir(base + "/glyphmark-fuzz-image-XXXXXX");
+    // Its files are in memory: gone with the process, not left behind.
+    std::atexit([] { delete workDir; });
     fuzz::initQt(argc, argv);
     return 0;
 }

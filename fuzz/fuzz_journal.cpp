@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
@@ -355,6 +356,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     const QString base = QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
     workDir = new QTemporaryDir(base + "/glyphmark-fuzz-journal-XXXXXX");
     qputenv("XDG_DATA_HOME", QFile::encodeName(workDir->filePath("data")));
+    // Its files are in memory: gone with the process, not left behind.
+    std::atexit([] { delete workDir; });
     fuzz::initQt(argc, argv);
     return 0;
 }
