@@ -589,8 +589,8 @@ bool looksLike(const NxGtRegion &a, const NxGtRegion &b)
 }
 
 // Whether a region as read is the one an edit describes: its text and, up
-// to what a file keeps of it, its outline; what else a file format may not
-// keep (a type PAGE has no value for) is not asked.
+// to what a file keeps of it, its outline. Its other fields are not asked:
+// not every file format keeps each of them as it was.
 bool sameWords(const NxGtRegion &a, const NxGtRegion &b)
 {
     if (a.text != b.text || a.polygon.size() != b.polygon.size())

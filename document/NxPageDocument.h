@@ -108,7 +108,8 @@ public:
     // and their number is returned (0: no journal). When it does not fit, it
     // is kept under another name, given in stalePath, and -1 is returned.
     // The regions take the identities the journal gave them. Replaying stops
-    // at the first edit naming a region the page does not have (or one the
+    // at the first edit naming a region the page does not have, or one whose
+    // region as read does not hold what the edit says it changes (or one the
     // journal cannot place for sure): that edit and the ones after it are
     // not applied, their number goes to refused, and the whole journal is
     // kept under another name, given in stalePath.
