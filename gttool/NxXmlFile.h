@@ -62,16 +62,11 @@ public:
     static bool parse(const std::string& bytes, const std::string& name, TiXmlDocument& doc,
                       std::string* problem, const Limits& limits);
 
-    // The element nesting depth of an XML text, stopping early once it
-    // exceeds limit. Never below the depth the parser would reach. When
-    // mostAttributes is given it receives the largest number of attributes
-    // on one start tag seen (never below the parser's count), and startTags
-    // the number of start tags seen.
+    // See NxXmlNesting::depth.
     static int nestingDepth(const std::string& bytes, int limit, int* mostAttributes = nullptr,
                             size_t* startTags = nullptr);
 
-    // Replaces doc by the PAGE frame: declaration, PcGts root and Metadata
-    // with the current local time.
+    // See NxPageFrame::make.
     static void makeFrame(TiXmlDocument& doc, const std::string& pcGtsId, const std::string& creator);
 
     // Prints doc with TinyXML's printer and replaces the file at path
@@ -80,16 +75,13 @@ public:
     static bool save(const TiXmlDocument& doc, const std::string& path, std::string* why = nullptr);
     static bool save(const std::string& bytes, const std::string& path, std::string* why = nullptr);
 
-    // The bytes a save patches: a file in UTF-16, or declared so but holding
-    // 8-bit text as older versions wrote it, becomes UTF-8 with a declaration
-    // that says so; any other file stays as it is.
+    // See NxXmlEncoding::storable.
     static std::string storable(const std::string& raw);
 
-    // Sets the LastChange of the document's Metadata to now (adding it when
-    // the Metadata has none).
+    // See NxPageFrame::stampLastChange.
     static void stampLastChange(NxXmlPatch& patch);
 
-    // "pc-" + name cut before its last dot.
+    // See NxPageFrame::pcGtsIdFor.
     static std::string pcGtsIdFor(const std::string& name);
 
 private:
