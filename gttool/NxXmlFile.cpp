@@ -70,6 +70,16 @@ bool NxXmlFile::parse(const std::string& bytes, const std::string& name, TiXmlDo
     return parseOwned(std::move(own), name, doc, problem, limits);
 }
 
+bool NxXmlFile::parseForReading(const std::string& bytes, const std::string& name, NxElementTree& tree,
+                                TiXmlDocument& doc, std::string* problem)
+{
+    tree.clear();
+    std::string own;
+    own.reserve(bytes.size() + parsePadding);
+    own.assign(bytes);
+    return parseOwned(std::move(own), name, doc, problem, configuredLimits(), &tree);
+}
+
 bool NxXmlFile::parseOwned(std::string&& bytes, const std::string& name, TiXmlDocument& doc,
                            std::string* problem, const Limits& limits, NxElementTree* tree)
 {

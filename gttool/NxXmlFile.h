@@ -55,6 +55,12 @@ public:
     static bool loadForReading(const std::string& path, const std::string& name, NxElementTree& tree,
                                TiXmlDocument& doc, std::string* problem = nullptr, std::string* digest = nullptr);
 
+    // The same as loadForReading for bytes already in memory, with the
+    // configured limits: tree receives the elements when libxml2 reads them
+    // plainly, otherwise doc is parsed and tree stays empty.
+    static bool parseForReading(const std::string& bytes, const std::string& name, NxElementTree& tree,
+                                TiXmlDocument& doc, std::string* problem = nullptr);
+
     // The same for bytes already in memory, with the configured limits.
     static bool parse(const std::string& bytes, const std::string& name, TiXmlDocument& doc,
                       std::string* problem = nullptr);

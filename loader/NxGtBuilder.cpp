@@ -57,8 +57,8 @@ bool NxGtBuilder::replaceStaleRegions(NxGtStage& stage)
     // The file changed since the page was read (or appeared since): its
     // regions are replaced by those the page was built from.
     const bool replaced = !stage.topLevel.empty();
-    for (TiXmlElement* element : stage.topLevel)
-        stage.patch.remove(stage.numberOf(element));
+    for (int element : stage.topLevel)
+        stage.patch.remove(element);
     NxFontAttr tree = page.source ? remembered : NxGtMarkup::newRoot(page);
     stage.insertRegion(recordElement(tree));
     stage.settle();
@@ -132,9 +132,9 @@ void NxGtBuilder::reorderWords(NxGtStage& stage)
     std::vector<int> edits;
     int anchor = -1; // the element of the last word that stays, in the page's order
     for (size_t p = 0; p < kept.size(); ++p) {
-        const std::vector<TiXmlElement*> elements = elementOf(kept[p]);
+        const std::vector<int> elements = elementOf(kept[p]);
         if (stays[p]) {
-            anchor = stage.numberOf(elements.front());
+            anchor = elements.front();
             continue;
         }
         if (elements.size() != 1) {
@@ -146,10 +146,10 @@ void NxGtBuilder::reorderWords(NxGtStage& stage)
         if (target < 0) {
             for (size_t q = p + 1; q < kept.size() && target < 0; ++q) {
                 if (stays[q])
-                    target = stage.numberOf(elementOf(kept[q]).front());
+                    target = elementOf(kept[q]).front();
             }
         }
-        const int e = stage.numberOf(elements.front());
+        const int e = elements.front();
         edits.push_back(anchor >= 0 ? stage.patch.moveAfter(e, target) : stage.patch.moveBefore(e, target));
         moved.push_back(kept[p]);
     }
@@ -160,15 +160,15 @@ void NxGtBuilder::reorderWords(NxGtStage& stage)
     std::vector<size_t> at(page.regions.size(), std::string::npos);
     for (size_t i : kept) {
         if (stage.wordOf[i] >= 0)
-            at[i] = stage.patch.resultPosition(stage.patch.elements()[size_t(stage.numberOf(elementOf(i).front()))].start);
+            at[i] = stage.patch.resultPosition(stage.patch.elements()[size_t(elementOf(i).front())].start);
     }
     for (size_t m = 0; m < moved.size(); ++m)
         at[moved[m]] = starts[size_t(edits[m])];
     stage.settle();
 
-    std::unordered_map<size_t, const TiXmlElement*> byStart;
-    for (const auto& entry : stage.number)
-        byStart[stage.patch.elements()[size_t(entry.second)].start] = entry.first;
+    std::unordered_map<size_t, int> byStart;
+    for (size_t n = 0; n < stage.patch.elements().size(); ++n)
+        byStart[stage.patch.elements()[n].start] = int(n);
     std::map<TreePath, int> wordAt;
     for (size_t k = 0; k < stage.words.size(); ++k)
         wordAt[stage.words[k].path] = int(k);
@@ -203,8 +203,8 @@ void NxGtBuilder::patchWords(NxGtStage& stage)
         }
         kept[size_t(k)] = true;
         const NxGtStage::Word& word = stage.words[size_t(k)];
-        const std::vector<TiXmlElement*>& elements = stage.elements[word.path];
-        stage.places[i].element = stage.numberOf(elements.front());
+        const std::vector<int>& elements = stage.elements[word.path];
+        stage.places[i].element = elements.front();
         const NxGtRegion was = createRegion(*word.record);
         if (NxGtMarkup::sameRegion(was, region))
             continue;
@@ -216,26 +216,25 @@ void NxGtBuilder::patchWords(NxGtStage& stage)
             rewritten.fontType = region.contentType;
             NxGtMarkup::applyRegion(rewritten, region);
             stage.places[i].element = -1;
-            stage.places[i].edit = stage.patch.replace(stage.numberOf(elements.front()), {recordElement(rewritten)});
+            stage.places[i].edit = stage.patch.replace(elements.front(), {recordElement(rewritten)});
         }
     }
     for (size_t k = 0; k < stage.words.size(); ++k) {
-        const std::vector<TiXmlElement*>& elements = stage.elements[stage.words[k].path];
+        const std::vector<int>& elements = stage.elements[stage.words[k].path];
         if (!kept[k] && !elements.empty())
-            stage.patch.remove(stage.numberOf(elements.front()));
+            stage.patch.remove(elements.front());
     }
 }
 
-void NxGtBuilder::patchWord(NxGtStage& stage, TiXmlElement* element, const NxGtRegion& was, const NxGtRegion& now)
+void NxGtBuilder::patchWord(NxGtStage& stage, int e, const NxGtRegion& was, const NxGtRegion& now)
 {
     NxXmlPatch& patch = stage.patch;
-    const int e = stage.numberOf(element);
     if (!NxGtMarkup::samePoints(was.polygon, now.polygon) || was.kind != now.kind) {
         NxXmlPatch::Markup outline;
         if (NxGtMarkup::storedAsRectangle(now)) {
             const std::vector<NxVector> corners = NxCorners(NxGtMarkup::boxOf(now.polygon)).toVector();
             outline.push_back(NxGtMarkup::pointList("minAreaRect", corners));
-            if (NxGtStage::firstChildNamed(element, "BBRect")) {
+            if (stage.firstChildNamed(e, "BBRect") >= 0) {
                 const NxRect bounds = NxGtMarkup::boundsOf(corners);
                 outline.push_back(NxGtMarkup::pointList("BBRect", {bounds.upperLeft, bounds.lowerRight}));
             }
@@ -247,10 +246,10 @@ void NxGtBuilder::patchWord(NxGtStage& stage, TiXmlElement* element, const NxGtR
         // The new outline takes the place of the old one, so repeated moves
         // leave the word's layout as it was.
         std::vector<int> old;
-        for (TiXmlElement* c = element->FirstChildElement(); c; c = c->NextSiblingElement()) {
-            const std::string name = localName(c->ValueStr());
+        for (int c : patch.elements()[size_t(e)].children) {
+            const std::string name = localName(patch.elements()[size_t(c)].name);
             if (name == "Polygon" || name == "minAreaRect" || name == "BBRect")
-                old.push_back(stage.numberOf(c));
+                old.push_back(c);
         }
         if (!old.empty()) {
             patch.replace(old.front(), outline);
@@ -258,9 +257,9 @@ void NxGtBuilder::patchWord(NxGtStage& stage, TiXmlElement* element, const NxGtR
                 patch.remove(old[i]);
         } else if (NxGtMarkup::storedAsRectangle(now)) {
             patch.prepend(e, outline);
-        } else if (TiXmlElement* nested = NxGtStage::firstChildNamed(element, NxGtStage::regionTag)) {
+        } else if (const int nested = stage.firstChildNamed(e, NxGtStage::regionTag); nested >= 0) {
             // Before nested regions, so that the outline is read into this word.
-            patch.insertBefore(stage.numberOf(nested), outline);
+            patch.insertBefore(nested, outline);
         } else {
             patch.append(e, outline);
         }
@@ -288,16 +287,16 @@ void NxGtBuilder::patchWord(NxGtStage& stage, TiXmlElement* element, const NxGtR
 void NxGtBuilder::setPageAttributes(NxGtStage& stage)
 {
     // Page attributes live on the root region; the last element read into it wins.
-    const std::vector<TiXmlElement*>& roots = stage.elements[TreePath()];
-    const int last = stage.numberOf(roots.back());
+    const std::vector<int>& roots = stage.elements[TreePath()];
+    const int last = roots.back();
     const std::pair<const char*, int> values[] = {{"paperType", page.paperType}, {"formType", page.formType}};
     const int stored[] = {stage.root.paperType, stage.root.formType};
     for (size_t i = 0; i < 2; ++i) {
         if (values[i].second == stored[i])
             continue;
         if (values[i].second == -1) {
-            for (TiXmlElement* e : roots)
-                stage.patch.removeAttribute(stage.numberOf(e), values[i].first);
+            for (int e : roots)
+                stage.patch.removeAttribute(e, values[i].first);
         } else {
             stage.patch.setAttribute(last, values[i].first, NxXmlValue::toText(values[i].second));
         }
@@ -308,7 +307,7 @@ void NxGtBuilder::appendNewWords(NxGtStage& stage)
 {
     if (stage.added.empty())
         return;
-    const std::vector<TiXmlElement*>& roots = stage.elements[TreePath()];
+    const std::vector<int>& roots = stage.elements[TreePath()];
     // Each run of new regions goes where the page has it: right behind the
     // word of the region before it, or before the word of the one after it,
     // so that a region deleted, saved and brought back by an undo is read
@@ -338,13 +337,13 @@ void NxGtBuilder::appendNewWords(NxGtStage& stage)
         } else {
             // A root without a content type would take the first new word into itself.
             if (stage.root.fontType == -1 && !rootSet) {
-                stage.patch.setAttribute(stage.numberOf(roots.back()), "fontType", "0");
+                stage.patch.setAttribute(roots.back(), "fontType", "0");
                 rootSet = true;
             }
             // After every element read into the root, so the words become its
             // last children, in the page's order.
-            edit = stage.topLevel.size() > 1 ? stage.patch.insertAfter(stage.numberOf(stage.topLevel.back()), words)
-                                             : stage.patch.append(stage.numberOf(roots.front()), words);
+            edit = stage.topLevel.size() > 1 ? stage.patch.insertAfter(stage.topLevel.back(), words)
+                                             : stage.patch.append(roots.front(), words);
         }
         for (size_t k = first; k <= last; ++k) {
             NxGtStage::Place& place = stage.places[stage.addedIndex[k]];
@@ -363,7 +362,7 @@ void NxGtBuilder::writeLines(NxGtStage& stage, bool haveFile)
     for (const NxLine& line : page.textLines)
         lines.push_back(NxGtMarkup::lineElement(line));
 
-    const std::vector<TiXmlElement*> records = NxGtStage::childrenNamed(stage.pageElement, NxGtStage::lineTag);
+    const std::vector<int> records = stage.childrenNamed(stage.pageElement, NxGtStage::lineTag);
     if (records.empty()) {
         if (lines.empty())
             return;
@@ -371,15 +370,15 @@ void NxGtBuilder::writeLines(NxGtStage& stage, bool haveFile)
         TiXmlElement record = recordElement(empty);
         for (const TiXmlElement& line : lines)
             record.InsertEndChild(line);
-        stage.patch.append(stage.numberOf(stage.pageElement), {record});
+        stage.patch.append(stage.pageElement, {record});
         return;
     }
     // Read back in file order, so the page's order is kept. The first record
     // takes them; the lines of any other are dropped.
     for (size_t r = 0; r < records.size(); ++r) {
-        std::vector<TiXmlElement*> old;
-        NxGtStage::collectNamed(records[r], "textlines", old);
-        const int e = stage.numberOf(records[r]);
+        std::vector<int> old;
+        stage.collectNamed(records[r], "textlines", old);
+        const int e = records[r];
         const NxXmlPatch::Element& element = stage.patch.elements()[size_t(e)];
         bool onlyLines = r == 0 && old.size() == element.children.size();
         // Nothing but the lines and white space between them: written anew.
@@ -397,8 +396,8 @@ void NxGtBuilder::writeLines(NxGtStage& stage, bool haveFile)
             stage.patch.replaceContent(e, lines);
             continue;
         }
-        for (TiXmlElement* line : old)
-            stage.patch.remove(stage.numberOf(line));
+        for (int line : old)
+            stage.patch.remove(line);
         if (r == 0 && !lines.empty())
             stage.patch.append(e, lines);
     }
@@ -406,17 +405,17 @@ void NxGtBuilder::writeLines(NxGtStage& stage, bool haveFile)
 
 void NxGtBuilder::setPageElement(NxGtStage& stage)
 {
-    const int e = stage.numberOf(stage.pageElement);
+    const int e = stage.pageElement;
     if (!page.filename.empty()) {
-        const std::string* stored = stage.pageElement->Attribute(std::string("imageFilename"));
-        if (!stored || !NxGtMarkup::namesImage(*stored, page.filename))
+        std::string stored;
+        if (!stage.attribute(e, "imageFilename", &stored) || !NxGtMarkup::namesImage(stored, page.filename))
             stage.patch.setAttribute(e, "imageFilename", page.filename);
     }
     if (page.imageWidth > 0 && page.imageHeight > 0) {
         int width = 0;
         int height = 0;
-        stage.pageElement->QueryIntAttribute("imageWidth", &width);
-        stage.pageElement->QueryIntAttribute("imageHeight", &height);
+        stage.intAttribute(e, "imageWidth", &width);
+        stage.intAttribute(e, "imageHeight", &height);
         if (width != page.imageWidth || height != page.imageHeight) {
             stage.patch.setAttribute(e, "imageWidth", NxXmlValue::toText(page.imageWidth));
             stage.patch.setAttribute(e, "imageHeight", NxXmlValue::toText(page.imageHeight));
@@ -449,15 +448,13 @@ bool NxGtBuilder::readBack(NxGtStage& stage, const std::string& bytes)
     // Read from the parsed document itself and handed over as it is: a page
     // of ten thousand words is costly to copy.
     NxBaseXMLParser<NxFontAttr> reader(".", stage.name);
-    source = std::make_shared<const NxFontAttr>(reader.readFirst(written.doc, "Page"));
+    source = std::make_shared<const NxFontAttr>(written.tree.empty() ? reader.readFirst(written.doc, "Page")
+                                                                     : reader.readFirst(written.tree, "Page"));
 
     std::unordered_map<size_t, int> byStart;
     const std::vector<NxXmlPatch::Element>& elements = written.patch.elements();
     for (size_t n = 0; n < elements.size(); ++n)
         byStart[elements[n].start] = int(n);
-    std::vector<const TiXmlElement*> byNumber(elements.size(), nullptr);
-    for (const auto& entry : written.number)
-        byNumber[size_t(entry.second)] = entry.first;
     std::map<TreePath, int> wordAt;
     for (size_t k = 0; k < written.words.size(); ++k)
         wordAt[written.words[k].path] = int(k);
@@ -480,7 +477,7 @@ bool NxGtBuilder::readBack(NxGtStage& stage, const std::string& bytes)
                 continue;
             n = siblings[size_t(index)];
         }
-        const auto pathIt = written.pathOf.find(byNumber[size_t(n)]);
+        const auto pathIt = written.pathOf.find(n);
         if (pathIt == written.pathOf.end())
             continue;
         const auto word = wordAt.find(pathIt->second);

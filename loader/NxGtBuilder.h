@@ -7,7 +7,6 @@
 #include <vector>
 
 class NxFontAttr;
-class TiXmlElement;
 
 namespace mrk {
 
@@ -46,7 +45,7 @@ private:
     void ensureRootRegion(NxGtStage& stage);
     void reorderWords(NxGtStage& stage);
     void patchWords(NxGtStage& stage);
-    void patchWord(NxGtStage& stage, TiXmlElement* element, const NxGtRegion& was, const NxGtRegion& now);
+    void patchWord(NxGtStage& stage, int element, const NxGtRegion& was, const NxGtRegion& now);
     void setPageAttributes(NxGtStage& stage);
     void appendNewWords(NxGtStage& stage);
     void writeLines(NxGtStage& stage, bool haveFile);

@@ -10,6 +10,8 @@
 
 #include <QDebug>
 
+#include <cstdio>
+
 namespace mrk {
 
 const char NxGtStage::regionTag[] = "AttrRegion";
@@ -38,9 +40,11 @@ void collectWords(const NxFontAttr& region, TreePath& path, std::vector<Word>& w
 NxGtStage::Result NxGtStage::open(const std::string& text)
 {
     bytes = text;
+    tree.clear();
     doc.Clear();
-    number.clear();
-    pageElement = nullptr;
+    docElements.clear();
+    docNumbers.clear();
+    pageElement = -1;
     root = NxFontAttr();
     elements.clear();
     pathOf.clear();
@@ -48,16 +52,29 @@ NxGtStage::Result NxGtStage::open(const std::string& text)
     words.clear();
     lines.clear();
     try {
-        if (!NxXmlFile::parse(bytes, name, doc) || !doc.FirstChildElement())
+        if (!NxXmlFile::parseForReading(bytes, name, tree, doc))
             return Unreadable;
-        pageElement = firstChildNamed(doc.FirstChildElement(), "Page");
-        if (!pageElement)
+        if (tree.empty() && !doc.FirstChildElement())
             return Unreadable;
-        if (!patch.scan(bytes) || !patch.match(doc, number))
+        if (!hasPage())
+            return Unreadable;
+        if (!patch.scan(bytes))
             return NotWellFormed;
+        if (tree.empty()) {
+            if (!patch.match(doc, docNumbers))
+                return NotWellFormed;
+            docElements.assign(patch.elements().size(), nullptr);
+            for (const auto& entry : docNumbers)
+                docElements[size_t(entry.second)] = const_cast<TiXmlElement*>(entry.first);
+        } else if (!matchesTree()) {
+            return NotWellFormed;
+        }
+        pageElement = firstChildNamed(0, "Page");
+        if (pageElement < 0)
+            return Unreadable;
 
-        auto visit = [this](TiXmlElement* element, NxXmlData* target, NxXmlData* receiver, const TreePath& path) {
-            if (localName(element->ValueStr()) != regionTag)
+        auto visit = [this](int element, NxXmlData* target, NxXmlData* receiver, const TreePath& path) {
+            if (localName(patch.elements()[size_t(element)].name) != regionTag)
                 return path;
             TreePath own = path;
             // A region with content takes the element as a new child; an
@@ -66,22 +83,63 @@ NxGtStage::Result NxGtStage::open(const std::string& text)
                 own.push_back(int(static_cast<NxFontAttr*>(target)->children.size()) - 1);
             elements[own].push_back(element);
             pathOf[element] = own;
-            if (element->Parent() == pageElement)
+            if (patch.elements()[size_t(element)].parent == pageElement)
                 topLevel.push_back(element);
             return own;
         };
-        walkElements(pageElement->FirstChildElement(), &root, false, 1, TreePath(), name, visit);
-        words = wordsOf(root);
-
         NxLineXml lineRecord;
-        auto nothing = [](TiXmlElement*, NxXmlData*, NxXmlData*, int) { return 0; };
-        walkElements(pageElement->FirstChildElement(), &lineRecord, false, 1, 0, name, nothing);
+        if (tree.empty()) {
+            TiXmlElement* page = docElements[size_t(pageElement)];
+            auto visitDoc = [this, &visit](TiXmlElement* element, NxXmlData* target, NxXmlData* receiver,
+                                           const TreePath& path) {
+                return visit(docNumbers.at(element), target, receiver, path);
+            };
+            walkElements(page->FirstChildElement(), &root, false, 1, TreePath(), name, visitDoc);
+            auto nothing = [](TiXmlElement*, NxXmlData*, NxXmlData*, int) { return 0; };
+            walkElements(page->FirstChildElement(), &lineRecord, false, 1, 0, name, nothing);
+        } else {
+            const NxTreeElement first{&tree, tree.elements[size_t(pageElement)].firstChild};
+            auto visitTree = [&visit](NxTreeElement element, NxXmlData* target, NxXmlData* receiver,
+                                      const TreePath& path) { return visit(element.index, target, receiver, path); };
+            walkElements(first, &root, false, 1, TreePath(), name, visitTree);
+            auto nothing = [](NxTreeElement, NxXmlData*, NxXmlData*, int) { return 0; };
+            walkElements(first, &lineRecord, false, 1, 0, name, nothing);
+        }
+        words = wordsOf(root);
         lines = lineRecord.lines;
     } catch (const NxException& e) {
         qCDebug(lcLoader).noquote() << e.what();
         return Unreadable;
     }
     return Ok;
+}
+
+bool NxGtStage::hasPage() const
+{
+    if (tree.empty()) {
+        for (const TiXmlElement* e = doc.FirstChildElement()->FirstChildElement(); e; e = e->NextSiblingElement()) {
+            if (localName(e->ValueStr()) == "Page")
+                return true;
+        }
+        return false;
+    }
+    for (int e = tree.elements[0].firstChild; e >= 0; e = tree.elements[size_t(e)].nextSibling) {
+        if (localName(tree.name(e)) == "Page")
+            return true;
+    }
+    return false;
+}
+
+bool NxGtStage::matchesTree() const
+{
+    const std::vector<NxXmlPatch::Element>& located = patch.elements();
+    if (located.size() != tree.elements.size())
+        return false;
+    for (size_t n = 0; n < located.size(); ++n) {
+        if (tree.name(int(n)) != located[n].name)
+            return false;
+    }
+    return true;
 }
 
 void NxGtStage::settle()
@@ -95,9 +153,36 @@ void NxGtStage::settle()
 
 int NxGtStage::insertRegion(const TiXmlElement& region)
 {
-    if (TiXmlElement* lines = firstChildNamed(pageElement, lineTag))
-        return patch.insertBefore(numberOf(lines), {region});
-    return patch.append(numberOf(pageElement), {region});
+    const int lines = firstChildNamed(pageElement, lineTag);
+    if (lines >= 0)
+        return patch.insertBefore(lines, {region});
+    return patch.append(pageElement, {region});
+}
+
+bool NxGtStage::attribute(int e, const std::string& attributeName, std::string* value) const
+{
+    if (tree.empty()) {
+        const std::string* found = docElements[size_t(e)]->Attribute(attributeName);
+        if (found)
+            *value = *found;
+        return found != nullptr;
+    }
+    const NxElementTree::Attribute* a = tree.attributesOf(e);
+    for (int i = 0, n = tree.attributeCount(e); i < n; ++i) {
+        if (tree.text(a[i].name) == attributeName) {
+            *value = std::string(tree.text(a[i].value));
+            return true;
+        }
+    }
+    return false;
+}
+
+void NxGtStage::intAttribute(int e, const std::string& attributeName, int* value) const
+{
+    std::string text;
+    int read = 0;
+    if (attribute(e, attributeName, &text) && std::sscanf(text.c_str(), "%d", &read) == 1)
+        *value = read;
 }
 
 std::vector<NxGtStage::Word> NxGtStage::wordsOf(const NxFontAttr& root)
@@ -119,32 +204,32 @@ bool NxGtStage::sameWords(const std::vector<Word>& a, const std::vector<Word>& b
     return true;
 }
 
-TiXmlElement* NxGtStage::firstChildNamed(TiXmlElement* parent, const std::string& name)
+int NxGtStage::firstChildNamed(int parent, const std::string& wanted) const
 {
-    for (TiXmlElement* e = parent->FirstChildElement(); e; e = e->NextSiblingElement()) {
-        if (localName(e->ValueStr()) == name)
-            return e;
+    for (int c : patch.elements()[size_t(parent)].children) {
+        if (localName(patch.elements()[size_t(c)].name) == wanted)
+            return c;
     }
-    return nullptr;
+    return -1;
 }
 
-std::vector<TiXmlElement*> NxGtStage::childrenNamed(TiXmlElement* parent, const std::string& name)
+std::vector<int> NxGtStage::childrenNamed(int parent, const std::string& wanted) const
 {
-    std::vector<TiXmlElement*> found;
-    for (TiXmlElement* e = parent->FirstChildElement(); e; e = e->NextSiblingElement()) {
-        if (localName(e->ValueStr()) == name)
-            found.push_back(e);
+    std::vector<int> found;
+    for (int c : patch.elements()[size_t(parent)].children) {
+        if (localName(patch.elements()[size_t(c)].name) == wanted)
+            found.push_back(c);
     }
     return found;
 }
 
-void NxGtStage::collectNamed(TiXmlElement* parent, const std::string& name, std::vector<TiXmlElement*>& found)
+void NxGtStage::collectNamed(int parent, const std::string& wanted, std::vector<int>& found) const
 {
-    for (TiXmlElement* e = parent->FirstChildElement(); e; e = e->NextSiblingElement()) {
-        if (localName(e->ValueStr()) == name)
-            found.push_back(e);
+    for (int c : patch.elements()[size_t(parent)].children) {
+        if (localName(patch.elements()[size_t(c)].name) == wanted)
+            found.push_back(c);
         else
-            collectNamed(e, name, found);
+            collectNamed(c, wanted, found);
     }
 }
 

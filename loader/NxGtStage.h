@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gttool/NxElementTree.h"
 #include "gttool/NxFontAttr.h"
 #include "gttool/NxXmlPatch.h"
 #include "nxcore/NxLine.h"
@@ -42,17 +43,21 @@ struct NxGtStage
     static const char regionTag[];
     static const char lineTag[];
 
+    // Elements are known by their number in document order (see NxXmlPatch).
     std::string name; // the file's name, for messages
     std::string bytes;
+    // The elements as the reader takes them: libxml2's tree when it reads
+    // the bytes plainly, as a load does, else TinyXML's document.
+    NxElementTree tree;
     TiXmlDocument doc;
+    std::vector<TiXmlElement*> docElements; // of each number, when doc holds them
     NxXmlPatch patch;
-    std::unordered_map<const TiXmlElement*, int> number;
-    TiXmlElement* pageElement = nullptr;
+    int pageElement = -1;
 
     NxFontAttr root; // the region tree the bytes read as
-    std::map<TreePath, std::vector<TiXmlElement*>> elements; // of each record
-    std::unordered_map<const TiXmlElement*, TreePath> pathOf;
-    std::vector<TiXmlElement*> topLevel; // region elements directly under the page
+    std::map<TreePath, std::vector<int>> elements; // of each record
+    std::unordered_map<int, TreePath> pathOf;
+    std::vector<int> topLevel; // region elements directly under the page
     std::vector<Word> words;
     std::vector<NxLine> lines;
 
@@ -67,7 +72,12 @@ struct NxGtStage
     // Makes the changes so far part of the bytes, so that the next steps see them.
     void settle();
 
-    int numberOf(const TiXmlElement* element) const { return number.at(element); }
+    // An attribute's value as the reader takes it (references expanded);
+    // false when e has none of that name.
+    bool attribute(int e, const std::string& attributeName, std::string* value) const;
+    // As TinyXML's QueryIntAttribute: value stays as it was unless the
+    // attribute begins with a number.
+    void intAttribute(int e, const std::string& attributeName, int* value) const;
 
     // Region elements go before the text lines.
     int insertRegion(const TiXmlElement& region);
@@ -76,10 +86,19 @@ struct NxGtStage
     static std::vector<Word> wordsOf(const NxFontAttr& root);
     static bool sameWords(const std::vector<Word>& a, const std::vector<Word>& b);
 
-    static TiXmlElement* firstChildNamed(TiXmlElement* parent, const std::string& name);
-    static std::vector<TiXmlElement*> childrenNamed(TiXmlElement* parent, const std::string& name);
+    // Child elements by local name; -1 when there is none.
+    int firstChildNamed(int parent, const std::string& localName) const;
+    std::vector<int> childrenNamed(int parent, const std::string& localName) const;
     // Every element of that name below parent, not looking inside a match.
-    static void collectNamed(TiXmlElement* parent, const std::string& name, std::vector<TiXmlElement*>& found);
+    void collectNamed(int parent, const std::string& localName, std::vector<int>& found) const;
+
+private:
+    // Whether the root element has a Page child, before patch locates anything.
+    bool hasPage() const;
+    // Whether tree holds the elements patch located, name for name.
+    bool matchesTree() const;
+
+    std::unordered_map<const TiXmlElement*, int> docNumbers;
 };
 
 } // namespace mrk
