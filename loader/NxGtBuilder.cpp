@@ -166,25 +166,12 @@ void NxGtBuilder::reorderWords(NxGtStage& stage)
         at[moved[m]] = starts[size_t(edits[m])];
     stage.settle();
 
-    std::unordered_map<size_t, int> byStart;
-    for (size_t n = 0; n < stage.patch.elements().size(); ++n)
-        byStart[stage.patch.elements()[n].start] = int(n);
-    std::map<TreePath, int> wordAt;
-    for (size_t k = 0; k < stage.words.size(); ++k)
-        wordAt[stage.words[k].path] = int(k);
+    const std::vector<int> wordOfElement = stage.wordOfElements();
     for (size_t i = 0; i < page.regions.size(); ++i) {
         if (stage.wordOf[i] < 0)
             continue;
-        stage.wordOf[i] = -1;
-        const auto element = byStart.find(at[i]);
-        if (element == byStart.end())
-            continue;
-        const auto path = stage.pathOf.find(element->second);
-        if (path == stage.pathOf.end())
-            continue;
-        const auto word = wordAt.find(path->second);
-        if (word != wordAt.end())
-            stage.wordOf[i] = word->second;
+        const int element = stage.elementAt(at[i]);
+        stage.wordOf[i] = element < 0 ? -1 : wordOfElement[size_t(element)];
     }
 }
 
@@ -451,20 +438,14 @@ bool NxGtBuilder::readBack(NxGtStage& stage, const std::string& bytes)
     source = std::make_shared<const NxFontAttr>(written.tree.empty() ? reader.readFirst(written.doc, "Page")
                                                                      : reader.readFirst(written.tree, "Page"));
 
-    std::unordered_map<size_t, int> byStart;
     const std::vector<NxXmlPatch::Element>& elements = written.patch.elements();
-    for (size_t n = 0; n < elements.size(); ++n)
-        byStart[elements[n].start] = int(n);
-    std::map<TreePath, int> wordAt;
-    for (size_t k = 0; k < written.words.size(); ++k)
-        wordAt[written.words[k].path] = int(k);
+    const std::vector<int> wordOfElement = written.wordOfElements();
 
     sourceWords.assign(page.regions.size(), -1);
     for (size_t i = 0; i < page.regions.size(); ++i) {
-        const auto found = byStart.find(at[i].first);
-        if (found == byStart.end())
+        int n = written.elementAt(at[i].first);
+        if (n < 0)
             continue;
-        int n = found->second;
         if (at[i].second > 0) {
             // The index-th of the elements one change wrote side by side.
             const int parent = elements[size_t(n)].parent;
@@ -477,12 +458,7 @@ bool NxGtBuilder::readBack(NxGtStage& stage, const std::string& bytes)
                 continue;
             n = siblings[size_t(index)];
         }
-        const auto pathIt = written.pathOf.find(n);
-        if (pathIt == written.pathOf.end())
-            continue;
-        const auto word = wordAt.find(pathIt->second);
-        if (word != wordAt.end())
-            sourceWords[i] = word->second;
+        sourceWords[i] = wordOfElement[size_t(n)];
     }
     return true;
 }

@@ -10,7 +10,9 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <cstdio>
+#include <future>
 
 namespace mrk {
 
@@ -47,18 +49,23 @@ NxGtStage::Result NxGtStage::open(const std::string& text)
     pageElement = -1;
     root = NxFontAttr();
     elements.clear();
-    pathOf.clear();
     topLevel.clear();
     words.clear();
     lines.clear();
     try {
-        if (!NxXmlFile::parseForReading(bytes, name, tree, doc))
+        // The reader's pass and the one that locates the elements take the
+        // same bytes each on their own: side by side, a large page waits
+        // only for the longer of the two.
+        std::future<bool> located = std::async(std::launch::async, [this]() { return patch.scan(bytes); });
+        const bool parsed = NxXmlFile::parseForReading(bytes, name, tree, doc);
+        const bool scanned = located.get();
+        if (!parsed)
             return Unreadable;
         if (tree.empty() && !doc.FirstChildElement())
             return Unreadable;
         if (!hasPage())
             return Unreadable;
-        if (!patch.scan(bytes))
+        if (!scanned)
             return NotWellFormed;
         if (tree.empty()) {
             if (!patch.match(doc, docNumbers))
@@ -82,7 +89,6 @@ NxGtStage::Result NxGtStage::open(const std::string& text)
             if (receiver != target)
                 own.push_back(int(static_cast<NxFontAttr*>(target)->children.size()) - 1);
             elements[own].push_back(element);
-            pathOf[element] = own;
             if (patch.elements()[size_t(element)].parent == pageElement)
                 topLevel.push_back(element);
             return own;
@@ -183,6 +189,28 @@ void NxGtStage::intAttribute(int e, const std::string& attributeName, int* value
     int read = 0;
     if (attribute(e, attributeName, &text) && std::sscanf(text.c_str(), "%d", &read) == 1)
         *value = read;
+}
+
+std::vector<int> NxGtStage::wordOfElements() const
+{
+    std::vector<int> wordOf(patch.elements().size(), -1);
+    for (size_t k = 0; k < words.size(); ++k) {
+        const auto found = elements.find(words[k].path);
+        if (found == elements.end())
+            continue;
+        for (int e : found->second)
+            wordOf[size_t(e)] = int(k);
+    }
+    return wordOf;
+}
+
+int NxGtStage::elementAt(size_t start) const
+{
+    // Elements begin in document order, each after the one before.
+    const std::vector<NxXmlPatch::Element>& located = patch.elements();
+    const auto at = std::lower_bound(located.begin(), located.end(), start,
+                                     [](const NxXmlPatch::Element& e, size_t value) { return e.start < value; });
+    return at != located.end() && at->start == start ? int(at - located.begin()) : -1;
 }
 
 std::vector<NxGtStage::Word> NxGtStage::wordsOf(const NxFontAttr& root)

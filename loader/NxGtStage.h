@@ -56,7 +56,6 @@ struct NxGtStage
 
     NxFontAttr root; // the region tree the bytes read as
     std::map<TreePath, std::vector<int>> elements; // of each record
-    std::unordered_map<int, TreePath> pathOf;
     std::vector<int> topLevel; // region elements directly under the page
     std::vector<Word> words;
     std::vector<NxLine> lines;
@@ -78,6 +77,12 @@ struct NxGtStage
     // As TinyXML's QueryIntAttribute: value stays as it was unless the
     // attribute begins with a number.
     void intAttribute(int e, const std::string& attributeName, int* value) const;
+
+    // For each element, the index in words of the word it was read into; -1
+    // for elements of no word.
+    std::vector<int> wordOfElements() const;
+    // The element whose start tag begins at start in bytes; -1 for none.
+    int elementAt(size_t start) const;
 
     // Region elements go before the text lines.
     int insertRegion(const TiXmlElement& region);
