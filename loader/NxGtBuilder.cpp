@@ -428,15 +428,18 @@ bool NxGtBuilder::readBack(NxGtStage& stage, const std::string& bytes)
 
     NxGtStage written;
     written.name = stage.name;
+    written.readsAsPage = true;
     if (written.open(bytes) != NxGtStage::Ok) {
         error = "the changed file does not read back";
         return false;
     }
     // Read from the parsed document itself and handed over as it is: a page
     // of ten thousand words is costly to copy.
-    NxBaseXMLParser<NxFontAttr> reader(".", stage.name);
-    source = std::make_shared<const NxFontAttr>(written.tree.empty() ? reader.readFirst(written.doc, "Page")
-                                                                     : reader.readFirst(written.tree, "Page"));
+    if (!written.rootIsPage) {
+        NxBaseXMLParser<NxFontAttr> reader(".", stage.name);
+        source = std::make_shared<const NxFontAttr>(written.tree.empty() ? reader.readFirst(written.doc, "Page")
+                                                                         : reader.readFirst(written.tree, "Page"));
+    }
 
     const std::vector<NxXmlPatch::Element>& elements = written.patch.elements();
     const std::vector<int> wordOfElement = written.wordOfElements();
@@ -460,6 +463,9 @@ bool NxGtBuilder::readBack(NxGtStage& stage, const std::string& bytes)
         }
         sourceWords[i] = wordOfElement[size_t(n)];
     }
+    // Last: the words of written point into it.
+    if (written.rootIsPage)
+        source = std::make_shared<const NxFontAttr>(std::move(written.root));
     return true;
 }
 

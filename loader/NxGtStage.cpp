@@ -6,6 +6,7 @@
 #include "gttool/NxLineXml.h"
 #include "gttool/NxRecordXml.h"
 #include "gttool/NxXmlFile.h"
+#include "gttool/NxXmlValue.h"
 #include "nxcore/NxException.h"
 
 #include <QDebug>
@@ -48,6 +49,7 @@ NxGtStage::Result NxGtStage::open(const std::string& text)
     docNumbers.clear();
     pageElement = -1;
     root = NxFontAttr();
+    rootIsPage = false;
     elements.clear();
     topLevel.clear();
     words.clear();
@@ -105,6 +107,21 @@ NxGtStage::Result NxGtStage::open(const std::string& text)
             walkElements(page->FirstChildElement(), &lineRecord, false, 1, 0, name, nothing);
         } else {
             const NxTreeElement first{&tree, tree.elements[size_t(pageElement)].firstChild};
+            // A load reads the only page of a file into one record that
+            // starts with the Page element's attributes: the same walk
+            // then makes root that record.
+            if (readsAsPage && tree.elements[size_t(pageElement)].nextSibling < 0) {
+                std::string value;
+                int number = 0;
+                if (attribute(pageElement, "imageFilename", &value))
+                    root.setFilename(value);
+                if (attribute(pageElement, "imageWidth", &value) && NxXmlValue::read(value, number))
+                    root.setImageWidth(number);
+                if (attribute(pageElement, "imageHeight", &value) && NxXmlValue::read(value, number))
+                    root.setImageHeight(number);
+                root.resetIterator();
+                rootIsPage = true;
+            }
             auto visitTree = [&visit](NxTreeElement element, NxXmlData* target, NxXmlData* receiver,
                                       const TreePath& path) { return visit(element.index, target, receiver, path); };
             walkElements(first, &root, false, 1, TreePath(), name, visitTree);

@@ -54,6 +54,10 @@ struct NxGtStage
     NxXmlPatch patch;
     int pageElement = -1;
 
+    // When set before open(), root is made the record a load reads, where
+    // the walk that makes it is the same (rootIsPage then says so).
+    bool readsAsPage = false;
+    bool rootIsPage = false;
     NxFontAttr root; // the region tree the bytes read as
     std::map<TreePath, std::vector<int>> elements; // of each record
     std::vector<int> topLevel; // region elements directly under the page
