@@ -82,27 +82,32 @@ NxGtStage::Result NxGtStage::open(const std::string& text)
         if (pageElement < 0)
             return Unreadable;
 
-        auto visit = [this](int element, NxXmlData* target, NxXmlData* receiver, const TreePath& path) {
-            if (localName(patch.elements()[size_t(element)].name) != regionTag)
+        // The context of an element's children is the path of the record it
+        // went into, held as the key of elements: the points of a page's
+        // words, most of its elements, go without a path of their own.
+        auto visit = [this](int element, NxXmlData* target, NxXmlData* receiver, const TreePath* path) {
+            if (localName(std::string_view(patch.elements()[size_t(element)].name)) != regionTag)
                 return path;
-            TreePath own = path;
+            TreePath own = *path;
             // A region with content takes the element as a new child; an
             // empty one takes it into itself.
             if (receiver != target)
                 own.push_back(int(static_cast<NxFontAttr*>(target)->children.size()) - 1);
-            elements[own].push_back(element);
+            const auto record = elements.try_emplace(std::move(own)).first;
+            record->second.push_back(element);
             if (patch.elements()[size_t(element)].parent == pageElement)
                 topLevel.push_back(element);
-            return own;
+            return &record->first;
         };
+        const TreePath top;
         NxLineXml lineRecord;
         if (tree.empty()) {
             TiXmlElement* page = docElements[size_t(pageElement)];
             auto visitDoc = [this, &visit](TiXmlElement* element, NxXmlData* target, NxXmlData* receiver,
-                                           const TreePath& path) {
+                                           const TreePath* path) {
                 return visit(docNumbers.at(element), target, receiver, path);
             };
-            walkElements(page->FirstChildElement(), &root, false, 1, TreePath(), name, visitDoc);
+            walkElements(page->FirstChildElement(), &root, false, 1, &top, name, visitDoc);
             auto nothing = [](TiXmlElement*, NxXmlData*, NxXmlData*, int) { return 0; };
             walkElements(page->FirstChildElement(), &lineRecord, false, 1, 0, name, nothing);
         } else {
@@ -123,8 +128,8 @@ NxGtStage::Result NxGtStage::open(const std::string& text)
                 rootIsPage = true;
             }
             auto visitTree = [&visit](NxTreeElement element, NxXmlData* target, NxXmlData* receiver,
-                                      const TreePath& path) { return visit(element.index, target, receiver, path); };
-            walkElements(first, &root, false, 1, TreePath(), name, visitTree);
+                                      const TreePath* path) { return visit(element.index, target, receiver, path); };
+            walkElements(first, &root, false, 1, &top, name, visitTree);
             auto nothing = [](NxTreeElement, NxXmlData*, NxXmlData*, int) { return 0; };
             walkElements(first, &lineRecord, false, 1, 0, name, nothing);
         }
