@@ -375,7 +375,7 @@ void NxGtBuilder::writeLines(NxGtStage& stage, bool haveFile)
                                      ? stage.patch.elements()[size_t(element.children[i])].start
                                      : element.endTagStart;
             for (size_t p = at; onlyLines && p < until; ++p)
-                onlyLines = std::isspace(static_cast<unsigned char>(stage.bytes[p])) != 0;
+                onlyLines = std::isspace(static_cast<unsigned char>(stage.patch.source()[p])) != 0;
             if (i < element.children.size())
                 at = stage.patch.elements()[size_t(element.children[i])].end;
         }
@@ -413,8 +413,7 @@ void NxGtBuilder::setPageElement(NxGtStage& stage)
 bool NxGtBuilder::readBack(NxGtStage& stage, const std::string& bytes)
 {
     std::vector<size_t> starts;
-    const std::string result = stage.patch.result(&starts);
-    if (result != bytes)
+    if (stage.patch.result(&starts) != bytes)
         return false;
     // Where each region's word element begins in the result.
     std::vector<std::pair<size_t, int>> at(page.regions.size(), {std::string::npos, 0});
@@ -426,8 +425,13 @@ bool NxGtBuilder::readBack(NxGtStage& stage, const std::string& bytes)
             at[i] = {starts[size_t(place.edit)], place.index};
     }
 
+    // The target is done with: a large page is read a second time without
+    // the first reading still in memory.
+    const std::string name = stage.name;
+    stage.release();
+
     NxGtStage written;
-    written.name = stage.name;
+    written.name = name;
     written.readsAsPage = true;
     if (written.open(bytes) != NxGtStage::Ok) {
         error = "the changed file does not read back";
@@ -436,7 +440,7 @@ bool NxGtBuilder::readBack(NxGtStage& stage, const std::string& bytes)
     // Read from the parsed document itself and handed over as it is: a page
     // of ten thousand words is costly to copy.
     if (!written.rootIsPage) {
-        NxBaseXMLParser<NxFontAttr> reader(".", stage.name);
+        NxBaseXMLParser<NxFontAttr> reader(".", name);
         source = std::make_shared<const NxFontAttr>(written.tree.empty() ? reader.readFirst(written.doc, "Page")
                                                                          : reader.readFirst(written.tree, "Page"));
     }

@@ -42,7 +42,6 @@ void collectWords(const NxFontAttr& region, TreePath& path, std::vector<Word>& w
 
 NxGtStage::Result NxGtStage::open(const std::string& text)
 {
-    bytes = text;
     tree.clear();
     doc.Clear();
     docElements.clear();
@@ -58,8 +57,8 @@ NxGtStage::Result NxGtStage::open(const std::string& text)
         // The reader's pass and the one that locates the elements take the
         // same bytes each on their own: side by side, a large page waits
         // only for the longer of the two.
-        std::future<bool> located = std::async(std::launch::async, [this]() { return patch.scan(bytes); });
-        const bool parsed = NxXmlFile::parseForReading(bytes, name, tree, doc);
+        std::future<bool> located = std::async(std::launch::async, [this, &text]() { return patch.scan(text); });
+        const bool parsed = NxXmlFile::parseForReading(text, name, tree, doc);
         const bool scanned = located.get();
         if (!parsed)
             return Unreadable;
@@ -168,6 +167,26 @@ bool NxGtStage::matchesTree() const
             return false;
     }
     return true;
+}
+
+void NxGtStage::release()
+{
+    tree = NxElementTree();
+    doc.Clear();
+    std::vector<TiXmlElement*>().swap(docElements);
+    std::unordered_map<const TiXmlElement*, int>().swap(docNumbers);
+    patch = NxXmlPatch();
+    pageElement = -1;
+    root = NxFontAttr();
+    rootIsPage = false;
+    elements.clear();
+    std::vector<int>().swap(topLevel);
+    std::vector<Word>().swap(words);
+    std::vector<NxLine>().swap(lines);
+    std::vector<int>().swap(wordOf);
+    std::vector<Place>().swap(places);
+    std::vector<const NxGtRegion*>().swap(added);
+    std::vector<size_t>().swap(addedIndex);
 }
 
 void NxGtStage::settle()

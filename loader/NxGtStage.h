@@ -43,9 +43,9 @@ struct NxGtStage
     static const char regionTag[];
     static const char lineTag[];
 
-    // Elements are known by their number in document order (see NxXmlPatch).
+    // The bytes are patch.source(); elements are known by their number in
+    // document order (see NxXmlPatch).
     std::string name; // the file's name, for messages
-    std::string bytes;
     // The elements as the reader takes them: libxml2's tree when it reads
     // the bytes plainly, as a load does, else TinyXML's document.
     NxElementTree tree;
@@ -72,6 +72,8 @@ struct NxGtStage
 
     // Reads text as the new state of the target.
     Result open(const std::string& text);
+    // Frees what the stage holds; it is empty afterwards.
+    void release();
     // Makes the changes so far part of the bytes, so that the next steps see them.
     void settle();
 
@@ -85,7 +87,7 @@ struct NxGtStage
     // For each element, the index in words of the word it was read into; -1
     // for elements of no word.
     std::vector<int> wordOfElements() const;
-    // The element whose start tag begins at start in bytes; -1 for none.
+    // The element whose start tag begins at start in the bytes; -1 for none.
     int elementAt(size_t start) const;
 
     // Region elements go before the text lines.

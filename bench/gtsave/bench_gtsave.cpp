@@ -2,7 +2,9 @@
 // does it (patching the file, the atomic replace and its sync included), for
 // pages of 1,000, 10,000 and 50,000 words. Each figure is a ratio to a bare
 // TinyXML write of the same document, measured in the same run: what any
-// program that keeps its pages in this format pays at least.
+// program that keeps its pages in this format pays at least. Beside them:
+// reading the same page as a load does, and the memory a read and a save
+// take at their peak, as a ratio to one decoded A4 page at 300 dpi.
 //
 //   bench_gtsave [--runs N]     (default 5)
 
@@ -13,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
@@ -62,6 +65,38 @@ double msSince(const QElapsedTimer& clock)
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
+qint64 statusBytes(const char* field)
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field)) {
+            const QList<QByteArray> parts = line.simplified().split(' ');
+            return parts.size() >= 2 ? parts[1].toLongLong() * 1024 : -1;
+        }
+    }
+    return -1;
+}
+
+// How far the resident memory rises above its level before f, at its peak;
+// -1 where the system cannot tell.
+template <typename F>
+qint64 peakGrowth(F f)
+{
+    QFile reset("/proc/self/clear_refs");
+    // "5" sets the peak back to the present level.
+    const bool canReset = reset.open(QIODevice::WriteOnly) && reset.write("5") == 1;
+    reset.close();
+    const qint64 before = statusBytes("VmRSS:");
+    f();
+    const qint64 peak = statusBytes("VmHWM:");
+    return canReset && before >= 0 && peak >= 0 ? std::max<qint64>(0, peak - before) : -1;
+}
+
+// One A4 page at 300 dpi, decoded to four bytes a pixel.
+const double decodedA4 = 2480.0 * 3508.0 * 4.0;
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -82,9 +117,11 @@ int main(int argc, char** argv)
     QSettings().setValue("NxLoader/maxGtFileMB", 200);
 
     std::printf("saving a changed page (one word's text changed), median of %d runs;\n"
-                "reference: a bare TinyXML write of the same document (TiXmlDocument::SaveFile)\n",
-                runs);
-    std::printf("%-14s %9s %11s %9s %10s\n", "page", "file MB", "save ms", "ref ms", "x ref");
+                "reference: a bare TinyXML write of the same document (TiXmlDocument::SaveFile);\n"
+                "peaks: resident memory above the level before, vs one decoded A4 page (%.1f MB)\n",
+                runs, decodedA4 / (1024 * 1024));
+    std::printf("%-14s %9s %11s %9s %10s %9s %12s %12s\n", "page", "file MB", "save ms", "ref ms", "x ref", "read ms",
+                "read peak", "save peak");
     bool held = true;
     for (const int words : {1000, 10000, 50000}) {
         const QFileInfo image(QDir(data.path()).filePath(QString("page-%1.png").arg(words)));
@@ -99,22 +136,32 @@ int main(int argc, char** argv)
         }
         std::vector<double> saves;
         std::vector<double> references;
+        std::vector<double> reads;
+        qint64 readPeak = -1;
+        qint64 savePeak = -1;
         for (int r = 0; r < runs; ++r) {
             QString error;
-            const std::unique_ptr<NxGT> gt = NxLoader::readGroundTruth(image, &error);
+            std::unique_ptr<NxGT> gt;
+            QElapsedTimer clock;
+            clock.start();
+            const qint64 readGrowth = peakGrowth([&]() { gt = NxLoader::readGroundTruth(image, &error); });
+            reads.push_back(msSince(clock));
+            readPeak = std::max(readPeak, readGrowth);
             if (!gt || gt->regions.size() != size_t(words)) {
                 std::fprintf(stderr, "could not read %s back: %s\n", qPrintable(xml), qPrintable(error));
                 return 1;
             }
             gt->regions[size_t(r * 7919) % gt->regions.size()].text += "x";
-            QElapsedTimer clock;
             clock.start();
             NxGtWriter writer(*gt, xml);
-            if (!writer.write()) {
+            bool written = false;
+            const qint64 saveGrowth = peakGrowth([&]() { written = writer.write(); });
+            if (!written) {
                 std::fprintf(stderr, "could not save %s: %s\n", qPrintable(xml), qPrintable(writer.errorText()));
                 return 1;
             }
             saves.push_back(msSince(clock));
+            savePeak = std::max(savePeak, saveGrowth);
 
             TiXmlDocument doc;
             if (!doc.LoadFile(xml.toStdString())) {
@@ -129,7 +176,8 @@ int main(int argc, char** argv)
         const double save = median(saves);
         const double reference = median(references);
         const double megabytes = double(QFileInfo(xml).size()) / (1024 * 1024);
-        std::printf("%6d words %10.1f %11.1f %9.1f %10.2f\n", words, megabytes, save, reference, save / reference);
+        std::printf("%6d words %10.1f %11.1f %9.1f %10.2f %9.1f %10.2fx %10.2fx\n", words, megabytes, save, reference,
+                    save / reference, median(reads), double(readPeak) / decodedA4, double(savePeak) / decodedA4);
         if (words == 50000)
             held = save <= 300;
     }
