@@ -13,11 +13,13 @@ class NxXmlPatch;
 // the time of the whole program. Files beyond them are refused before
 // they are parsed.
 struct NxXmlLimits {
-    // Largest file read, in bytes. The parsed document takes up to fifty
-    // times the file's size (a file of nothing but points): 5 MB parse into
-    // about as much memory as one decoded A3 page at 600 dpi, while a page
-    // of ten thousand words is 3 MB.
-    long long maxBytes = 5LL * 1024 * 1024;
+    // Largest file read, in bytes. A page of 50,000 words as this program
+    // writes it is 17 MB: libxml2's tree reads it in about 0.4 s into less
+    // than six times its size, and a save takes about a second in the
+    // writer thread. A file libxml2 declines goes to TinyXML, whose document
+    // takes up to fifty times the file's size (a file of nothing but points):
+    // 20 MB then take about 1 GB, half the ceiling of a decoded image.
+    long long maxBytes = 20LL * 1024 * 1024;
     // Most attributes on one element: the XML parser checks every new
     // attribute against all earlier ones of its element.
     int maxAttributes = 1000;

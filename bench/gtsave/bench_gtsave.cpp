@@ -23,6 +23,8 @@
 
 #include <tinyxml.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -84,6 +86,9 @@ qint64 statusBytes(const char* field)
 template <typename F>
 qint64 peakGrowth(F f)
 {
+    // Memory freed earlier goes back to the system first, so that it cannot
+    // hide what f takes anew.
+    malloc_trim(0);
     QFile reset("/proc/self/clear_refs");
     // "5" sets the peak back to the present level.
     const bool canReset = reset.open(QIODevice::WriteOnly) && reset.write("5") == 1;

@@ -228,7 +228,7 @@ private slots:
         std::string problem;
         QVERIFY(!NxXmlFile::load(QFile::encodeName(path).toStdString(), "huge_attributes.xml", doc, &problem));
         QCOMPARE(QString::fromStdString(problem),
-                 QString("it is 200 MB, more than the 5 MB that the setting \"NxLoader/maxGtFileMB\" allows"));
+                 QString("it is 200 MB, more than the 20 MB that the setting \"NxLoader/maxGtFileMB\" allows"));
 
         // The setting moves the limit.
         QSettings().setValue("NxLoader/maxGtFileMB", 1);

@@ -552,7 +552,7 @@ private slots:
         QVERIFY(saveAndWait(loader, rec, &page));
         QVERIFY(!rec.savedOk.back());
         QCOMPARE(rec.errors.size(), 2);
-        QVERIFY2(rec.errors[1].contains("the existing file is 200 MB, more than the 5 MB that the setting "
+        QVERIFY2(rec.errors[1].contains("the existing file is 200 MB, more than the 20 MB that the setting "
                                         "\"NxLoader/maxGtFileMB\" allows; it was left as it is"),
                  qPrintable(rec.errors[1]));
         QCOMPARE(QFileInfo(xml).size(), 200LL * 1024 * 1024);
