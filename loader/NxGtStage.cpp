@@ -56,8 +56,10 @@ NxGtStage::Result NxGtStage::open(const std::string& text)
     try {
         // The reader's pass and the one that locates the elements take the
         // same bytes each on their own: side by side, a large page waits
-        // only for the longer of the two.
-        std::future<bool> located = std::async(std::launch::async, [this, &text]() { return patch.scan(text); });
+        // only for the longer of the two. Without a thread to spare, the
+        // second runs when it is asked for.
+        std::future<bool> located = std::async(std::launch::async | std::launch::deferred,
+                                               [this, &text]() { return patch.scan(text); });
         const bool parsed = NxXmlFile::parseForReading(text, name, tree, doc);
         const bool scanned = located.get();
         if (!parsed)
