@@ -9,6 +9,7 @@
 #include "loader/NxNeighbourGuess.h"
 #include "loader/NxWorkHook.h"
 #include "nxcore/NxRawFile.h"
+#include "pagexml/NxMetsWorkspace.h"
 
 #include <QDeadlineTimer>
 #include <QDebug>
@@ -178,7 +179,8 @@ void NxImageLoader::runCommand(const Command& command, bool afterScan)
     QString folder;
     switch (command.kind) {
     case Command::Load:
-        want(command.file, command.moveFolder);
+        // An OCR-D workspace opens on its first page.
+        want(NxMetsWorkspace::pageToOpen(command.file), command.moveFolder);
         break;
 
     case Command::Step: {
@@ -206,6 +208,10 @@ void NxImageLoader::runCommand(const Command& command, bool afterScan)
     }
 
     case Command::Folder:
+        if (const QFileInfo page = NxMetsWorkspace::pageToOpen(QFileInfo(command.folder.absolutePath())); !page.isDir()) {
+            want(page, true);
+            break;
+        }
         folder = command.folder.absolutePath();
         next = NxFolderStep::firstOf(folder, listing(), afterScan);
         if (next.kind == NxFolderStep::Decision::Show)
