@@ -18,8 +18,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <map>
-#include <unordered_map>
 #include <utility>
 
 namespace mrk {
