@@ -163,7 +163,7 @@ private slots:
         Recorder rec(&loader);
         loadAndWait(loader, rec, "huge.png");
         QCOMPARE(rec.errors.size(), 1);
-        QVERIFY2(rec.errors.front().contains("could not be read: it is 200 MB, more than the 5 MB that the setting "
+        QVERIFY2(rec.errors.front().contains("could not be read: it is 200 MB, more than the 20 MB that the setting "
                                              "\"NxLoader/maxGtFileMB\" allows."),
                  qPrintable(rec.errors.front()));
         QVERIFY(rec.lastPage());
