@@ -588,6 +588,20 @@ bool looksLike(const NxGtRegion &a, const NxGtRegion &b)
     return true;
 }
 
+// Whether a region as read is the one an edit describes: its text and, up
+// to what a file keeps of it, its outline. Its other fields are not asked:
+// not every file format keeps each of them as it was.
+bool sameWords(const NxGtRegion &a, const NxGtRegion &b)
+{
+    if (a.text != b.text || a.polygon.size() != b.polygon.size())
+        return false;
+    for (size_t i = 0; i < a.polygon.size(); ++i) {
+        if (std::abs(a.polygon[i].x - b.polygon[i].x) > 1 || std::abs(a.polygon[i].y - b.polygon[i].y) > 1)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void NxPageDocument::adoptIdentities(const QJsonArray &base, int highestUid)
@@ -613,6 +627,7 @@ void NxPageDocument::adoptIdentities(const QJsonArray &base, int highestUid)
     std::unordered_map<int, int> wordOf;
     std::unordered_map<int, std::string> idOf;
     std::unordered_set<int> used;
+    std::unordered_set<int> guessed;
     std::vector<int> fresh;
     // Regions known by neither (a page not read from a file) are taken in
     // the order both list them.
@@ -636,6 +651,7 @@ void NxPageDocument::adoptIdentities(const QJsonArray &base, int highestUid)
             uid = found == byWord.end() ? 0 : found->second;
         } else if (nextUnkeyed < unkeyed.size()) {
             uid = unkeyed[nextUnkeyed++];
+            guessed.insert(uid);
         }
         if (uid > 0 && !used.insert(uid).second)
             uid = 0;
@@ -651,6 +667,11 @@ void NxPageDocument::adoptIdentities(const QJsonArray &base, int highestUid)
     nextUid = top + 1;
     for (const int i : fresh)
         regions[size_t(i)].uid = nextUid++;
+    guessedUids.clear();
+    for (const NxGtRegion &r : regions) {
+        if (guessed.count(r.uid))
+            guessedUids.insert(r.uid);
+    }
     sourceIdOf.clear();
     sourceWordOf.clear();
     for (const auto &e : idOf)
@@ -674,7 +695,7 @@ void NxPageDocument::adoptIdentities(const QJsonArray &base, int highestUid)
     emit changed();
 }
 
-bool NxPageDocument::placeSteps(std::vector<NxPageStep> &steps) const
+bool NxPageDocument::placeSteps(std::vector<NxPageStep> &steps)
 {
     std::vector<int> order;
     order.reserve(gt->regions.size());
@@ -707,13 +728,30 @@ bool NxPageDocument::placeSteps(std::vector<NxPageStep> &steps) const
             int at = -1;
             if (s.uid > 0) {
                 at = find(s.uid);
+                // The region as read must be what the first edit of it says
+                // it was; later edits describe it as the earlier ones left it.
+                if (at >= 0 && s.kind != NxPageStep::MoveRegion && untouchedUids.count(s.uid)) {
+                    const auto r = std::find_if(gt->regions.begin(), gt->regions.end(),
+                                                [&s](const NxGtRegion &g) { return g.uid == s.uid; });
+                    const bool same = r != gt->regions.end()
+                        && (guessedUids.count(s.uid) ? looksLike(*r, s.before) : sameWords(*r, s.before));
+                    if (!same)
+                        return false;
+                    // Undone, the edit brings back the region as read, not
+                    // the journal's near copy of it.
+                    s.before = *r;
+                    untouchedUids.erase(s.uid);
+                }
             } else if (s.kind != NxPageStep::MoveRegion && s.index >= 0 && s.index < count) {
                 // An index alone is trusted only where the region there is the one described.
                 const int uid = order[size_t(s.index)];
                 const auto r = std::find_if(gt->regions.begin(), gt->regions.end(),
                                             [uid](const NxGtRegion &g) { return g.uid == uid; });
-                if (r != gt->regions.end() && looksLike(*r, s.before))
+                if (r != gt->regions.end() && looksLike(*r, s.before)) {
                     at = s.index;
+                    s.before = *r;
+                    untouchedUids.erase(uid);
+                }
             }
             if (at < 0)
                 return false;
@@ -764,6 +802,9 @@ int NxPageDocument::restoreJournal(QDateTime *written, QString *stalePath, int *
     if (contents.format >= 2 && !contents.records.isEmpty())
         adoptIdentities(contents.regions, highestUidIn(contents.records));
 
+    untouchedUids.clear();
+    for (const NxGtRegion &r : gt->regions)
+        untouchedUids.insert(r.uid);
     restoring = true;
     int applied = 0;
     QList<QByteArray> kept;
@@ -778,6 +819,8 @@ int NxPageDocument::restoreJournal(QDateTime *written, QString *stalePath, int *
         ++applied;
     }
     restoring = false;
+    untouchedUids.clear();
+    guessedUids.clear();
     const int left = int(contents.records.size()) - applied;
     if (left > 0 || contents.damaged) {
         // Nothing is put on a region it was not made on: the edits not
