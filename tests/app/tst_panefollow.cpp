@@ -16,7 +16,9 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QMap>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QTreeView>
 
 #include <memory>
@@ -56,13 +58,24 @@ public:
     QStringList entries;
     // Every page the view painted.
     QSet<QString> painted;
+    // How often each page had been aligned with its text once its first
+    // paint was over (before what follows the paint).
+    QMap<QString, int> alignedByFirstPaint;
 
 protected:
     bool eventFilter(QObject *object, QEvent *event) override
     {
         if (event->type() == QEvent::Paint && window->gtView()->document()) {
-            const QString page = name(window->gtView()->document());
+            NxPageDocument *document = window->gtView()->document();
+            const QString page = name(document);
             entries << "paint " + page;
+            if (!painted.contains(page)) {
+                // Queued before anything the paint itself queues.
+                QTimer::singleShot(0, this, [this, page, shown = QPointer<NxPageDocument>(document)] {
+                    if (shown)
+                        alignedByFirstPaint[page] = NxPageAlignment::runs(*shown);
+                });
+            }
             painted << page;
         }
         return QObject::eventFilter(object, event);
@@ -179,8 +192,16 @@ private slots:
 
     void differingWordsAreMarkedAfterThePaintFromOneAlignment()
     {
-        view()->loadFile(QFileInfo(at("page-2.png")), true);
+        view()->loadFile(QFileInfo(at("page-1.png")), true);
+        CHECKED(showsInLists("page-1", 3, "one two three"));
+        QVERIFY(view()->differingNote().isEmpty());
+
+        Journal journal(win.get());
+        step(Qt::Key_Right);
         CHECKED(showsInLists("page-2", 4, "four five six seven"));
+        // The first paint did not wait for the page to be held against its text.
+        QTRY_VERIFY(journal.alignedByFirstPaint.contains("page-2"));
+        QCOMPARE(journal.alignedByFirstPaint.value("page-2"), 0);
         // "fuor" where the text has "four".
         QTRY_COMPARE(view()->differingNote(), QString("1 word differs from the text"));
         // The marks and the pane took the same result.
