@@ -187,10 +187,6 @@ private:
     // Gives the regions as read the identities and the order a journal's
     // base lists for them.
     void adoptIdentities(const QJsonArray &base, int highestUid);
-    // Puts each region step on the region it names, by identity, or for a
-    // step without one by index where the region there is the one the step
-    // describes. False when a step cannot be placed for sure.
-    bool placeSteps(std::vector<NxPageStep> &steps) const;
     void indexChanged(int index);
     void updateModified();
     void appendJournal(const QJsonObject &record);

@@ -1247,6 +1247,13 @@ gescannter Dokumentseiten
         <translation>Der Referenztext der Seite wurde neu gelesen.</translation>
     </message>
     <message>
+        <source>Unsaved edits are not protected: %1</source>
+        <translation>Ungespeicherte Änderungen sind nicht geschützt: %1</translation>
+    </message>
+</context>
+<context>
+    <name>mrk::NxWordSearch</name>
+    <message>
         <source>Finding words: %1 %</source>
         <translation>Wörter werden gesucht: %1 %</translation>
     </message>
@@ -1273,10 +1280,6 @@ gescannter Dokumentseiten
     <message>
         <source>%1 words proposed, %2 unsure: Return accepts, Shift+Return accepts every confident one, Delete rejects, Tab walks</source>
         <translation>%1 Wörter vorgeschlagen, %2 unsicher: Eingabe nimmt an, Umschalt+Eingabe nimmt alle sicheren an, Entf lehnt ab, Tab geht weiter</translation>
-    </message>
-    <message>
-        <source>Unsaved edits are not protected: %1</source>
-        <translation>Ungespeicherte Änderungen sind nicht geschützt: %1</translation>
     </message>
 </context>
 <context>
