@@ -43,6 +43,7 @@ NxPageDocument::NxPageDocument(std::unique_ptr<NxGT> page, const QString &imageP
         baseOrder.push_back(r.uid);
     }
     pageIds = gt->pageSourceIds;
+    regionGrid.rebuild(gt->regions, QSizeF(gt->imageWidth, gt->imageHeight));
     connect(stack, &QUndoStack::indexChanged, this, &NxPageDocument::indexChanged);
 }
 
@@ -367,6 +368,7 @@ void NxPageDocument::apply(NxPageStep &s)
         s.after.uid = r.uid;
         s.uid = r.uid;
         regions.insert(regions.begin() + at, r);
+        regionGrid.insert(at, r);
         if (selected >= at)
             ++selected;
         syncSelectedFlags();
@@ -378,6 +380,7 @@ void NxPageDocument::apply(NxPageStep &s)
             return;
         s.uid = regions[size_t(s.index)].uid;
         regions.erase(regions.begin() + s.index);
+        regionGrid.remove(s.index);
         if (selected == s.index) {
             selected = -1;
             emit selectionChanged(-1);
@@ -396,6 +399,7 @@ void NxPageDocument::apply(NxPageStep &s)
         s.uid = r.uid;
         r.selected = s.index == selected;
         regions[size_t(s.index)] = r;
+        regionGrid.replace(s.index, r);
         emit regionChanged(s.index);
         break;
     }
@@ -406,6 +410,7 @@ void NxPageDocument::apply(NxPageStep &s)
         s.uid = r.uid;
         regions.erase(regions.begin() + s.index);
         regions.insert(regions.begin() + s.to, r);
+        regionGrid.move(s.index, s.to);
         if (selected == s.index)
             selected = s.to;
         else if (s.index < selected && selected <= s.to)
@@ -564,6 +569,7 @@ void NxPageDocument::adoptIdentities(const QJsonArray &base, int highestUid)
     baseOrder.clear();
     for (const NxGtRegion &r : gt->regions)
         baseOrder.push_back(r.uid);
+    regionGrid.rebuild(gt->regions, QSizeF(gt->imageWidth, gt->imageHeight));
     selected = -1;
     syncSelectedFlags();
     emit regionsChanged();
@@ -629,11 +635,17 @@ int NxPageDocument::restoreJournal(QDateTime *written, QString *stalePath, int *
 
 int NxPageDocument::regionIndexAt(const QPointF &p) const
 {
-    for (int i = regionCount() - 1; i >= 0; --i) {
-        if (region(i).contains(p))
-            return i;
+    const std::vector<int> near = regionGrid.near(QRectF(p, QSizeF(0, 0)));
+    for (auto it = near.rbegin(); it != near.rend(); ++it) {
+        if (region(*it).contains(p))
+            return *it;
     }
     return -1;
+}
+
+std::vector<int> NxPageDocument::regionsNear(const QRectF &imageRect) const
+{
+    return regionGrid.near(imageRect);
 }
 
 } // namespace mrk

@@ -2,6 +2,7 @@
 
 #include "document/NxPageJournal.h"
 #include "document/NxProposedWord.h"
+#include "document/NxRegionIndex.h"
 #include "gttool/NxGT.h"
 #include "gttool/NxSaveReport.h"
 
@@ -49,6 +50,10 @@ public:
     // The region whose outline holds imagePoint, the later one where regions
     // overlap (it is drawn on top); -1 = none.
     int regionIndexAt(const QPointF &imagePoint) const;
+    // The regions whose box, or as much again above it where the word is
+    // written, may meet imageRect (image pixels), in the page's order: every
+    // one that does is among them, and few that do not.
+    std::vector<int> regionsNear(const QRectF &imageRect) const;
     QString imagePath() const { return image; }
     QString xmlPath() const { return xml; }
     QUndoStack *undoStack() const { return stack; }
@@ -197,6 +202,9 @@ private:
     void syncSelectedFlags();
 
     std::unique_ptr<NxGT> gt;
+    // Where the regions lie, for hit tests and painting; follows every
+    // change of gt->regions.
+    NxRegionIndex regionGrid;
     QString image;
     QString xml;
     QUndoStack *stack;
