@@ -35,6 +35,13 @@
     </message>
 </context>
 <context>
+    <name>NxPagePrint</name>
+    <message>
+        <source>Print Document</source>
+        <translation>Dokument drucken</translation>
+    </message>
+</context>
+<context>
     <name>NxPageSource</name>
     <message>
         <source>%1 describes an image of %2 x %3 pixels, but this image has %4 x %5 and another shape: its regions may lie in the wrong place</source>
@@ -76,6 +83,13 @@
     <message>
         <source>This region is a text line already</source>
         <translation>Dieser Bereich ist schon eine Textzeile</translation>
+    </message>
+</context>
+<context>
+    <name>NxUnreadablePage</name>
+    <message>
+        <source>%1 cannot be shown</source>
+        <translation>%1 kann nicht angezeigt werden</translation>
     </message>
 </context>
 <context>
@@ -1219,17 +1233,6 @@ gescannter Dokumentseiten
 </source>
         <translation>[Esc] schließt
 </translation>
-    </message>
-</context>
-<context>
-    <name>mrk::NxViewPort</name>
-    <message>
-        <source>%1 cannot be shown</source>
-        <translation>%1 kann nicht angezeigt werden</translation>
-    </message>
-    <message>
-        <source>Print Document</source>
-        <translation>Dokument drucken</translation>
     </message>
 </context>
 <context>
