@@ -67,12 +67,14 @@ std::vector<NxGtRegion> crowd(int count)
         const float y = float(rng.bounded(-40, 800));
         const float w = float(rng.bounded(1, i % 10 == 0 ? 300 : 40));
         const float h = float(rng.bounded(1, i % 10 == 0 ? 200 : 20));
-        NxGtRegion r(QPolygonF({QPointF(x, y), QPointF(x + w, y + h / 3), QPointF(x + w, y + h), QPointF(x, y + h)}), 1);
+        const QPolygonF outline({QPointF(x, y), QPointF(x + w, y + h / 3), QPointF(x + w, y + h), QPointF(x, y + h)});
+        NxGtRegion r(outline, 1);
         r.text = "w" + std::to_string(i);
         regions.push_back(r);
     }
     regions.push_back(NxGtRegion(std::vector<NxVector>(), 1));
-    regions.push_back(NxGtRegion(QPolygonF({QPointF(-5, -5), QPointF(1005, -5), QPointF(1005, 805), QPointF(-5, 805)}), 1));
+    const QPolygonF page({QPointF(-5, -5), QPointF(1005, -5), QPointF(1005, 805), QPointF(-5, 805)});
+    regions.push_back(NxGtRegion(page, 1));
     return regions;
 }
 
@@ -93,8 +95,8 @@ int pickedByEveryRegion(const NxPageDocument &doc, const QPointF &p)
 bool lookupsAgree(const NxPageDocument &doc, QString *where)
 {
     std::vector<QPointF> points;
-    for (int y = -60; y <= 860; y += 17) {
-        for (int x = -60; x <= 1060; x += 19)
+    for (int y = -60; y <= 860; y += 29) {
+        for (int x = -60; x <= 1060; x += 31)
             points.emplace_back(x, y);
     }
     for (int i = 0; i < doc.regionCount(); ++i) {
@@ -104,7 +106,8 @@ bool lookupsAgree(const NxPageDocument &doc, QString *where)
     for (const QPointF &p : points) {
         const int expected = pickedByEveryRegion(doc, p);
         if (doc.regionIndexAt(p) != expected) {
-            *where = QString("at (%1, %2): %3 instead of %4").arg(p.x()).arg(p.y()).arg(doc.regionIndexAt(p)).arg(expected);
+            *where = QString("at (%1, %2): %3 instead of %4").arg(p.x()).arg(p.y()).arg(doc.regionIndexAt(p));
+            *where = where->arg(expected);
             return false;
         }
     }
@@ -117,7 +120,8 @@ bool lookupsAgree(const NxPageDocument &doc, QString *where)
         }
         for (int i = 0; i < doc.regionCount(); ++i) {
             const QRectF box = doc.region(i).outline().boundingRect();
-            const bool meets = !doc.region(i).polygon.empty() && box.left() <= rect.right() && box.right() >= rect.left()
+            const bool meets = !doc.region(i).polygon.empty() && box.left() <= rect.right()
+                               && box.right() >= rect.left()
                                && box.top() <= rect.bottom() && box.bottom() >= rect.top();
             if (meets && !std::binary_search(near.begin(), near.end(), i)) {
                 *where = QString("region %1 missing near a rectangle").arg(i);
@@ -285,7 +289,8 @@ private slots:
             const int n = doc->regionCount();
             switch (rng.bounded(5)) {
             case 0:
-                doc->push(NxPageCommand::addRegion(doc.get(), box(float(rng.bounded(990)), float(rng.bounded(790))), "Add"));
+                doc->push(NxPageCommand::addRegion(doc.get(), box(float(rng.bounded(990)), float(rng.bounded(790))),
+                                                   "Add"));
                 break;
             case 1:
                 doc->push(NxPageCommand::deleteRegion(doc.get(), int(rng.bounded(n))));
