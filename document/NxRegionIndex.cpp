@@ -64,7 +64,9 @@ bool NxRegionIndex::cellsOf(const QRectF &reach, int *x0, int *y0, int *x1, int 
 {
     if (!finite(reach) || reach.left() < 0 || reach.top() + reach.height() / 2 < 0 || columns == 0)
         return false;
-    const auto column = [this](double x) { return int(std::clamp(std::floor(x / cellWidth), 0.0, double(columns - 1))); };
+    const auto column = [this](double x) {
+        return int(std::clamp(std::floor(x / cellWidth), 0.0, double(columns - 1)));
+    };
     const auto row = [this](double y) { return int(std::clamp(std::floor(y / cellHeight), 0.0, double(rows - 1))); };
     *x0 = column(reach.left());
     *x1 = column(reach.right());
@@ -178,7 +180,9 @@ std::vector<int> NxRegionIndex::near(const QRectF &rect) const
             found[i] = int(i);
         return found;
     }
-    const auto column = [this](double x) { return int(std::clamp(std::floor(x / cellWidth), 0.0, double(columns - 1))); };
+    const auto column = [this](double x) {
+        return int(std::clamp(std::floor(x / cellWidth), 0.0, double(columns - 1)));
+    };
     const auto row = [this](double y) { return int(std::clamp(std::floor(y / cellHeight), 0.0, double(rows - 1))); };
     const QRectF r = rect.normalized();
     const int x0 = column(r.left());
