@@ -50,10 +50,16 @@ bool NxAnnotationKeys::tabPressed(const QKeyEvent *e)
     const bool tab = e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab;
     if (!tab || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
         return false;
+    NxPageDocument *doc = view.document();
+    if (!doc || doc->regionCount() == 0)
+        return true;
+    // In the page's order, round at its ends; from none picked, the first or the last.
+    const int n = doc->regionCount();
+    const int i = view.selectedIndex();
     if (e->key() == Qt::Key_Backtab || (e->modifiers() & Qt::ShiftModifier))
-        view.pickPreviousRegion();
+        view.pickRegion(i < 0 ? n - 1 : (i + n - 1) % n);
     else
-        view.pickNextRegion();
+        view.pickRegion(i < 0 ? 0 : (i + 1) % n);
     return true;
 }
 

@@ -18,7 +18,8 @@ public:
     // Runs the command of a pressed key; false when the key has none.
     bool keyPressed(const QKeyEvent *e);
     // Tab and Backtab (Shift+Tab) without Ctrl or Alt: the next or the
-    // previous region is picked; false for any other key.
+    // previous region in the page's order is picked (the first or the last
+    // when none is); false for any other key.
     bool tabPressed(const QKeyEvent *e);
 
 private:

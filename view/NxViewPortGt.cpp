@@ -529,24 +529,6 @@ void NxViewPortGt::pickLine(int index)
     setFocus(Qt::OtherFocusReason);
 }
 
-void NxViewPortGt::pickNextRegion()
-{
-    if (!doc || doc->regionCount() == 0)
-        return;
-    const int n = doc->regionCount();
-    const int i = selectedIndex();
-    pickRegion(i < 0 ? 0 : (i + 1) % n);
-}
-
-void NxViewPortGt::pickPreviousRegion()
-{
-    if (!doc || doc->regionCount() == 0)
-        return;
-    const int n = doc->regionCount();
-    const int i = selectedIndex();
-    pickRegion(i < 0 ? n - 1 : (i + n - 1) % n);
-}
-
 void NxViewPortGt::bringIntoView(const QRectF &imageRect)
 {
     if (img.isNull() || imageRect.isNull())

@@ -151,10 +151,6 @@ public slots:
     // the page.
     void pickRegion(int index);
     void pickLine(int index);
-    // The next / previous region in the page's order (the first / last when
-    // none is picked).
-    void pickNextRegion();
-    void pickPreviousRegion();
     // Pans the zoomed page so that rect (image pixels) is in view, when it is not.
     void bringIntoView(const QRectF &imageRect);
 
