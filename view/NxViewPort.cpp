@@ -9,6 +9,7 @@
 #include "view/NxPagePrint.h"
 #include "view/NxScaledPage.h"
 #include "view/NxUnreadablePage.h"
+#include "view/NxViewLabels.h"
 #include "view/NxViewLogging.h"
 #include "widgets/NxInfoLabel.h"
 
@@ -42,11 +43,8 @@ NxViewPort::NxViewPort(std::unique_ptr<NxImageLoader> pageLoader, QWidget *paren
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
-    infoLabel = new NxInfoLabel(this, QString(), 0);
-    notes = new NxNoteBoard(infoLabel, this);
-    connect(notes, &NxNoteBoard::shownChanged, this, [this] { update(); });
-    zoomLabel = new NxInfoLabel(this, QString(), 1);
-    titleLabel = new NxInfoLabel(this, QString(), 2);
+    labels = std::make_unique<NxViewLabels>(this);
+    connect(labels->noteBoard(), &NxNoteBoard::shownChanged, this, [this] { update(); });
     busyIndicator = new NxBusyIndicator(this);
     scaledPage = new NxScaledPage(this);
     connect(scaledPage, &NxScaledPage::ready, viewport(), qOverload<>(&QWidget::update));
@@ -71,9 +69,7 @@ NxViewPort::~NxViewPort()
     // The loader stops and joins its thread before the view goes away.
     delete loader;
     loader = nullptr;
-    delete infoLabel;
-    delete zoomLabel;
-    delete titleLabel;
+    labels.reset();
 }
 
 void NxViewPort::setLoader(NxImageLoader *newLoader)
@@ -200,9 +196,7 @@ void NxViewPort::setImage(QImage newImg)
 
     unreadable.clear();
     unreadableWhy.clear();
-    notes->pageChanged();
-    zoomLabel->stop();
-    titleLabel->stop();
+    labels->pageChanged();
 
     update();
 }
@@ -367,7 +361,7 @@ void NxViewPort::showZoom()
 {
     const QString text =
         QString::asprintf("%.1f%%", worldMatrix.m11() * imgMatrix.m11() * 100);
-    zoomLabel->setText(text, 3000);
+    labels->zoom()->setText(text, 3000);
     update();
 }
 
@@ -530,11 +524,7 @@ void NxViewPort::paintEvent(QPaintEvent *e)
         if (worldMatrix.m11() > 1 && !zoomedImageFits())
             drawOverview(&painter);
 
-        infoLabel->draw(&painter);
-        if (!img.isNull()) {
-            zoomLabel->draw(&painter);
-            titleLabel->draw(&painter);
-        }
+        labels->paint(&painter, !img.isNull());
     }
     // Our painter has ended: the viewport accepts only one at a time.
     QGraphicsView::paintEvent(e);
@@ -623,37 +613,24 @@ void NxViewPort::tcpLoadFile(qint16 idx, QString filename)
 
 void NxViewPort::setTitleLabel(QString title, int /*time*/)
 {
-    titleLabel->setText(title, -1);
+    labels->title()->setText(title, -1);
 }
 
 void NxViewPort::setInfo(QString msg, int time, int location)
 {
-    switch (location) {
-    case 0:
-        // Progress notes are never worth waiting for.
-        notes->post(msg, time, time == -1 || time <= 1 ? NxNoteBoard::Weight::Passing : NxNoteBoard::Weight::Plain);
-        break;
-    case 1:
-        zoomLabel->setText(msg, time);
-        break;
-    case 2:
-        titleLabel->setText(msg, time);
-        break;
-    default:
-        break;
-    }
+    labels->show(msg, time, location);
     update();
 }
 
 void NxViewPort::setNote(const QString &msg, int time, NxNoteBoard::Weight weight)
 {
-    notes->post(msg, time, weight);
+    labels->noteBoard()->post(msg, time, weight);
     update();
 }
 
 void NxViewPort::setStandingNote(const QString &msg)
 {
-    notes->setStanding(msg);
+    labels->noteBoard()->setStanding(msg);
     update();
 }
 

@@ -2,6 +2,7 @@
 
 #include "view/NxOverview.h"
 #include "view/NxPageGrab.h"
+#include "view/NxViewLabels.h"
 #include "widgets/NxNoteBoard.h"
 
 #include <QFileInfo>
@@ -82,7 +83,7 @@ public:
     const QTransform &imageTransform() const { return imgMatrix; }
     const QTransform &zoomTransform() const { return worldMatrix; }
     // The notes shown in the centre, and the recent ones.
-    NxNoteBoard *noteBoard() const { return notes; }
+    NxNoteBoard *noteBoard() const { return labels->noteBoard(); }
     // The file shown as unreadable, empty while an image is shown.
     QString unreadablePath() const { return unreadable; }
     // What the unreadable page says is wrong with it.
@@ -179,10 +180,8 @@ protected:
     QRectF viewportRect;         // (0, 0, widget width, widget height)
     QRectF imgRect;              // (0, 0, image width, image height)
     NxImageLoader *loader = nullptr;
-    NxInfoLabel *infoLabel = nullptr;   // loader notes, centre
-    NxNoteBoard *notes = nullptr;       // what infoLabel says
-    NxInfoLabel *zoomLabel = nullptr;   // zoom level, bottom left
-    NxInfoLabel *titleLabel = nullptr;  // title or hover text, bottom right
+    // The notes in the centre, the zoom level and the title or hover text.
+    std::unique_ptr<NxViewLabels> labels;
     NxBusyIndicator *busyIndicator = nullptr; // while a load takes long
     NxScaledPage *scaledPage = nullptr; // the page at the size shown
     NxPageGrab pageGrab;

@@ -203,7 +203,7 @@ private:
     // The keys that stand for a command on the picked region or the page.
     NxAnnotationKeys keys{*this};
     // Names the content type of the region under the mouse.
-    NxHoverNote hoverNote{titleLabel, this, viewport()};
+    NxHoverNote hoverNote{labels->title(), this, viewport()};
     // Reads the page's reference text again when its file changes.
     NxReferenceTextWatcher *textWatcher = nullptr;
 };
