@@ -1,6 +1,7 @@
 #include "app/NxBatch.h"
 
 #include "loader/NxImageLoader.h"
+#include "pagexml/NxMetsWorkspace.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QSet>
 
 #include <cstdio>
+#include <memory>
 
 #include <unistd.h>
 
@@ -65,6 +67,49 @@ void NxBatchTerminal::clear()
     std::fflush(stdout);
 }
 
+namespace {
+
+// The METS file of an OCR-D workspace given as its folder or as the file itself.
+QString workspaceOf(const QFileInfo& input)
+{
+    if (input.isDir()) {
+        const QFileInfo mets(QDir(input.absoluteFilePath()), "mets.xml");
+        return mets.isFile() ? mets.absoluteFilePath() : QString();
+    }
+    return input.isFile() && NxMetsWorkspace::isMetsName(input) ? input.absoluteFilePath() : QString();
+}
+
+// A workspace's page images in its page order; one that gives none fails.
+QList<QFileInfo> workspacePages(const QString& input, const QString& mets, NxBatchTerminal& terminal, int* failed)
+{
+    QList<QFileInfo> pages;
+    const std::shared_ptr<const NxMetsWorkspace> workspace = NxMetsWorkspace::load(mets);
+    if (!workspace->ok()) {
+        terminal.fail(input, "the workspace file cannot be read (" + workspace->error() + ")");
+        ++*failed;
+        return pages;
+    }
+    // Said once, not counted: a workspace may list remote copies of its
+    // images beside the local ones. A page whose own file is refused fails
+    // when it is read.
+    const QStringList refused = workspace->refusals();
+    if (!refused.isEmpty()) {
+        terminal.fail(mets, QString("%1 file reference%2 not followed, the first: %3")
+                                .arg(refused.size())
+                                .arg(refused.size() == 1 ? "" : "s")
+                                .arg(refused.first()));
+    }
+    for (const QString& image : workspace->pageImages())
+        pages << QFileInfo(image);
+    if (pages.isEmpty()) {
+        terminal.fail(input, "the workspace lists no page image that exists");
+        ++*failed;
+    }
+    return pages;
+}
+
+} // namespace
+
 QList<QFileInfo> NxBatch::collectImages(const QStringList& inputs, const NxShard& shard,
                                         NxBatchTerminal& terminal, int* failed)
 {
@@ -73,7 +118,9 @@ QList<QFileInfo> NxBatch::collectImages(const QStringList& inputs, const NxShard
     for (const QString& input : inputs) {
         const QFileInfo info(input);
         QList<QFileInfo> found;
-        if (info.isDir()) {
+        if (const QString mets = workspaceOf(info); !mets.isEmpty()) {
+            found = workspacePages(input, mets, terminal, failed);
+        } else if (info.isDir()) {
             found = QDir(info.absoluteFilePath())
                         .entryInfoList(NxImageLoader::fileFilters, QDir::Files, QDir::Name | QDir::LocaleAware);
             if (found.isEmpty()) {

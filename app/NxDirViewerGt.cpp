@@ -4,6 +4,7 @@
 #include "app/NxCorpusReportAction.h"
 #include "app/NxExportActions.h"
 #include "app/NxReferenceTextActions.h"
+#include "app/NxWorkspaceGroupActions.h"
 #include "widgets/NxMenuBar.h"
 #include "panels/NxGtWidget.h"
 #include "panels/NxReferenceTextPane.h"
@@ -288,6 +289,7 @@ void NxDirViewerGt::createMenu()
     fileMenu->insertAction(fileActions[file_save], makeEditable);
     fileMenu->insertMenu(beforeFiles, (new NxExportActions(view, this))->menu());
     fileMenu->insertAction(beforeFiles, (new NxReferenceTextActions(view, this))->chooseAction());
+    fileMenu->insertAction(beforeFiles, (new NxWorkspaceGroupActions(view, this))->chooseAction());
     fileMenu->insertAction(beforeFiles, (new NxCorpusReportAction(view, this))->action());
 
     const QList<QAction *> edits = editMenu->actions();

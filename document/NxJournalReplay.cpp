@@ -28,6 +28,20 @@ bool looksLike(const NxGtRegion &a, const NxGtRegion &b)
     return true;
 }
 
+// Whether a region as read is the one an edit describes: its text and, up
+// to what a file keeps of it, its outline. Its other fields are not asked:
+// not every file format keeps each of them as it was.
+bool sameWords(const NxGtRegion &a, const NxGtRegion &b)
+{
+    if (a.text != b.text || a.polygon.size() != b.polygon.size())
+        return false;
+    for (size_t i = 0; i < a.polygon.size(); ++i) {
+        if (std::abs(a.polygon[i].x - b.polygon[i].x) > 1 || std::abs(a.polygon[i].y - b.polygon[i].y) > 1)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int NxJournalReplay::highestUid(const QList<QJsonObject> &records)
@@ -46,7 +60,8 @@ int NxJournalReplay::highestUid(const QList<QJsonObject> &records)
 
 int NxJournalReplay::adoptIdentities(std::vector<NxGtRegion> &regions, const QJsonArray &base, int highestUid,
                                      std::unordered_map<int, int> &sourceWordOf,
-                                     std::unordered_map<int, std::string> &sourceIdOf)
+                                     std::unordered_map<int, std::string> &sourceIdOf,
+                                     std::unordered_set<int> &guessedUids)
 {
     std::unordered_map<std::string, int> byId;
     std::unordered_map<int, int> byWord;
@@ -68,6 +83,7 @@ int NxJournalReplay::adoptIdentities(std::vector<NxGtRegion> &regions, const QJs
     std::unordered_map<int, int> wordOf;
     std::unordered_map<int, std::string> idOf;
     std::unordered_set<int> used;
+    std::unordered_set<int> guessed;
     std::vector<int> fresh;
     // Regions known by neither (a page not read from a file) are taken in
     // the order both list them.
@@ -91,6 +107,7 @@ int NxJournalReplay::adoptIdentities(std::vector<NxGtRegion> &regions, const QJs
             uid = found == byWord.end() ? 0 : found->second;
         } else if (nextUnkeyed < unkeyed.size()) {
             uid = unkeyed[nextUnkeyed++];
+            guessed.insert(uid);
         }
         if (uid > 0 && !used.insert(uid).second)
             uid = 0;
@@ -106,6 +123,11 @@ int NxJournalReplay::adoptIdentities(std::vector<NxGtRegion> &regions, const QJs
     int nextUid = top + 1;
     for (const int i : fresh)
         regions[size_t(i)].uid = nextUid++;
+    guessedUids.clear();
+    for (const NxGtRegion &r : regions) {
+        if (guessed.count(r.uid))
+            guessedUids.insert(r.uid);
+    }
     sourceIdOf.clear();
     sourceWordOf.clear();
     for (const auto &e : idOf)
@@ -124,7 +146,8 @@ int NxJournalReplay::adoptIdentities(std::vector<NxGtRegion> &regions, const QJs
 }
 
 
-bool NxJournalReplay::placeSteps(const std::vector<NxGtRegion> &regions, std::vector<NxPageStep> &steps)
+bool NxJournalReplay::placeSteps(const std::vector<NxGtRegion> &regions, std::vector<NxPageStep> &steps,
+                                 std::unordered_set<int> &untouchedUids, const std::unordered_set<int> &guessedUids)
 {
     std::vector<int> order;
     order.reserve(regions.size());
@@ -157,13 +180,30 @@ bool NxJournalReplay::placeSteps(const std::vector<NxGtRegion> &regions, std::ve
             int at = -1;
             if (s.uid > 0) {
                 at = find(s.uid);
+                // The region as read must be what the first edit of it says
+                // it was; later edits describe it as the earlier ones left it.
+                if (at >= 0 && s.kind != NxPageStep::MoveRegion && untouchedUids.count(s.uid)) {
+                    const auto r = std::find_if(regions.begin(), regions.end(),
+                                                [&s](const NxGtRegion &g) { return g.uid == s.uid; });
+                    const bool same = r != regions.end()
+                        && (guessedUids.count(s.uid) ? looksLike(*r, s.before) : sameWords(*r, s.before));
+                    if (!same)
+                        return false;
+                    // Undone, the edit brings back the region as read, not
+                    // the journal's near copy of it.
+                    s.before = *r;
+                    untouchedUids.erase(s.uid);
+                }
             } else if (s.kind != NxPageStep::MoveRegion && s.index >= 0 && s.index < count) {
                 // An index alone is trusted only where the region there is the one described.
                 const int uid = order[size_t(s.index)];
                 const auto r = std::find_if(regions.begin(), regions.end(),
                                             [uid](const NxGtRegion &g) { return g.uid == uid; });
-                if (r != regions.end() && looksLike(*r, s.before))
+                if (r != regions.end() && looksLike(*r, s.before)) {
                     at = s.index;
+                    s.before = *r;
+                    untouchedUids.erase(uid);
+                }
             }
             if (at < 0)
                 return false;

@@ -8,6 +8,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace mrk {
@@ -26,14 +27,21 @@ public:
     static int highestUid(const QList<QJsonObject> &records);
     // Gives the regions as read the identities and the order a journal's
     // base lists for them; sourceWordOf and sourceIdOf (by identity) follow
-    // the new identities. Returns the first identity no record uses.
+    // the new identities, and guessedUids gets those of the regions known by
+    // neither a word nor an id, given their identity by their place alone.
+    // Returns the first identity no record uses.
     static int adoptIdentities(std::vector<NxGtRegion> &regions, const QJsonArray &base, int highestUid,
                                std::unordered_map<int, int> &sourceWordOf,
-                               std::unordered_map<int, std::string> &sourceIdOf);
+                               std::unordered_map<int, std::string> &sourceIdOf,
+                               std::unordered_set<int> &guessedUids);
     // Puts each region step on the region it names, by identity, or for a
     // step without one by index where the region there is the one the step
-    // describes. False when a step cannot be placed for sure.
-    static bool placeSteps(const std::vector<NxGtRegion> &regions, std::vector<NxPageStep> &steps);
+    // describes. The first step on a region still in untouchedUids (taken out
+    // of it then) must find the region as read holding what the step says it
+    // changes, in every field for one of guessedUids; its before becomes the
+    // region as read. False when a step cannot be placed for sure.
+    static bool placeSteps(const std::vector<NxGtRegion> &regions, std::vector<NxPageStep> &steps,
+                           std::unordered_set<int> &untouchedUids, const std::unordered_set<int> &guessedUids);
 };
 
 } // namespace mrk

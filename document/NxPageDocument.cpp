@@ -565,7 +565,8 @@ void NxPageDocument::discardJournal()
 
 void NxPageDocument::adoptIdentities(const QJsonArray &base, int highestUid)
 {
-    nextUid = NxJournalReplay::adoptIdentities(gt->regions, base, highestUid, sourceWordOf, sourceIdOf);
+    nextUid =
+        NxJournalReplay::adoptIdentities(gt->regions, base, highestUid, sourceWordOf, sourceIdOf, guessedUids);
     baseOrder.clear();
     for (const NxGtRegion &r : gt->regions)
         baseOrder.push_back(r.uid);
@@ -604,13 +605,17 @@ int NxPageDocument::restoreJournal(QDateTime *written, QString *stalePath, int *
     if (contents.format >= 2 && !contents.records.isEmpty())
         adoptIdentities(contents.regions, NxJournalReplay::highestUid(contents.records));
 
+    untouchedUids.clear();
+    for (const NxGtRegion &r : gt->regions)
+        untouchedUids.insert(r.uid);
     restoring = true;
     int applied = 0;
     QList<QByteArray> kept;
     for (const QJsonObject &record : contents.records) {
         std::vector<NxPageStep> steps;
         QString text;
-        if (!NxPageCommand::stepsFromJson(record, steps, text) || !NxJournalReplay::placeSteps(gt->regions, steps))
+        if (!NxPageCommand::stepsFromJson(record, steps, text)
+            || !NxJournalReplay::placeSteps(gt->regions, steps, untouchedUids, guessedUids))
             break;
         auto *command = new NxPageCommand(this, text, std::move(steps));
         push(command);
@@ -618,6 +623,8 @@ int NxPageDocument::restoreJournal(QDateTime *written, QString *stalePath, int *
         ++applied;
     }
     restoring = false;
+    untouchedUids.clear();
+    guessedUids.clear();
     const int left = int(contents.records.size()) - applied;
     if (left > 0 || contents.damaged) {
         // Nothing is put on a region it was not made on: the edits not

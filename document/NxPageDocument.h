@@ -17,6 +17,7 @@
 #include <deque>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class NxFontAttr;
@@ -112,7 +113,8 @@ public:
     // and their number is returned (0: no journal). When it does not fit, it
     // is kept under another name, given in stalePath, and -1 is returned.
     // The regions take the identities the journal gave them. Replaying stops
-    // at the first edit naming a region the page does not have (or one the
+    // at the first edit naming a region the page does not have, or one whose
+    // region as read does not hold what the edit says it changes (or one the
     // journal cannot place for sure): that edit and the ones after it are
     // not applied, their number goes to refused, and the whole journal is
     // kept under another name, given in stalePath.
@@ -228,6 +230,14 @@ private:
     std::unordered_map<int, int> sourceWordOf;
     std::unordered_map<int, std::string> sourceIdOf;
     std::vector<std::string> pageIds;
+    // While a journal is replayed: the regions as read that no edit has
+    // touched yet. The first edit naming one must find there the content it
+    // says it changes (a journal that lost an edit would otherwise put the
+    // next one over the file's content, and its undo would bring back what
+    // the file never held). Those known by neither a word nor an id, given
+    // an identity by their place alone, must match in every field.
+    std::unordered_set<int> untouchedUids;
+    std::unordered_set<int> guessedUids;
     std::shared_ptr<const NxFontAttr> source;
     std::string digest;
     std::deque<Ticket> tickets;

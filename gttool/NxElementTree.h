@@ -12,7 +12,8 @@ namespace mrk {
 // written (prefix included), attributes with their values, and whether an
 // element has any content. Reading a page's ground truth spends most of its
 // time building TinyXML's tree; libxml2 fills this one in a fraction of it.
-// A tree for writing back is always TinyXML's own.
+// A save reads its target through it too, and finds each element's bytes
+// by its number in document order (NxXmlPatch).
 //
 // Names and values are kept one after another in one buffer, and the
 // attributes of all elements in one list: a page of ten thousand words has

@@ -13,11 +13,13 @@ class NxXmlPatch;
 // the time of the whole program. Files beyond them are refused before
 // they are parsed.
 struct NxXmlLimits {
-    // Largest file read, in bytes. The parsed document takes up to fifty
-    // times the file's size (a file of nothing but points): 5 MB parse into
-    // about as much memory as one decoded A3 page at 600 dpi, while a page
-    // of ten thousand words is 3 MB.
-    long long maxBytes = 5LL * 1024 * 1024;
+    // Largest file read, in bytes. A page of 50,000 words as this program
+    // writes it is 17 MB: libxml2's tree reads it in about 0.4 s into less
+    // than six times its size, and a save takes about a second in the
+    // writer thread. A file libxml2 declines goes to TinyXML, whose document
+    // takes up to fifty times the file's size (a file of nothing but points):
+    // 20 MB then take about 1 GB, half the ceiling of a decoded image.
+    long long maxBytes = 20LL * 1024 * 1024;
     // Most attributes on one element: the XML parser checks every new
     // attribute against all earlier ones of its element.
     int maxAttributes = 1000;
@@ -55,6 +57,12 @@ public:
     static bool loadForReading(const std::string& path, const std::string& name, NxElementTree& tree,
                                TiXmlDocument& doc, std::string* problem = nullptr, std::string* digest = nullptr);
 
+    // The same as loadForReading for bytes already in memory, with the
+    // configured limits: tree receives the elements when libxml2 reads them
+    // plainly, otherwise doc is parsed and tree stays empty.
+    static bool parseForReading(const std::string& bytes, const std::string& name, NxElementTree& tree,
+                                TiXmlDocument& doc, std::string* problem = nullptr);
+
     // The same for bytes already in memory, with the configured limits.
     static bool parse(const std::string& bytes, const std::string& name, TiXmlDocument& doc,
                       std::string* problem = nullptr);
@@ -62,16 +70,11 @@ public:
     static bool parse(const std::string& bytes, const std::string& name, TiXmlDocument& doc,
                       std::string* problem, const Limits& limits);
 
-    // The element nesting depth of an XML text, stopping early once it
-    // exceeds limit. Never below the depth the parser would reach. When
-    // mostAttributes is given it receives the largest number of attributes
-    // on one start tag seen (never below the parser's count), and startTags
-    // the number of start tags seen.
+    // See NxXmlNesting::depth.
     static int nestingDepth(const std::string& bytes, int limit, int* mostAttributes = nullptr,
                             size_t* startTags = nullptr);
 
-    // Replaces doc by the PAGE frame: declaration, PcGts root and Metadata
-    // with the current local time.
+    // See NxPageFrame::make.
     static void makeFrame(TiXmlDocument& doc, const std::string& pcGtsId, const std::string& creator);
 
     // Prints doc with TinyXML's printer and replaces the file at path
@@ -80,16 +83,13 @@ public:
     static bool save(const TiXmlDocument& doc, const std::string& path, std::string* why = nullptr);
     static bool save(const std::string& bytes, const std::string& path, std::string* why = nullptr);
 
-    // The bytes a save patches: a file in UTF-16, or declared so but holding
-    // 8-bit text as older versions wrote it, becomes UTF-8 with a declaration
-    // that says so; any other file stays as it is.
+    // See NxXmlEncoding::storable.
     static std::string storable(const std::string& raw);
 
-    // Sets the LastChange of the document's Metadata to now (adding it when
-    // the Metadata has none).
+    // See NxPageFrame::stampLastChange.
     static void stampLastChange(NxXmlPatch& patch);
 
-    // "pc-" + name cut before its last dot.
+    // See NxPageFrame::pcGtsIdFor.
     static std::string pcGtsIdFor(const std::string& name);
 
 private:

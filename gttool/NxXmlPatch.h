@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gttool/NxXmlElementScan.h"
+
 #include <tinyxml.h>
 
 #include <cstddef>
@@ -25,17 +27,7 @@ namespace mrk {
 class NxXmlPatch
 {
 public:
-    struct Element
-    {
-        size_t start = 0;       // '<' of the start tag
-        size_t startTagEnd = 0; // after the start tag's '>' ("/>" for an empty-element tag)
-        size_t endTagStart = 0; // '<' of the end tag; startTagEnd for an empty-element tag
-        size_t end = 0;         // after the end tag
-        int parent = -1;        // -1 for the root element
-        std::vector<int> children;
-        std::string name;       // as written, with its prefix
-        bool emptyTag() const { return endTagStart == startTagEnd && end == startTagEnd; }
-    };
+    using Element = NxXmlElementScan::Element;
 
     // Locates the elements of bytes (the file as stored, in any encoding the
     // reader accepts except UTF-16). False when they are not well-formed

@@ -3,9 +3,11 @@
 #include "loader/NxNameFilter.h"
 #include "nxcore/NxRawFile.h"
 #include "nxcore/NxRawName.h"
+#include "pagexml/NxMetsWorkspace.h"
 
 #include <QCollator>
 #include <QDateTime>
+#include <QSet>
 
 #include <algorithm>
 #include <cstdlib>
@@ -108,6 +110,31 @@ void sortByName(QStringList& names, QDir::SortFlags sorting)
         std::reverse(names.begin(), names.end());
 }
 
+// In an OCR-D workspace the pages come in the order its METS file gives
+// them; images it does not list follow in name order.
+void orderAsWorkspace(QStringList& names, const QString& folder)
+{
+    const QString mets = NxMetsWorkspace::metsFileNear(QFileInfo(folder));
+    if (mets.isEmpty())
+        return;
+    const std::shared_ptr<const NxMetsWorkspace> workspace = NxMetsWorkspace::load(mets);
+    const QStringList order = workspace->ok() ? workspace->pageImagesIn(folder) : QStringList();
+    if (order.isEmpty())
+        return;
+    QSet<QString> present(names.cbegin(), names.cend());
+    QStringList ordered;
+    ordered.reserve(names.size());
+    for (const QString& name : order) {
+        if (present.remove(name))
+            ordered << name;
+    }
+    for (const QString& name : names) {
+        if (present.contains(name))
+            ordered << name;
+    }
+    names.swap(ordered);
+}
+
 } // namespace
 
 NxFolderListing NxFolderListing::scan(const QDir& folder, const NxFolderListing& previous)
@@ -133,6 +160,7 @@ NxFolderListing NxFolderListing::scan(const QDir& folder, const NxFolderListing&
     }
 
     sortByName(found, folder.sorting());
+    orderAsWorkspace(found, listing.folderPath);
     listing.names = found;
     listing.positions.reserve(listing.names.size());
     // The first of equal names wins, as a search from the front would find.

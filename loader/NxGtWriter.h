@@ -8,12 +8,10 @@
 #include <vector>
 
 class NxFontAttr;
-class TiXmlElement;
 
 namespace mrk {
 
 class NxGT;
-class NxGtRegion;
 
 // Stores a page's ground truth in its ground-truth file so that the next load
 // of the image returns the page, while everything in the file that the user
@@ -76,23 +74,9 @@ public:
     static QString recoveryFolder();
 
 private:
-    struct Stage;
-
     // useTarget false: build over nothing, as for a page without a file.
     bool buildDocument(std::string& bytes, bool useTarget);
     bool readTarget(std::string& raw);
-    bool startFresh(Stage& stage, const std::string& name);
-    void replaceStaleRegions(Stage& stage);
-    void ensureRootRegion(Stage& stage);
-    void reorderWords(Stage& stage);
-    void patchWords(Stage& stage);
-    void patchWord(Stage& stage, TiXmlElement* element, const NxGtRegion& was, const NxGtRegion& now);
-    void setPageAttributes(Stage& stage);
-    void appendNewWords(Stage& stage);
-    void writeLines(Stage& stage, bool haveFile);
-    void setPageElement(Stage& stage);
-    // Reads the result as a load would, for writtenSource().
-    bool readBack(Stage& stage, const std::string& bytes);
 
     bool keepBackup();
     void writeRecovery(const std::string& bytes);

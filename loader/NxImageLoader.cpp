@@ -9,6 +9,7 @@
 #include "loader/NxNeighbourGuess.h"
 #include "loader/NxWorkHook.h"
 #include "nxcore/NxRawFile.h"
+#include "pagexml/NxMetsWorkspace.h"
 
 #include <QDeadlineTimer>
 #include <QDebug>
@@ -64,7 +65,6 @@ bool existsNow(const QFileInfo& info)
 
 NxImageLoader::NxImageLoader(QFileInfo startFile)
     : QObject(nullptr)
-    , place{QFileInfo(), QFileInfo(), QFileInfo(), QDir(QString()), QDir(QString()), false}
     , jobs(this, kWorkerThreads)
     , lister(fileFilters, this, jobs.pool(), kListingPriority, [this]() { listingDone(); })
 {
@@ -80,7 +80,8 @@ NxImageLoader::NxImageLoader(QFileInfo startFile)
 
     loadSettings();
     updateFolder = true;
-    place.file = place.virtualFile = startFile;
+    place.setFile(startFile);
+    place.setVirtualFile(startFile);
 
     watch = std::make_unique<NxFileWatch>(
         this, [this](const QString& path) { fileChanged(path); }, [this](const QString& path) { folderChanged(path); });
@@ -116,14 +117,6 @@ void NxImageLoader::stopWork()
 bool NxImageLoader::isValid(QFileInfo candidate)
 {
     return existsNow(candidate) && NxImageTypes::isImageName(candidate.fileName());
-}
-
-QDir NxImageLoader::listedDir(const QDir& folder)
-{
-    QDir listed(folder);
-    listed.setNameFilters(fileFilters);
-    listed.setSorting(QDir::Name | QDir::LocaleAware);
-    return listed;
 }
 
 // ---------------------------------------------------------------- requests
@@ -171,25 +164,6 @@ void NxImageLoader::post(Command command)
         this, [this, command]() { runCommand(command, false); }, Qt::QueuedConnection);
 }
 
-bool NxImageLoader::stepStart(QFileInfo* start) const
-{
-    QMutexLocker state(&placeMutex);
-    // Nothing was ever loaded or asked for: there is no place in a folder to move from.
-    if (place.navFile.filePath().isEmpty() && place.virtualFile.filePath().isEmpty() && place.file.filePath().isEmpty())
-        return false;
-
-    // A current file deleted behind our back is still the place to move
-    // from: it is missing from the listing, so next reports the end and
-    // previous goes to the last entry.
-    if (existsNow(place.navFile))
-        *start = place.navFile;
-    else if (existsNow(place.virtualFile) || place.file.filePath().isEmpty())
-        *start = place.virtualFile;
-    else
-        *start = place.file;
-    return true;
-}
-
 void NxImageLoader::runCommand(const Command& command, bool afterScan)
 {
     takenRequest = qMax(takenRequest, command.serial);
@@ -205,12 +179,13 @@ void NxImageLoader::runCommand(const Command& command, bool afterScan)
     QString folder;
     switch (command.kind) {
     case Command::Load:
-        want(command.file, command.moveFolder);
+        // An OCR-D workspace opens on its first page.
+        want(NxMetsWorkspace::pageToOpen(command.file), command.moveFolder);
         break;
 
     case Command::Step: {
         QFileInfo start;
-        if (!stepStart(&start))
+        if (!place.stepStart(&start))
             break;
         folder = start.absolutePath();
         setDir(start.absoluteDir());
@@ -224,25 +199,19 @@ void NxImageLoader::runCommand(const Command& command, bool afterScan)
             QMutexLocker image(&imageMutex);
             showsImage = !img.isNull();
         }
-        {
-            QMutexLocker state(&placeMutex);
-            // An image whose file has vanished (or that never had one) has no
-            // place in a folder; only an explicit folder choice moves on from it.
-            if (showsImage && !existsNow(place.file))
-                break;
-            if (!place.dir.exists()) {
-                const QDir from = existsNow(place.virtualFile) ? place.virtualFile.absoluteDir()
-                                                         : QFileInfo(place.file.absoluteFilePath()).absoluteDir();
-                if (from.exists())
-                    place.dir = listedDir(from);
-            }
-            folder = place.dir.absolutePath();
-        }
+        // An image whose file has vanished (or that never had one) has no
+        // place in a folder; only an explicit folder choice moves on from it.
+        if (!place.indexFolder(showsImage, &folder))
+            break;
         next = NxFolderStep::absolute(folder, command.number, listing(), afterScan);
         break;
     }
 
     case Command::Folder:
+        if (const QFileInfo page = NxMetsWorkspace::pageToOpen(QFileInfo(command.folder.absolutePath())); !page.isDir()) {
+            want(page, true);
+            break;
+        }
         folder = command.folder.absolutePath();
         next = NxFolderStep::firstOf(folder, listing(), afterScan);
         if (next.kind == NxFolderStep::Decision::Show)
@@ -292,10 +261,7 @@ void NxImageLoader::runCommand(const Command& command, bool afterScan)
 
 void NxImageLoader::want(const QFileInfo& target, bool moveFolder)
 {
-    {
-        QMutexLocker state(&placeMutex);
-        place.navFile = target;
-    }
+    place.setNavFile(target);
     wantedFile = target;
     wantedMoveFolder = moveFolder;
     wantedChanged = true;
@@ -700,12 +666,7 @@ void NxImageLoader::settleState()
     // Waiting for a save is not loading: that save must be let through.
     const bool nowLoading = !parked.empty()
         || (active.running && (jobs.decoding(active.path) || jobs.reading(active.path)));
-    QMutexLocker locker(&idleMutex);
-    if (nowIdle != idle || nowLoading != loading) {
-        idle = nowIdle;
-        loading = nowLoading;
-        idleChanged.wakeAll();
-    }
+    idleState.set(nowIdle, nowLoading);
 }
 
 void NxImageLoader::waitWhileLoading(int maxMs)
@@ -714,20 +675,14 @@ void NxImageLoader::waitWhileLoading(int maxMs)
     // Takes in what was asked for before this call first.
     if (!QMetaObject::invokeMethod(this, [this]() { settleState(); }, Qt::BlockingQueuedConnection))
         return;
-    QMutexLocker locker(&idleMutex);
-    while (loading) {
-        if (!idleChanged.wait(&idleMutex, deadline))
-            return;
-    }
+    idleState.waitWhileLoading(deadline);
 }
 
 void NxImageLoader::waitForIdle()
 {
     // Whatever was queued before this call has been taken in once this returns.
     QMetaObject::invokeMethod(this, [this]() { settleState(); }, Qt::BlockingQueuedConnection);
-    QMutexLocker locker(&idleMutex);
-    while (!idle)
-        idleChanged.wait(&idleMutex);
+    idleState.waitUntilIdle();
 }
 
 void NxImageLoader::setWorkHook(WorkHook hook)
@@ -744,28 +699,22 @@ void NxImageLoader::runWorkHook(const QString& work, const QString& path)
 
 void NxImageLoader::setDir(QDir newDir)
 {
-    QMutexLocker state(&placeMutex);
-    place.dir = listedDir(newDir.exists() ? newDir : place.dir);
+    place.setDir(newDir);
 }
 
 QDir NxImageLoader::getDir() const
 {
-    QMutexLocker state(&placeMutex);
-    return place.dir;
+    return place.dir();
 }
 
 QDir NxImageLoader::getSaveDir() const
 {
-    QMutexLocker state(&placeMutex);
-    if (place.saveDirKnown && place.saveDir.exists())
-        return place.saveDir;
-    return place.dir;
+    return place.saveDir();
 }
 
 QFileInfo NxImageLoader::getFile() const
 {
-    QMutexLocker state(&placeMutex);
-    return place.file;
+    return place.file();
 }
 
 bool NxImageLoader::hasFile() const
@@ -797,34 +746,16 @@ void NxImageLoader::setImage(QImage image)
 
 void NxImageLoader::loadSettings()
 {
-    QSettings settings;
-    const QString path = settings.value("NxImageLoader/path").toString();
-    const QString savePath = settings.value("NxImageLoader/savePath").toString();
+    const QSettings settings;
     bool ok = false;
     const qint64 cacheMb = settings.value("NxImageLoader/cacheMB", kDefaultCacheMb).toLongLong(&ok);
     cacheBudget = ok ? qMax<qint64>(cacheMb, 0) * 1024 * 1024 : qint64(kDefaultCacheMb) * 1024 * 1024;
-
-    QMutexLocker state(&placeMutex);
-    place.dir = listedDir(QDir(path));
-    place.saveDir = listedDir(QDir(savePath));
-    place.saveDirKnown = !savePath.isEmpty();
+    place.loadSettings();
 }
 
 void NxImageLoader::saveSettings() const
 {
-    QString path;
-    QString savePath;
-    {
-        QMutexLocker state(&placeMutex);
-        path = place.dir.absolutePath();
-        // Without a save there is no save folder to remember; storing the
-        // process's working folder would make it the next proposal.
-        if (place.saveDirKnown)
-            savePath = place.saveDir.absolutePath();
-    }
-    QSettings settings;
-    settings.setValue("NxImageLoader/path", path);
-    settings.setValue("NxImageLoader/savePath", savePath);
+    place.saveSettings();
 }
 
 void NxImageLoader::fileChanged(QString path)
@@ -874,13 +805,8 @@ void NxImageLoader::saveFile(QFileInfo target, QString selectedFilter)
 
     const QFileInfo before = getFile();
     const QString oldWatched = existsNow(before) ? before.absoluteFilePath() : QString();
-    {
-        QMutexLocker state(&placeMutex);
-        place.saveDir = listedDir(folder);
-        place.saveDirKnown = true;
-        // Navigation goes on from the saved file.
-        place.navFile = QFileInfo();
-    }
+    // Navigation goes on from the saved file.
+    place.saved(folder);
     setCurrentFile(QFileInfo(path));
     setVirtualFile(target);
     setDir(folder);
@@ -952,14 +878,12 @@ void NxImageLoader::saveImageIntern(const QFileInfo& target, const QImage& image
 
 void NxImageLoader::setCurrentFile(const QFileInfo& newFile)
 {
-    QMutexLocker state(&placeMutex);
-    place.file = newFile;
+    place.setFile(newFile);
 }
 
 void NxImageLoader::setVirtualFile(const QFileInfo& newFile)
 {
-    QMutexLocker state(&placeMutex);
-    place.virtualFile = newFile;
+    place.setVirtualFile(newFile);
 }
 
 void NxImageLoader::setImg(const QImage& image)

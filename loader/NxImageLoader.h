@@ -5,6 +5,8 @@
 #include "loader/NxImageDecode.h"
 #include "loader/NxImageSaver.h"
 #include "loader/NxListingRunner.h"
+#include "loader/NxLoaderIdle.h"
+#include "loader/NxLoaderPlace.h"
 #include "loader/NxPageJobs.h"
 #include "loader/NxPageCache.h"
 #include "loader/NxReadAhead.h"
@@ -19,7 +21,6 @@
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
-#include <QWaitCondition>
 
 #include <atomic>
 #include <deque>
@@ -265,8 +266,6 @@ private:
     void post(Command command);
     void runCommand(const Command& command, bool afterScan);
     void runParked(const QString& scannedFolder);
-    // Where relative navigation starts; false when nothing was ever asked for.
-    bool stepStart(QFileInfo* start) const;
     void want(const QFileInfo& target, bool moveFolder);
     void park(const Command& command, const QString& folder);
     void refreshListing(const QString& folder);
@@ -289,33 +288,13 @@ private:
     // After every step of the loader thread: busy state and waiters.
     void settleState();
 
-    static QDir listedDir(const QDir& folder);
-
     // The note for an index before the first (negative) or past the last entry.
     void reportFolderEnd(int index);
     // Writes image over target in the loader thread; a failure shows a note.
     void saveImageIntern(const QFileInfo& target, const QImage& image);
 
-    // Where the loader stands in the file system. Read by other threads
-    // through the accessors; placeMutex is held only for a copy or an
-    // assignment, never while emitting.
-    struct Place {
-        // The current file: the last one loaded and accepted as current.
-        QFileInfo file;
-        // The file of the latest load attempt; navigation starts from it when it exists.
-        QFileInfo virtualFile;
-        // The target of the newest request the loader thread has taken in:
-        // relative navigation goes on from it.
-        QFileInfo navFile;
-        // The current folder, listed with fileFilters in locale-aware name order.
-        QDir dir;
-        // The folder of the latest successful save, when saveDirKnown (an
-        // empty setting means none).
-        QDir saveDir;
-        bool saveDirKnown = false;
-    };
-    mutable QMutex placeMutex;   // guards place
-    Place place;
+    // Where the loader stands in the file system, for every thread.
+    NxLoaderPlace place;
 
     // Numbers every request; the newest one is the only one shown.
     std::atomic<quint64> newestRequest{0};
@@ -343,10 +322,7 @@ private:
     NxImageSaver saver;
 
     // waitForIdle's and waitWhileLoading's view of the loader thread.
-    QMutex idleMutex;   // guards idle and loading
-    QWaitCondition idleChanged;
-    bool idle = true;
-    bool loading = false;   // the newest request's page is being decoded, read or its folder listed
+    NxLoaderIdle idleState;
 };
 
 } // namespace mrk

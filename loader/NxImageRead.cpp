@@ -26,12 +26,47 @@ qint64 NxImageRead::decodedBytes(QSize size, QImage::Format format)
     return rowBytes * size.height();
 }
 
+QImage::Format NxImageRead::scalingFormat(QImage::Format format, bool* converted)
+{
+    // As Qt's smooth scaling decides: it scales these four as they are,
+    // 16-bit grey and unpremultiplied 16-bit colour in 64-bit premultiplied
+    // colour, everything else in 32 bits.
+    QImage::Format work = QImage::Format_RGB32;
+    bool copy = true;
+    switch (format) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+    case QImage::Format_RGBX64:
+    case QImage::Format_RGBA64_Premultiplied:
+        work = format;
+        copy = false;
+        break;
+    case QImage::Format_RGBA64:
+    case QImage::Format_Grayscale16:
+        work = QImage::Format_RGBA64_Premultiplied;
+        break;
+    case QImage::Format_Invalid:
+        copy = false;
+        break;
+    default:
+        if (QImage::toPixelFormat(format).alphaUsage() == QPixelFormat::UsesAlpha)
+            work = QImage::Format_ARGB32_Premultiplied;
+        break;
+    }
+    if (converted)
+        *converted = copy;
+    return work;
+}
+
 qint64 NxImageRead::peakBytes(QSize size, QImage::Format format)
 {
     const qint64 decoded = decodedBytes(size, format);
-    if (format == QImage::Format_Invalid || QImage::toPixelFormat(format).bitsPerPixel() >= 32)
-        return decoded;
-    return decoded + decodedBytes(size, QImage::Format_ARGB32);
+    bool converted = false;
+    const qint64 work = decodedBytes(size, scalingFormat(format, &converted));
+    // The page scaled down to just under its size (the view draws it as it
+    // is from 0.95 on) is made while the copy it is scaled from is held.
+    const qint64 scaled = work * 361 / 400;
+    return decoded + (converted ? work : 0) + scaled;
 }
 
 namespace {

@@ -36,10 +36,16 @@ public:
     // counts four bytes per pixel, the most a scanned page decodes to.
     static qint64 decodedBytes(QSize size, QImage::Format format);
     // Bytes an image of size and format takes at its peak on its way to the
-    // screen: its decoded pixels and, for formats of fewer than 32 bits a
-    // pixel (grey, indexed, mono), the 32-bit copy the smooth scaling of the
-    // page makes of them.
+    // screen: its decoded pixels, the copy the smooth scaling of the page
+    // converts them to first (32 bits a pixel for grey, indexed, mono and
+    // unpremultiplied colour, 64 for 16-bit grey and 16-bit colour with
+    // alpha; none for the formats it scales as they are), and the scaled
+    // page, which at the largest zoom the view scales for (0.95) is 0.9 of
+    // that copy.
     static qint64 peakBytes(QSize size, QImage::Format format);
+    // The format the smooth scaling works in for an image of format;
+    // converted (when given) tells whether that takes a copy.
+    static QImage::Format scalingFormat(QImage::Format format, bool* converted = nullptr);
 };
 
 } // namespace mrk

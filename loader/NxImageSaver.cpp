@@ -2,6 +2,7 @@
 
 #include "loader/NxLoaderLogging.h"
 #include "nxcore/NxAtomicFile.h"
+#include "nxcore/NxRawFile.h"
 
 #include <QDebug>
 #include <QDir>
@@ -37,11 +38,13 @@ bool NxImageSaver::write(const QImage& image, const QString& path)
         return false;
     }
 
-    const QFileInfo onDisk(path);
+    // Asked of the system by the name's own bytes: Qt cannot see a file
+    // whose name is not UTF-8.
+    const NxRawFile::Info onDisk = NxRawFile::info(path);
     QMutexLocker locker(&writtenMutex);
-    written.path = onDisk.absoluteFilePath();
-    written.modified = onDisk.lastModified();
-    written.size = onDisk.size();
+    written.path = QFileInfo(path).absoluteFilePath();
+    written.modified = onDisk.modified;
+    written.size = onDisk.size;
     return true;
 }
 
@@ -59,8 +62,7 @@ QString NxImageSaver::saveAs(const QImage& image, const QFileInfo& target, const
     const QString path = withSuffix(target.absoluteFilePath(), selectedFilter);
     // The temporary file is renamed over the target, which a read-only target
     // would not stop: refuse it here, also when the suffix was appended.
-    const QFileInfo onDisk(path);
-    if ((onDisk.exists() && !onDisk.isWritable()) || !write(image, path)) {
+    if ((NxRawFile::exists(path) && !NxRawFile::isWritable(path)) || !write(image, path)) {
         *error = "Sorry, I can't write to the file: " + target.fileName();
         return QString();
     }
@@ -69,10 +71,10 @@ QString NxImageSaver::saveAs(const QImage& image, const QFileInfo& target, const
 
 bool NxImageSaver::isOwnWrite(const QString& path) const
 {
-    const QFileInfo onDisk(path);
+    const NxRawFile::Info onDisk = NxRawFile::info(path);
     QMutexLocker locker(&writtenMutex);
-    return path == written.path && onDisk.exists() && onDisk.lastModified() == written.modified
-        && onDisk.size() == written.size;
+    return path == written.path && onDisk.exists && onDisk.modified == written.modified
+        && onDisk.size == written.size;
 }
 
 QString NxImageSaver::withSuffix(const QString& target, const QString& selectedFilter)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDateTime>
 #include <QFileInfo>
 #include <QImage>
 #include <QMutex>
@@ -35,7 +34,7 @@ public:
 private:
     struct Written {
         QString path;
-        QDateTime modified;
+        qint64 modified = 0;   // milliseconds since the epoch
         qint64 size = -1;
     };
     mutable QMutex writtenMutex;   // guards written

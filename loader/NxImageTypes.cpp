@@ -25,7 +25,9 @@ const QString NxImageTypes::openFilter =
     + "Portable Bitmap (*.pbm);;"
     + "Portable Graymap (*.pgm);;"
     + "WebP (*.webp);;"
-    + "JPEG 2000 (*.jp2 *.j2k)";
+    + "JPEG 2000 (*.jp2 *.j2k);;"
+    // Opens the workspace's first page.
+    + "OCR-D Workspace (mets.xml)";
 
 bool NxImageTypes::isImageName(const QString& name)
 {

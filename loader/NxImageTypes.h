@@ -16,7 +16,7 @@ public:
     static const QString saveFilter;
     // The save dialog filters, PNG first.
     static const QStringList saveFilters;
-    // Open dialog filter: all image types first, then one entry per type.
+    // Open dialog filter: all image types first, then one entry per type, then an OCR-D workspace's mets.xml.
     static const QString openFilter;
 
     // Whether name matches one of fileFilters (case-insensitive).

@@ -10,6 +10,7 @@
 #include "gttool/NxXmlFile.h"
 #include "loader/NxGtWriter.h"
 #include "loader/NxImageRead.h"
+#include "pagexml/NxMetsWorkspace.h"
 #include "pagexml/NxPagePatcher.h"
 #include "pagexml/NxPageSource.h"
 #include "pagexml/NxPageXml.h"
@@ -68,8 +69,27 @@ bool NxLoader::loadIntern(QFileInfo target)
         emit updateInfoSignal(tr("Sorry, I could not load: %1").arg(target.fileName()), 3000, 0);
         return false;
     }
+    if (NxMetsWorkspace::isMetsName(target)) {
+        emit updateInfoSignal(workspaceWithoutPages(path), 6000, 0);
+        return false;
+    }
     startPage(target);
     return true;
+}
+
+QString NxLoader::workspaceWithoutPages(const QString& metsPath)
+{
+    const std::shared_ptr<const NxMetsWorkspace> workspace = NxMetsWorkspace::load(metsPath);
+    if (!workspace->ok())
+        return tr("The workspace file %1 could not be read (%2)").arg(metsPath, workspace->error());
+    QString message = tr("The workspace %1 lists no page image that can be opened").arg(metsPath);
+    const QStringList refused = workspace->refusals();
+    if (!refused.isEmpty()) {
+        message += "\n" + tr("Refused: %1").arg(QStringList(refused.mid(0, 3)).join("; "));
+        if (refused.size() > 3)
+            message += tr("; and %1 more").arg(refused.size() - 3);
+    }
+    return message;
 }
 
 void NxLoader::pageArriving(const NxPageExtra* extra)
@@ -143,7 +163,7 @@ std::shared_ptr<NxLoader::PageRead> NxLoader::readPage(const QFileInfo& imageFil
 
     qCDebug(lcLoader).noquote() << "loading xml: " << xmlPath;
     if (!read->xmlStamp.exists()) {
-        readPageXml(imageFile, saves, read.get());
+        readOtherFile(imageFile, saves, read.get());
         return read;
     }
 
@@ -288,6 +308,10 @@ std::unique_ptr<NxGT> NxLoader::readGroundTruth(const QFileInfo& imageFile, QStr
         *error = read->errors.first().section('\n', 0, 0);
         return nullptr;
     }
+    if (!read->unusable.isEmpty()) {
+        *error = read->unusable;
+        return nullptr;
+    }
     if (!read->gt)
         return std::make_unique<NxGT>(imageFile.fileName().toStdString());
     read->gt->filename = imageFile.fileName().toStdString();
@@ -313,54 +337,43 @@ bool NxLoader::writeGroundTruth(const QFileInfo& imageFile, const NxGT& page, QS
     return false;
 }
 
-void NxLoader::readPageXml(const QFileInfo& imageFile, const NxSaveTracker* saves, PageRead* read)
+void NxLoader::readOtherFile(const QFileInfo& imageFile, const NxSaveTracker* saves, PageRead* read)
 {
-    // Another tool's PAGE file stands in for a ground truth of our own.
-    NxOcrFiles::Format format = NxOcrFiles::Format::Unknown;
-    const QFileInfo pageFile = NxPageSource::otherFileOf(imageFile, &format);
-    if (pageFile.filePath().isEmpty())
+    // Which file stands in for a ground truth of our own, and how it is
+    // read, is NxPageSource's to decide; the stamps are taken here, before
+    // the read, so that a change meanwhile makes the read out of date.
+    const NxPageSource::Found found = NxPageSource::findOther(imageFile);
+    if (found.file.filePath().isEmpty()) {
+        read->note = found.note;
+        // A workspace names the page's file, but it cannot be used.
+        read->unusable = found.note;
         return;
-    read->pagePath = pageFile.absoluteFilePath();
+    }
+    read->pagePath = found.file.absoluteFilePath();
     if (saves)
         read->pageGeneration = saves->state(read->pagePath).generation;
     read->pageStamp = NxFileStamp::of(read->pagePath);
-    if (format != NxOcrFiles::Format::Page) {
-        // An OCR engine's words: read here, saved in the page's own file.
-        auto page = std::make_unique<NxGT>();
-        QString error;
-        QString note;
-        if (!NxPageSource::readOcrFile(imageFile, pageFile, format, page.get(), &error, &note)) {
-            read->errors << tr("The OCR file %1 could not be read (%2).\nThe page opens without it; saving will not "
-                               "touch it.")
-                                .arg(read->pagePath, error);
-            return;
-        }
-        read->gt = std::move(page);
-        read->note = read->note.isEmpty() ? note : read->note + "\n" + note;
-        return;
-    }
-    NxPageImport import = NxPageXml::read(read->pagePath);
-    if (!import.ok()) {
-        read->errors << tr("The PAGE file %1 could not be read (%2).\nThe page opens without it; saving will not touch it.")
-                            .arg(read->pagePath, import.error);
+    NxPageSource::OtherRead other = NxPageSource::readOther(imageFile, found);
+    read->note = other.note;
+    const bool page = found.format == NxOcrFiles::Format::Page;
+    if (!other.page) {
+        read->errors << (page ? tr("The PAGE file %1 could not be read (%2).\nThe page opens without it; saving will "
+                                   "not touch it.")
+                              : tr("The OCR file %1 could not be read (%2).\nThe page opens without it; saving will "
+                                   "not touch it."))
+                            .arg(read->pagePath, other.reason);
         return;
     }
     // Told as a damaged file of our own would be, never dropped unseen.
-    if (import.skipped > 0) {
+    if (other.skipped > 0) {
         read->errors << tr("The PAGE file %1 has %2 element(s) whose outline cannot be read: a coordinate is not a "
                            "number or lies far outside any page.\nThe page opens without them.")
                             .arg(read->pagePath)
-                            .arg(import.skipped);
+                            .arg(other.skipped);
     }
-    read->gt = std::make_unique<NxGT>(std::move(import.page));
-    read->gt->filename = imageFile.fileName().toStdString();
-    read->gt->pageFile = import.path.toStdString();
-    read->gt->pageSourceIds = import.sourceIds;
-    read->gt->pageVersion = import.version.toStdString();
-    read->gt->fileDigest = fileDigest(import.path);
-    const QString fitted = NxPageSource::fitToImage(imageFile, read->gt.get());
-    if (!fitted.isEmpty())
-        read->note = read->note.isEmpty() ? fitted : read->note + "\n" + fitted;
+    read->gt = std::move(other.page);
+    if (page)
+        read->gt->fileDigest = fileDigest(read->pagePath);
 }
 
 void NxLoader::bindPage(NxPageText text, NxGT* gt)

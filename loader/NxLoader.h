@@ -105,14 +105,17 @@ private:
         quint64 generation = 0;        // of its saves before it was read
         // Without a ground-truth file: another tool's PAGE file read instead.
         QString pagePath;              // empty when there was none
+        QString unusable;              // why a file a workspace names for the page is not read
         NxFileStamp pageStamp;
         quint64 pageGeneration = 0;
     };
     // Any thread; touches nothing but the files and the tracker.
     static std::shared_ptr<PageRead> readPage(const QFileInfo& imageFile, const NxSaveTracker* saves);
-    // An image without a ground-truth file of its own may have a PAGE file
-    // of another tool; its page is read from there.
-    static void readPageXml(const QFileInfo& imageFile, const NxSaveTracker* saves, PageRead* read);
+    // An image without a ground-truth file of its own may have another
+    // tool's file (NxPageSource::findOther); its page is read from there.
+    static void readOtherFile(const QFileInfo& imageFile, const NxSaveTracker* saves, PageRead* read);
+    // Why a METS file opened by itself shows no page.
+    static QString workspaceWithoutPages(const QString& metsPath);
     // The message for a ground-truth file that gives no regions: reason,
     // then what the page holds and what saving does with the file.
     static QString unreadableMessage(const QFileInfo& xml, const QString& reason);

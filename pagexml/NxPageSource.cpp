@@ -6,6 +6,7 @@
 #include "nxcore/NxDisposal.h"
 #include "nxcore/NxException.h"
 #include "nxcore/NxRawName.h"
+#include "pagexml/NxMetsWorkspace.h"
 #include "pagexml/NxPageXml.h"
 
 #include <QCoreApplication>
@@ -109,31 +110,92 @@ QFileInfo NxPageSource::ownFileOf(const QFileInfo& image)
     return QFileInfo(image.absoluteDir(), image.baseName() + "_attributes.xml");
 }
 
-QFileInfo NxPageSource::otherFileOf(const QFileInfo& image, NxOcrFiles::Format* format)
+NxPageSource::Found NxPageSource::findOther(const QFileInfo& image)
 {
     using Format = NxOcrFiles::Format;
+    Found found;
+    if (const QString mets = NxMetsWorkspace::metsFileNear(image); !mets.isEmpty()) {
+        const std::shared_ptr<const NxMetsWorkspace> workspace = NxMetsWorkspace::load(mets);
+        if (!workspace->ok()) {
+            found.note = QCoreApplication::translate("NxPageSource", "The workspace file %1 could not be read (%2)")
+                             .arg(mets, workspace->error());
+        } else {
+            const NxMetsWorkspace::Lookup lookup = workspace->pageFileFor(image.absoluteFilePath());
+            found.note = lookup.note;
+            if (!lookup.pagePath.isEmpty()) {
+                found.file = QFileInfo(lookup.pagePath);
+                found.format = Format::Page;
+                found.metsPath = mets;
+                found.group = lookup.group;
+                return found;
+            }
+        }
+    }
+
     const QString name = image.completeBaseName();
     const QDir folder = image.absoluteDir();
-    Format found = Format::Unknown;
-    QFileInfo file;
     const QFileInfo beside(folder, name + ".xml");
     // Tesseract writes its ALTO where a PAGE file would be: only the root
     // element tells them apart.
     const bool altoBeside = beside.isFile() && NxOcrFiles::formatOf(beside.absoluteFilePath()) == Format::Alto;
     const QFileInfo page = altoBeside ? QFileInfo(folder.filePath("page"), name + ".xml") : NxPageXml::pageFileOf(image);
     if (!page.filePath().isEmpty() && page.isFile()) {
-        found = Format::Page;
-        file = page;
+        found.format = Format::Page;
+        found.file = page;
     } else if (altoBeside) {
-        found = Format::Alto;
-        file = beside;
+        found.format = Format::Alto;
+        found.file = beside;
     } else if (const QFileInfo hocr(folder, name + ".hocr"); hocr.isFile()) {
-        found = Format::Hocr;
-        file = hocr;
+        found.format = Format::Hocr;
+        found.file = hocr;
     }
+    return found;
+}
+
+NxPageSource::OtherRead NxPageSource::readOther(const QFileInfo& image, const Found& found)
+{
+    OtherRead read;
+    read.note = found.note;
+    auto addNote = [&read](const QString& note) {
+        if (!note.isEmpty())
+            read.note = read.note.isEmpty() ? note : read.note + "\n" + note;
+    };
+    if (found.file.filePath().isEmpty())
+        return read;
+    if (found.format != NxOcrFiles::Format::Page) {
+        auto page = std::make_unique<NxGT>();
+        QString note;
+        if (!readOcrFile(image, found.file, found.format, page.get(), &read.error, &note)) {
+            read.reason = read.error;
+            return read;
+        }
+        read.page = std::move(page);
+        addNote(note);
+        return read;
+    }
+    NxPageImport imported = NxPageXml::read(found.file.absoluteFilePath());
+    if (!imported.ok()) {
+        read.reason = imported.error;
+        read.error = found.file.fileName() + ": " + imported.error;
+        return read;
+    }
+    read.skipped = imported.skipped;
+    read.page = std::make_unique<NxGT>(std::move(imported.page));
+    NxGT* page = read.page.get();
+    page->filename = image.fileName().toStdString();
+    page->pageFile = imported.path.toStdString();
+    page->pageSourceIds = std::move(imported.sourceIds);
+    page->pageVersion = imported.version.toStdString();
+    addNote(fitToImage(image, page));
+    return read;
+}
+
+QFileInfo NxPageSource::otherFileOf(const QFileInfo& image, NxOcrFiles::Format* format)
+{
+    Found found = findOther(image);
     if (format)
-        *format = found;
-    return file;
+        *format = found.format;
+    return found.file;
 }
 
 QFileInfo NxPageSource::pageFileOf(const QFileInfo& image)
@@ -237,26 +299,23 @@ bool NxPageSource::read(const QFileInfo& image, const QFileInfo& ownFile, NxGT* 
         return true;
     }
 
-    NxOcrFiles::Format format = NxOcrFiles::Format::Unknown;
-    const QFileInfo pageFile = otherFileOf(image, &format);
-    if (!pageFile.exists())
+    const Found found = findOther(image);
+    if (found.file.filePath().isEmpty() || !found.file.exists()) {
+        // A workspace that names this page's file but whose file cannot be
+        // used: a batch must not take the page for one without ground truth.
+        if (!found.note.isEmpty()) {
+            *error = found.note;
+            return false;
+        }
         return true;
-    if (format != NxOcrFiles::Format::Page) {
-        *origin = Origin::OcrFile;
-        return readOcrFile(image, pageFile, format, page, error, nullptr);
     }
-    *origin = Origin::PageFile;
-    NxPageImport imported = NxPageXml::read(pageFile.absoluteFilePath());
-    if (!imported.ok()) {
-        *error = pageFile.fileName() + ": " + imported.error;
+    *origin = found.format == NxOcrFiles::Format::Page ? Origin::PageFile : Origin::OcrFile;
+    OtherRead read = readOther(image, found);
+    if (!read.page) {
+        *error = read.error;
         return false;
     }
-    *page = std::move(imported.page);
-    page->filename = image.fileName().toStdString();
-    page->pageFile = imported.path.toStdString();
-    page->pageSourceIds = imported.sourceIds;
-    page->pageVersion = imported.version.toStdString();
-    fitToImage(image, page);
+    *page = std::move(*read.page);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <QSize>
 #include <QString>
 
+#include <memory>
 #include <string>
 
 class NxFontAttr;
@@ -28,14 +29,37 @@ public:
         OcrFile,  // an OCR engine's ALTO or hOCR file, only read
     };
 
+    // Which other tool's file stands for an image, and how it was found.
+    struct Found {
+        QFileInfo file;   // no path when there is none
+        NxOcrFiles::Format format = NxOcrFiles::Format::Unknown;
+        QString metsPath; // the workspace's METS file the PAGE file is listed in; empty beside the image
+        QString group;    // its file group there
+        QString note;     // for the user: a workspace's href refused, no file in the chosen group
+    };
+    // Another tool's file read for an image.
+    struct OtherRead {
+        std::unique_ptr<NxGT> page; // null when the file could not be read
+        QString error;              // why not, "<file name>: <reason>"
+        QString reason;             // the same without the PAGE file's name
+        int skipped = 0;            // elements of a PAGE file left out: their outline could not be read
+        QString note;               // for the user on opening: where the words came from, a size that differs
+    };
+
     // The program's own ground-truth file of an image, whether or not it
     // exists: <name up to the first dot>_attributes.xml beside it.
     static QFileInfo ownFileOf(const QFileInfo& image);
-    // Another tool's file standing in for an image's own file, and what it
-    // holds: a PAGE file (NxPageXml::pageFileOf; a <name>.xml that is not
+    // Another tool's file for an image, first that exists: the PAGE file an
+    // OCR-D workspace lists for the image's page in its file group in use
+    // (NxMetsWorkspace), when the image is a page of a workspace; else a
+    // PAGE file beside it (NxPageXml::pageFileOf; a <name>.xml that is not
     // ALTO counts as one, so that a broken file is reported as such), else
-    // ALTO as <name>.xml beside the image, else hOCR as <name>.hocr. A
-    // QFileInfo without a path when there is none.
+    // ALTO as <name>.xml beside the image, else hOCR as <name>.hocr.
+    static Found findOther(const QFileInfo& image);
+    // Reads what findOther found: a PAGE file (saved into later, scaled to
+    // the image) or an ALTO or hOCR file (only read).
+    static OtherRead readOther(const QFileInfo& image, const Found& found);
+    // findOther's file and format.
     static QFileInfo otherFileOf(const QFileInfo& image, NxOcrFiles::Format* format = nullptr);
     // The PAGE file among them, saved into; a QFileInfo without a path when
     // otherFileOf is none or not a PAGE file.
@@ -69,8 +93,9 @@ public:
                             QString* error, QString* note);
 
     // The ground truth of image, from ownFile when it exists (the loader's
-    // naming), else from otherFileOf(image). Returns false with error set when a
-    // ground-truth file exists but cannot be read.
+    // naming), else from findOther(image). Returns false with error set when a
+    // ground-truth file exists but cannot be read, and when a workspace's
+    // file for the page is refused or missing from the chosen group.
     static bool read(const QFileInfo& image, const QFileInfo& ownFile, NxGT* page, Origin* origin, QString* error);
 };
 

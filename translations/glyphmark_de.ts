@@ -24,6 +24,57 @@
     </message>
 </context>
 <context>
+    <name>NxMetsWorkspace</name>
+    <message>
+        <source>not a METS file (its root element is not mets:mets)</source>
+        <translation>keine METS-Datei (ihr Wurzelelement ist nicht mets:mets)</translation>
+    </message>
+    <message>
+        <source>it names no file</source>
+        <translation>sie nennt keine Datei</translation>
+    </message>
+    <message>
+        <source>it is an absolute file URL</source>
+        <translation>sie ist eine absolute Datei-URL</translation>
+    </message>
+    <message>
+        <source>it is a URL, and nothing is fetched from elsewhere</source>
+        <translation>sie ist eine URL, und von anderswo wird nichts geholt</translation>
+    </message>
+    <message>
+        <source>it is an absolute path</source>
+        <translation>sie ist ein absoluter Pfad</translation>
+    </message>
+    <message>
+        <source>it holds a null character</source>
+        <translation>sie enthält ein Nullzeichen</translation>
+    </message>
+    <message>
+        <source>the workspace folder cannot be resolved</source>
+        <translation>der Ordner des Arbeitsbereichs lässt sich nicht auflösen</translation>
+    </message>
+    <message>
+        <source>it lies outside the workspace folder</source>
+        <translation>sie liegt außerhalb des Ordners des Arbeitsbereichs</translation>
+    </message>
+    <message>
+        <source>a link leads it outside the workspace folder</source>
+        <translation>ein Link führt sie aus dem Ordner des Arbeitsbereichs hinaus</translation>
+    </message>
+    <message>
+        <source>%1: the PAGE file of this page in %2 is &quot;%3&quot;, which is not opened: %4</source>
+        <translation>%1: Die PAGE-Datei dieser Seite in %2 ist „%3“ und wird nicht geöffnet: %4</translation>
+    </message>
+    <message>
+        <source>%1: the PAGE file of this page in %2, %3, does not exist</source>
+        <translation>%1: Die PAGE-Datei dieser Seite in %2, %3, gibt es nicht</translation>
+    </message>
+    <message>
+        <source>%1: this page has no PAGE file in the group %2 chosen for the workspace</source>
+        <translation>%1: Diese Seite hat keine PAGE-Datei in der für den Arbeitsbereich gewählten Gruppe %2</translation>
+    </message>
+</context>
+<context>
     <name>NxPageLock</name>
     <message>
         <source>another user</source>
@@ -54,6 +105,10 @@
     <message>
         <source>The words come from %1 (%2); saving writes %3 beside it and leaves %1 untouched</source>
         <translation>Die Wörter stammen aus %1 (%2); beim Speichern wird %3 daneben geschrieben und %1 bleibt unverändert</translation>
+    </message>
+    <message>
+        <source>The workspace file %1 could not be read (%2)</source>
+        <translation>Die Arbeitsbereichsdatei %1 konnte nicht gelesen werden (%2)</translation>
     </message>
 </context>
 <context>
@@ -951,6 +1006,18 @@ The page opens without it; saving will not touch it.</source>
         <translation>Die OCR-Datei %1 ließ sich nicht lesen (%2).
 Die Seite öffnet sich ohne sie; beim Speichern bleibt sie unberührt.</translation>
     </message>
+    <message>
+        <source>The workspace file %1 could not be read (%2)</source>
+        <translation>Die Arbeitsbereichsdatei %1 konnte nicht gelesen werden (%2)</translation>
+    </message>
+    <message>
+        <source>The workspace %1 lists no page image that can be opened</source>
+        <translation>Der Arbeitsbereich %1 nennt kein Seitenbild, das sich öffnen lässt</translation>
+    </message>
+    <message>
+        <source>Refused: %1</source>
+        <translation>Abgelehnt: %1</translation>
+    </message>
 </context>
 <context>
     <name>mrk::NxLocalAttrWidget</name>
@@ -1318,6 +1385,45 @@ gescannter Dokumentseiten
     <message>
         <source>The text had &quot;%1&quot; %2 before: a word may be drawn twice, or the regions are out of reading order (see the region list).</source>
         <translation>Der Text hatte „%1“ %2 vorher: Vielleicht ist ein Wort doppelt gezeichnet, oder die Bereiche stehen nicht in Lesereihenfolge (siehe die Bereichsliste).</translation>
+    </message>
+</context>
+<context>
+    <name>mrk::NxWorkspaceGroupActions</name>
+    <message>
+        <source>&amp;Workspace File Group...</source>
+        <translation>&amp;Arbeitsbereich-Dateigruppe ...</translation>
+    </message>
+    <message>
+        <source>Choose the PAGE file group of the OCR-D workspace that its pages are read from and saved into</source>
+        <translation>Die PAGE-Dateigruppe des OCR-D-Arbeitsbereichs wählen, aus der seine Seiten gelesen und in die sie gespeichert werden</translation>
+    </message>
+    <message>
+        <source>Workspace File Group</source>
+        <translation>Arbeitsbereich-Dateigruppe</translation>
+    </message>
+    <message>
+        <source>The page on screen is not part of an OCR-D workspace: there is no mets.xml beside it or in the folder above.</source>
+        <translation>Die angezeigte Seite gehört zu keinem OCR-D-Arbeitsbereich: Neben ihr und im Ordner darüber liegt keine mets.xml.</translation>
+    </message>
+    <message>
+        <source>The workspace %1 has no PAGE file group.</source>
+        <translation>Der Arbeitsbereich %1 hat keine PAGE-Dateigruppe.</translation>
+    </message>
+    <message>
+        <source>The workspace file %1 could not be read (%2).</source>
+        <translation>Die Arbeitsbereichsdatei %1 konnte nicht gelesen werden (%2).</translation>
+    </message>
+    <message>
+        <source>The pages of %1 are read from and saved into the PAGE files of:</source>
+        <translation>Die Seiten von %1 werden aus den PAGE-Dateien dieser Gruppe gelesen und in sie gespeichert:</translation>
+    </message>
+    <message>
+        <source>%1 (the default: the newest ground truth or PAGE group)</source>
+        <translation>%1 (die Vorgabe: die neueste Ground-Truth- oder PAGE-Gruppe)</translation>
+    </message>
+    <message>
+        <source>&amp;Open</source>
+        <translation>Ö&amp;ffnen</translation>
     </message>
 </context>
 </TS>

@@ -14,6 +14,7 @@ namespace {
 
 // Shown at this share of its pixels or more, the page is drawn as it is:
 // the visible part is small, and smoothing near full size is cheap.
+// NxImageRead::peakBytes counts the copy made just below this scale.
 constexpr double kLargestScale = 0.95;
 
 bool isScreenOrPicture(const QPaintDevice *device)

@@ -130,7 +130,7 @@ private slots:
                 << random << "The file is not an image in a format this program reads (4096 bytes)." << first;
             QTest::newRow(qPrintable("cut off" + how)) << png.left(png.size() / 3) << "damaged or cut off" << first;
             QTest::newRow(qPrintable("refused bomb" + how))
-                << bomb << "60000 x 60000 pixels, which would take 17167 MB" << first;
+                << bomb << "60000 x 60000 pixels, which would take 29561 MB" << first;
         }
     }
 

@@ -206,6 +206,96 @@ private slots:
         doc.discardJournal();
         QFile::remove(kept);
     }
+
+    // The journal lost the edit that gave "a" its first new text: the next
+    // edit names the right region but describes content the file does not
+    // hold. Applied, it would stand on the file's "a", and undoing it would
+    // bring back a text the page never had; the journal is kept aside.
+    void editOfContentTheRegionDoesNotHoldIsRefused()
+    {
+        {
+            NxPageDocument doc(filePage({"a", "b"}, "d1"), image("lost"), xml("lost"));
+            NxGtRegion first = doc.region(0);
+            first.text = "first";
+            QVERIFY(doc.push(NxPageCommand::changeRegion(&doc, 0, first, "Text")));
+            NxGtRegion second = doc.region(0);
+            second.text = "second";
+            QVERIFY(doc.push(NxPageCommand::changeRegion(&doc, 0, second, "Text")));
+        }
+        const QString journal = NxPageJournal::pathFor(xml("lost"));
+        QList<QByteArray> lines = readAll(journal).split('\n');
+        QCOMPARE(lines.size(), 4);
+        lines.removeAt(1);
+        QFile out(journal);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(lines.join('\n'));
+        out.close();
+
+        NxPageDocument doc(filePage({"a", "b"}, "d1"), image("lost"), xml("lost"));
+        QString kept;
+        int refused = 0;
+        QCOMPARE(doc.restoreJournal(nullptr, &kept, &refused), 0);
+        QCOMPARE(refused, 1);
+        QVERIFY(QFile::exists(kept));
+        QCOMPARE(regionsOf(doc), QStringList({"a:-1", "b:-1"}));
+        doc.discardJournal();
+        QFile::remove(kept);
+    }
+
+    // The file keeps outlines as text: read back, a corner may lie a little
+    // off the one the journal's edit describes. The edit is restored, and
+    // undoing it brings back the region as read, not the journal's copy.
+    void undoOfARestoredEditGivesTheRegionAsRead()
+    {
+        {
+            NxPageDocument doc(filePage({"a", "b"}, "d1"), image("near"), xml("near"));
+            QVERIFY(doc.push(NxPageCommand::changeRegion(&doc, 1, typed(doc.region(1), 2), "Manuscript")));
+        }
+        std::unique_ptr<NxGT> read = filePage({"a", "b"}, "d1");
+        read->regions[1].polygon[2] = NxVector(read->regions[1].polygon[2].x + 0.5f, 5.25f);
+        const std::vector<NxVector> asRead = read->regions[1].polygon;
+        NxPageDocument doc(std::move(read), image("near"), xml("near"));
+        QString kept;
+        int refused = 0;
+        QCOMPARE(doc.restoreJournal(nullptr, &kept, &refused), 1);
+        QCOMPARE(refused, 0);
+        QCOMPARE(regionsOf(doc), QStringList({"a:-1", "b:2"}));
+        doc.undo();
+        QCOMPARE(regionsOf(doc), QStringList({"a:-1", "b:-1"}));
+        QVERIFY(doc.region(1).polygon == asRead);
+        doc.discardJournal();
+    }
+
+    // Regions the file does not key (no word, no id) get the journal's
+    // identities by their place alone. With "a" gone, "b" takes the place
+    // "a" had: the deletion of "a" must not delete "b", and the change of
+    // "b" (now without a region the journal knows) is refused with it.
+    void regionMatchedByPlaceMustBeTheOneDescribed()
+    {
+        auto unkeyed = [](const QStringList &words) {
+            auto gt = std::make_unique<NxGT>("scan-1.png");
+            for (int k = 0; k < words.size(); ++k)
+                gt->regions.push_back(box(20.f * k, words[k].toUtf8().constData()));
+            gt->fileDigest = "d1";
+            return gt;
+        };
+        {
+            NxPageDocument doc(unkeyed({"a", "b"}), image("place"), xml("place"));
+            QVERIFY(doc.push(NxPageCommand::deleteRegion(&doc, 0)));
+            QVERIFY(doc.push(NxPageCommand::changeRegion(&doc, 0, typed(doc.region(0), 2), "Manuscript")));
+        }
+        NxGtRegion b = box(20.f, "b");
+        auto page = unkeyed({});
+        page->regions.push_back(b);
+        NxPageDocument doc(std::move(page), image("place"), xml("place"));
+        QString kept;
+        int refused = 0;
+        QCOMPARE(doc.restoreJournal(nullptr, &kept, &refused), 0);
+        QCOMPARE(refused, 2);
+        QCOMPARE(regionsOf(doc), QStringList({"b:-1"}));
+        doc.discardJournal();
+        QFile::remove(kept);
+    }
 };
 
 GLYPHMARK_TEST_MAIN(TestJournalRestore)

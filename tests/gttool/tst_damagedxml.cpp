@@ -228,7 +228,7 @@ private slots:
         std::string problem;
         QVERIFY(!NxXmlFile::load(QFile::encodeName(path).toStdString(), "huge_attributes.xml", doc, &problem));
         QCOMPARE(QString::fromStdString(problem),
-                 QString("it is 200 MB, more than the 5 MB that the setting \"NxLoader/maxGtFileMB\" allows"));
+                 QString("it is 200 MB, more than the 20 MB that the setting \"NxLoader/maxGtFileMB\" allows"));
 
         // The setting moves the limit.
         QSettings().setValue("NxLoader/maxGtFileMB", 1);
@@ -398,7 +398,7 @@ private slots:
     }
 
     // A million points in one outline: refused with the outline, at the
-    // record (a file that size is refused by the size limit already).
+    // record (a file of a little more is refused by the size limit already).
     void millionPointOutline()
     {
         NxFontAttr word;
@@ -412,9 +412,9 @@ private slots:
         QCOMPARE(word.readProblems(),
                  std::vector<std::string>{"it has more than 100000 points: its outline is left out"});
 
-        // A file that size is refused by the size limit already.
+        // A file of a little more is refused by the size limit already.
         QByteArray many;
-        for (int k = 0; k < 1000000; ++k)
+        for (int k = 0; k < 1100000; ++k)
             many += "<Point x=\"3\" y=\"4\"/>";
         const Read r = read(pageWith("<AttrRegion attrType=\"1\" fontType=\"2\"><Polygon>" + many + "</Polygon></AttrRegion>"));
         QVERIFY(!r.parsed);

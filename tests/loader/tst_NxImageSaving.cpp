@@ -2,6 +2,10 @@
 #include "LoaderRecorder.h"
 
 #include "loader/NxImage.h"
+#include "loader/NxImageSaver.h"
+#include "nxcore/NxAtomicFile.h"
+#include "nxcore/NxRawFile.h"
+#include "nxcore/NxRawName.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -76,6 +80,8 @@ private slots:
     void rotationWriteCarriesItsOwnImage();
     void rotationOfLongNamesAndLinks_data();
     void rotationOfLongNamesAndLinks();
+    void ownWriteOfAnyName_data();
+    void ownWriteOfAnyName();
 
 private:
     void loadAndWait(NxImageLoader& loader, LoaderRecorder& rec, const QString& path);
@@ -363,6 +369,29 @@ void TestNxImageSaving::rotationOfLongNamesAndLinks()
     QVERIFY(!QFileInfo(path).isSymLink());
     if (link)
         QCOMPARE(readBytes(elsewhere), shared);
+}
+
+void TestNxImageSaving::ownWriteOfAnyName_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("plain") << QByteArray("page.png");
+    QTest::newRow("Latin-1, not UTF-8") << QByteArray("scan-\xe9t\xe9.png");
+    QTest::newRow("cut in a character") << QByteArray(200, 'a') + "\xc3.png";
+}
+
+// A rotation's own write is told from a change by someone else whatever the
+// name's bytes: otherwise the change notice of the write reloads the page.
+void TestNxImageSaving::ownWriteOfAnyName()
+{
+    QFETCH(QByteArray, name);
+    const QString path = folder->path() + "/" + mrk::NxRawName::decode(name);
+    mrk::NxImageSaver saver;
+    QVERIFY(saver.write(markedImage(kPage, Qt::red), path));
+    QVERIFY(mrk::NxRawFile::exists(path));
+    QVERIFY(saver.isOwnWrite(path));
+    // Written by someone else afterwards (another size).
+    QVERIFY(mrk::NxAtomicFile::write(path, QByteArray("not the picture")));
+    QVERIFY(!saver.isOwnWrite(path));
 }
 
 void TestNxImageSaving::rotateWithNothingLoaded()

@@ -10,6 +10,7 @@
 
 #include "gttool/NxReferenceTexts.h"
 #include "loader/NxGtWriter.h"
+#include "loader/NxImageRead.h"
 
 #include <QDir>
 #include <QFile>
@@ -162,7 +163,7 @@ private slots:
         Recorder rec(&loader);
         loadAndWait(loader, rec, "huge.png");
         QCOMPARE(rec.errors.size(), 1);
-        QVERIFY2(rec.errors.front().contains("could not be read: it is 200 MB, more than the 5 MB that the setting "
+        QVERIFY2(rec.errors.front().contains("could not be read: it is 200 MB, more than the 20 MB that the setting "
                                              "\"NxLoader/maxGtFileMB\" allows."),
                  qPrintable(rec.errors.front()));
         QVERIFY(rec.lastPage());
@@ -252,7 +253,7 @@ private slots:
         Recorder rec(&loader);
         loader.load(QFileInfo(at("bomb.png")), true);
         const QString note = "Sorry, I could not load: bomb.png: the image is 100000 x 100000 pixels, which would "
-                             "take 38147 MB, more than the limit of "
+                             "take 110722 MB, more than the limit of "
                              + QString::number(QImageReader::allocationLimit()) + " MB for one image";
         QTRY_VERIFY2(rec.infos.contains(note), qPrintable(rec.infos.join('|')));
         QVERIFY(rec.images.isEmpty());
@@ -261,9 +262,42 @@ private slots:
         QCOMPARE(rec.images.size(), 1);
     }
 
+    // What a page of each decoded format takes at its peak on its way to the
+    // screen, in bytes a pixel: its pixels, the copy Qt's smooth scaling
+    // converts them to (none for the four formats it scales as they are,
+    // 64 bits for 16-bit grey and unpremultiplied 16-bit colour), and the
+    // scaled page, 0.9025 of that copy. Measured peaks (resident memory
+    // while the page is scaled to 0.94) were within 3% of these.
+    void peakBytesCountsWhatScalingMakes_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<double>("perPixel");
+        QTest::newRow("mono") << int(QImage::Format_Mono) << 0.125 + 4 + 3.61;
+        QTest::newRow("grey") << int(QImage::Format_Grayscale8) << 1 + 4 + 3.61;
+        QTest::newRow("indexed") << int(QImage::Format_Indexed8) << 1 + 4 + 3.61;
+        QTest::newRow("16-bit grey") << int(QImage::Format_Grayscale16) << 2 + 8 + 7.22;
+        QTest::newRow("colour") << int(QImage::Format_RGB32) << 4 + 3.61;
+        QTest::newRow("colour with alpha") << int(QImage::Format_ARGB32) << 4 + 4 + 3.61;
+        QTest::newRow("premultiplied alpha") << int(QImage::Format_ARGB32_Premultiplied) << 4 + 3.61;
+        QTest::newRow("16-bit colour") << int(QImage::Format_RGBX64) << 8 + 7.22;
+        QTest::newRow("16-bit colour with alpha") << int(QImage::Format_RGBA64) << 8 + 8 + 7.22;
+        QTest::newRow("not told") << int(QImage::Format_Invalid) << 4 + 3.61;
+    }
+
+    void peakBytesCountsWhatScalingMakes()
+    {
+        QFETCH(int, format);
+        QFETCH(double, perPixel);
+        // Whole 32-bit words a row, so that no format pads its rows.
+        const QSize size(416, 400);
+        const qint64 peak = mrk::NxImageRead::peakBytes(size, QImage::Format(format));
+        QCOMPARE(peak, qint64(std::llround(perPixel * size.width() * size.height())));
+    }
+
     // A grey page decodes to a byte a pixel, but is shown through a copy of
-    // four bytes a pixel: the limit counts both, so a grey page of half the
-    // limit is refused before any of it is decoded.
+    // four bytes a pixel and a scaled page of up to 0.9 of that: the limit
+    // counts all three, so a grey page of half the limit is refused before
+    // any of it is decoded.
     void greyBombCountsItsConversion()
     {
         const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
@@ -274,7 +308,8 @@ private slots:
         Recorder rec(&loader);
         loader.load(QFileInfo(at("grey-bomb.png")), true);
         const qint64 row = (qint64(side) + 3) / 4 * 4;
-        const qint64 mb = (row * side + qint64(side) * side * 4 + (1 << 20) - 1) >> 20;
+        const qint64 copy = qint64(side) * side * 4;
+        const qint64 mb = (row * side + copy + copy * 361 / 400 + (1 << 20) - 1) >> 20;
         const QString note = QString("Sorry, I could not load: grey-bomb.png: the image is %1 x %1 pixels, which would "
                                      "take %2 MB, more than the limit of %3 MB for one image")
                                  .arg(side)

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "tst_nxloader_kit.h"
 
+#include "gttool/NxRecordXml.h"
 #include "gttool/NxXMLParser.h"
 #include "loader/NxGtWriter.h"
 #include "nxcore/NxAtomicFile.h"
@@ -203,6 +204,22 @@ struct Fault
     ~Fault() { NxAtomicFile::setWriteFault(NxAtomicFile::WriteFault()); }
 };
 
+// Everything a region tree holds, as one text: its page attributes, what it
+// refused while it was read, and its records written out.
+QByteArray described(const NxFontAttr& tree)
+{
+    NxFontAttr copy(tree);
+    TiXmlElement holder("Page");
+    writeRecord(&holder, copy);
+    TiXmlPrinter printer;
+    holder.Accept(&printer);
+    QByteArray text = QByteArray::fromStdString(tree.getFilename() + " " + std::to_string(tree.getImageWidth()) + "x"
+                                                + std::to_string(tree.getImageHeight()) + "\n");
+    for (const std::string& problem : tree.readProblems())
+        text += QByteArray::fromStdString(problem) + "\n";
+    return text + QByteArray::fromStdString(printer.Str());
+}
+
 } // namespace
 
 class TestNxGtWriter : public QObject
@@ -354,6 +371,44 @@ private slots:
         QCOMPARE(reloaded->regions[0].contentType, 3);
     }
 
+    // The region tree a save hands back is the one the next load reads, so
+    // that the save after it finds the file as it left it.
+    void writtenTreeIsWhatALoadReads_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("a new file") << QByteArray();
+        QTest::newRow("another tool's file") << handWritten;
+        QTest::newRow("a second page element") << QByteArray(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PcGts><Page imageFilename=\"x.png\" imageWidth=\"120\">"
+            "<AttrRegion attrType=\"4\" fontType=\"0\"><AttrRegion attrType=\"1\" fontType=\"2\" text=\"a\">"
+            "<minAreaRect><Point x=\"1\" y=\"2\"/><Point x=\"9\" y=\"2\"/><Point x=\"9\" y=\"8\"/>"
+            "<Point x=\"1\" y=\"8\"/></minAreaRect></AttrRegion></AttrRegion></Page>"
+            "<Page imageHeight=\"80\"/></PcGts>\n");
+    }
+
+    void writtenTreeIsWhatALoadReads()
+    {
+        QFETCH(QByteArray, file);
+        const QString image = at(QString("tree-%1.png").arg(QTest::currentDataTag()).replace(' ', '-').remove('\''));
+        QVERIFY(writeImage(image));
+        const QString xml = NxLoader::xmlFileOf(QFileInfo(image)).absoluteFilePath();
+        if (!file.isEmpty())
+            QVERIFY(writeBytes(xml, file));
+        QString error;
+        const std::unique_ptr<NxGT> page = NxLoader::readGroundTruth(QFileInfo(image), &error);
+        QVERIFY2(page, qPrintable(error));
+        if (!page->regions.empty())
+            page->regions[0].text += "x";
+        page->regions.push_back(drawnRegion("added", 50, 55));
+
+        NxGtWriter writer(*page, xml);
+        QVERIFY2(writer.write(), qPrintable(writer.errorText()));
+        QVERIFY(writer.writtenSource());
+        const std::unique_ptr<NxGT> reloaded = NxLoader::readGroundTruth(QFileInfo(image), &error);
+        QVERIFY2(reloaded && reloaded->source, qPrintable(error));
+        QCOMPARE(described(*writer.writtenSource()), described(*reloaded->source));
+    }
+
     void imageNameAndLastChange_data()
     {
         QTest::addColumn<QByteArray>("stored");
@@ -497,7 +552,7 @@ private slots:
         QVERIFY(saveAndWait(loader, rec, &page));
         QVERIFY(!rec.savedOk.back());
         QCOMPARE(rec.errors.size(), 2);
-        QVERIFY2(rec.errors[1].contains("the existing file is 200 MB, more than the 5 MB that the setting "
+        QVERIFY2(rec.errors[1].contains("the existing file is 200 MB, more than the 20 MB that the setting "
                                         "\"NxLoader/maxGtFileMB\" allows; it was left as it is"),
                  qPrintable(rec.errors[1]));
         QCOMPARE(QFileInfo(xml).size(), 200LL * 1024 * 1024);

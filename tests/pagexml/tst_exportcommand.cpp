@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "PageFixtures.h"
+#include "WorkspaceFixture.h"
 
 #include "pagexml/NxPageXml.h"
 
@@ -166,6 +167,66 @@ private slots:
         QCOMPARE(result.errors.size(), 1);
         QVERIFY2(result.errors[0].contains("overwrite"), qPrintable(result.errors[0]));
         QCOMPARE(pagefixture::readAll(folder("pages/page/scan-2.xml")), before);
+    }
+
+    // An OCR-D workspace, given as its folder or its METS file, exports its
+    // pages in METS order from their PAGE files of the default group.
+    void workspace_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::newRow("folder") << "";
+        QTest::newRow("mets.xml") << "/mets.xml";
+    }
+    void workspace()
+    {
+        QFETCH(QString, given);
+        const QString ws = folder("workspace" + QString(QTest::currentDataTag()).remove('.'));
+        QVERIFY(wsfixture::make(ws));
+        const Run result = run({"--export", "page", ws + given});
+        // The remote copy of a page is named once, not counted as a failure.
+        QVERIFY2(result.status == 0, qPrintable(result.errors.join("\n")));
+        QCOMPARE(result.errors.size(), 1);
+        QVERIFY(result.errors[0].contains("https://example.org/images/b.jpg"));
+        const QString target = ws + "/OCR-D-IMG/page-2019";
+        QCOMPARE(QDir(target).entryList(QDir::Files, QDir::Name),
+                 QStringList({"OCR-D-IMG_a.xml", "OCR-D-IMG_b.xml", "OCR-D-IMG_c.xml"}));
+        for (const char* stem : {"a", "b", "c"}) {
+            const QString file = target + "/OCR-D-IMG_" + stem + ".xml";
+            CHECKED(checkValid(file, false));
+            const mrk::NxPageImport page = mrk::NxPageXml::read(file);
+            QVERIFY2(page.ok(), qPrintable(page.error));
+            QCOMPARE(page.page.regions.size(), size_t(2));
+            QCOMPARE(page.page.regions[0].text, std::string("truth"));
+            QCOMPARE(page.page.regions[1].text, std::string(stem));
+        }
+    }
+
+    // What finds no page, or a page whose file is refused, fails.
+    void workspaceFailures_data()
+    {
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<QByteArray>("to");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("no page images") << QByteArray("MIMETYPE=\"image/png\"") << QByteArray("MIMETYPE=\"text/plain\"")
+                                        << "lists no page image";
+        QTest::newRow("PAGE file outside") << QByteArray("OCR-D-GT-SEG-LINE/OCR-D-GT-SEG-LINE_a.xml")
+                                           << QByteArray("../../etc/passwd") << "outside the workspace";
+        QTest::newRow("not METS") << QByteArray("<mets:mets ") << QByteArray("<mets:other ") << "cannot be read";
+    }
+    void workspaceFailures()
+    {
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        QFETCH(QString, says);
+        const QString ws = folder("failing-" + QString(QTest::currentDataTag()).replace(' ', '-'));
+        QVERIFY(wsfixture::make(ws));
+        QByteArray mets = wsfixture::mets().replace(from, to);
+        if (to.startsWith("<mets:other"))
+            mets.replace("</mets:mets>", "</mets:other>");
+        QVERIFY(wsfixture::write(ws + "/mets.xml", mets));
+        const Run result = run({"--export", "page", ws});
+        QCOMPARE(result.status, 1);
+        QVERIFY2(result.errors.join("\n").contains(says), qPrintable(result.errors.join("\n")));
     }
 
     void usage_data()

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class NxFontAttr;
+
+namespace mrk {
+
+class NxGT;
+class NxGtRegion;
+struct NxGtStage;
+
+// Puts a page's changes into the staged bytes of its ground-truth file, one
+// step at a time in the order of the file: the regions the page was built
+// from, its words (kept, moved, changed, removed, added next to their
+// neighbours), the page's attributes, its text lines and the Page element.
+// Each step changes only what the page changed, so that everything else in
+// the file stays byte for byte.
+class NxGtBuilder
+{
+public:
+    explicit NxGtBuilder(const NxGT& page);
+
+    // Makes stage a new file: the frame and an empty Page element.
+    bool startFresh(NxGtStage& stage, const std::string& name);
+    // When the file's regions are not those the page was built from (it
+    // changed since, or appeared), replaces them by those; true when regions
+    // that were in the file went.
+    bool replaceStaleRegions(NxGtStage& stage);
+    // The remaining steps; haveFile false when stage holds a new file.
+    void patch(NxGtStage& stage, bool haveFile);
+    // Reads bytes, the result of the changes, as a load would, for
+    // writtenSource(); false (error saying why) when they do not read back.
+    bool readBack(NxGtStage& stage, const std::string& bytes);
+
+    std::shared_ptr<const NxFontAttr> writtenSource() const { return source; }
+    const std::vector<int>& writtenSourceWords() const { return sourceWords; }
+    QString errorText() const { return error; }
+
+private:
+    void ensureRootRegion(NxGtStage& stage);
+    void reorderWords(NxGtStage& stage);
+    void patchWords(NxGtStage& stage);
+    void patchWord(NxGtStage& stage, int element, const NxGtRegion& was, const NxGtRegion& now);
+    void setPageAttributes(NxGtStage& stage);
+    void appendNewWords(NxGtStage& stage);
+    void writeLines(NxGtStage& stage, bool haveFile);
+    void setPageElement(NxGtStage& stage);
+
+    const NxGT& page;
+    QString error;
+    std::shared_ptr<const NxFontAttr> source;
+    std::vector<int> sourceWords;
+};
+
+} // namespace mrk
