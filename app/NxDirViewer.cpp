@@ -2,6 +2,7 @@
 
 #include "app/NxAppLogging.h"
 #include "loader/NxImageLoader.h"
+#include "pagexml/NxMetsWorkspace.h"
 #include "nxcore/NxRawName.h"
 #include "view/NxViewPort.h"
 #include "widgets/NxAccelerators.h"
@@ -600,7 +601,8 @@ void NxDirViewer::dragEnterEvent(QDragEnterEvent *event)
         event->acceptProposedAction();
     } else if (mime->hasUrls() && !mime->urls().isEmpty()) {
         const QFileInfo file(NxRawName::localFile(mime->urls().first()));
-        if (NxImageLoader::isValid(file))
+        // A workspace's mets.xml opens its first page, as it does from File > Open.
+        if (NxImageLoader::isValid(file) || NxMetsWorkspace::isMetsName(file))
             event->acceptProposedAction();
     }
 }

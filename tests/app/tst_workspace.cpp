@@ -12,9 +12,13 @@
 #include <QAction>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QImage>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
@@ -22,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -131,6 +136,28 @@ private slots:
         if (win)
             closeWindow();
         QSettings().remove("NxMetsWorkspace/fileGroups");
+    }
+
+    // A mets.xml dragged from a file manager onto the window opens the
+    // workspace as File > Open does.
+    void dropMetsFile()
+    {
+        const QString plain = dir.filePath("plain.png");
+        QImage image(pageSize, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QVERIFY(image.save(plain));
+        CHECKED(openWindow(plain));
+        QTRY_COMPARE(shownImage(), QString("plain.png"));
+
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(ws + "/mets.xml")});
+        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        enter.setAccepted(false);
+        QApplication::sendEvent(win, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(win, &drop);
+        CHECKED(waitForPage("b", "OCR-D-GT-SEG-LINE"));
     }
 
     void openEditSaveAndChooseGroup()
