@@ -1,8 +1,9 @@
 #include "NxDirViewer.h"
 
 #include "app/NxAppLogging.h"
+#include "app/NxPageDrop.h"
+#include "app/NxWindowOpacity.h"
 #include "loader/NxImageLoader.h"
-#include "pagexml/NxMetsWorkspace.h"
 #include "nxcore/NxRawName.h"
 #include "view/NxViewPort.h"
 #include "widgets/NxAccelerators.h"
@@ -22,7 +23,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
-#include <QMimeData>
 #include <QScreen>
 #include <QSettings>
 #include <QShortcut>
@@ -91,6 +91,7 @@ NxDirViewer::NxDirViewer(QWidget *parent, Qt::WindowFlags flags)
     resize(850, 504);
     setMinimumSize(20, 20);
     setAcceptDrops(true);
+    opacity = new NxWindowOpacity(this);
 }
 
 NxDirViewer::~NxDirViewer()
@@ -593,48 +594,18 @@ void NxDirViewer::loadRecursion()
 void NxDirViewer::dragEnterEvent(QDragEnterEvent *event)
 {
     qCDebug(lcApp) << "drag enter event";
-
-    const QMimeData *mime = event->mimeData();
-    if (!mime)
-        return;
-    if (mime->hasImage()) {
+    if (NxPageDrop::accepts(event->mimeData()))
         event->acceptProposedAction();
-    } else if (mime->hasUrls() && !mime->urls().isEmpty()) {
-        const QFileInfo file(NxRawName::localFile(mime->urls().first()));
-        // A workspace's mets.xml opens its first page, as it does from File > Open.
-        if (NxImageLoader::isValid(file) || NxMetsWorkspace::isMetsName(file))
-            event->acceptProposedAction();
-    }
 }
 
 void NxDirViewer::dropEvent(QDropEvent *event)
 {
-    const QMimeData *mime = event->mimeData();
-    if (!mime)
-        return;
-    // A dropped file is loaded by the view, a dropped image (which has no file,
-    // hence no folder and no ground truth) is shown by it; without a view the
-    // drop is refused.
+    // Without a view the drop is refused.
     NxViewPort *view = imageView();
-    if (!view) {
-        event->ignore();
-        return;
-    }
-    if (mime->hasUrls() && !mime->urls().isEmpty()) {
-        view->loadFile(QFileInfo(NxRawName::localFile(mime->urls().first())), false);
+    if (view && NxPageDrop::open(event->mimeData(), view))
         event->acceptProposedAction();
-    } else if (mime->hasImage()) {
-        const QImage image = qvariant_cast<QImage>(mime->imageData());
-        view->saveXML();
-        if (NxImageLoader *loader = view->getLoader()) {
-            loader->clearImage();
-            loader->setImage(image);
-        }
-        view->setImage(image);
-        event->acceptProposedAction();
-    } else {
+    else
         event->ignore();
-    }
 }
 
 bool NxDirViewer::eventFilter(QObject *object, QEvent *event)
@@ -696,54 +667,34 @@ void NxDirViewer::restoreBars()
         toolbar->show();
 }
 
-void NxDirViewer::setOpacityClamped(float opacity)
-{
-    setWindowOpacity(std::clamp(opacity, 0.1f, 1.0f));
-}
-
 void NxDirViewer::opacityUp()
 {
-    changeOpacity(0.3f);
+    opacity->change(0.3f);
 }
 
 void NxDirViewer::opacityDown()
 {
-    changeOpacity(-0.3f);
+    opacity->change(-0.3f);
 }
 
 void NxDirViewer::changeOpacity(float change)
 {
-    setOpacityClamped(static_cast<float>(windowOpacity()) + change);
+    opacity->change(change);
 }
 
 void NxDirViewer::animateChangeOpacity()
 {
-    if (static_cast<float>(windowOpacity()) >= 1.0f)
-        animateOpacityDown();
-    else
-        animateOpacityUp();
+    opacity->toggleFade();
 }
 
 void NxDirViewer::animateOpacityUp()
 {
-    const float x = static_cast<float>(windowOpacity()) + 0.03f;
-    if (x > 1.0f) {
-        setWindowOpacity(1.0);
-        return;
-    }
-    setWindowOpacity(x);
-    QTimer::singleShot(20, this, &NxDirViewer::animateOpacityUp);
+    opacity->fadeIn();
 }
 
 void NxDirViewer::animateOpacityDown()
 {
-    const float x = static_cast<float>(windowOpacity()) - 0.03f;
-    if (x < 0.3f) {
-        setWindowOpacity(0.3);
-        return;
-    }
-    setWindowOpacity(x);
-    QTimer::singleShot(20, this, &NxDirViewer::animateOpacityDown);
+    opacity->fadeOut();
 }
 
 } // namespace mrk

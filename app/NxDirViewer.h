@@ -18,6 +18,7 @@ class QToolBar;
 namespace mrk {
 
 class NxMenuBar;
+class NxWindowOpacity;
 class NxViewPort;
 
 // Shows a critical message box over parent and waits for it to be closed.
@@ -144,7 +145,7 @@ private:
     NxViewPort *imageView();
     // Puts the bars back as the flags say after full screen hid them.
     void restoreBars();
-    void setOpacityClamped(float opacity);
+    NxWindowOpacity *opacity = nullptr;
 };
 
 } // namespace mrk
