@@ -12,7 +12,6 @@
 #include <QDebug>
 #include <QImageReader>
 #include <QMutexLocker>
-#include <QSettings>
 #include <QThread>
 #include <QTransform>
 
@@ -32,9 +31,6 @@ namespace {
 // default ceiling; 2 GiB covers an A3 colour page with room to spare.
 // QT_IMAGEIO_MAXALLOC in the environment still takes precedence.
 constexpr int kAllocationLimitMb = 2048;
-
-// Two A3 pages at 600 dpi, 7016 x 9921 pixels of four bytes each, with room to spare.
-constexpr int kDefaultCacheMb = 560;
 
 // Worker threads: the page asked for decodes beside the read of its ground
 // truth, and one more thread prepares a neighbour or lists a folder meanwhile.
@@ -488,10 +484,7 @@ void NxImageLoader::setImage(QImage image)
 
 void NxImageLoader::loadSettings()
 {
-    const QSettings settings;
-    bool ok = false;
-    const qint64 cacheMb = settings.value("NxImageLoader/cacheMB", kDefaultCacheMb).toLongLong(&ok);
-    cacheBudget = ok ? qMax<qint64>(cacheMb, 0) * 1024 * 1024 : qint64(kDefaultCacheMb) * 1024 * 1024;
+    cacheBudget = NxReadAheadRunner::budgetSetting();
     place.loadSettings();
 }
 

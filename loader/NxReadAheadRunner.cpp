@@ -4,11 +4,19 @@
 #include "loader/NxNeighbourGuess.h"
 
 #include <QDir>
+#include <QSettings>
 #include <QStringList>
 
 #include <utility>
 
 namespace mrk {
+
+namespace {
+
+// Two A3 pages at 600 dpi, 7016 x 9921 pixels of four bytes each, with room to spare.
+constexpr int kDefaultCacheMb = 560;
+
+} // namespace
 
 NxReadAheadRunner::NxReadAheadRunner(NxReadAhead* readAhead, NxPageJobs* jobs, NxListingRunner* lister,
                                      int priority, Hooks hooks)
@@ -86,6 +94,14 @@ void NxReadAheadRunner::resume()
                       resume();
                       hooks.settle();
                   });
+}
+
+qint64 NxReadAheadRunner::budgetSetting()
+{
+    const QSettings settings;
+    bool ok = false;
+    const qint64 cacheMb = settings.value("NxImageLoader/cacheMB", kDefaultCacheMb).toLongLong(&ok);
+    return ok ? qMax<qint64>(cacheMb, 0) * 1024 * 1024 : qint64(kDefaultCacheMb) * 1024 * 1024;
 }
 
 } // namespace mrk

@@ -47,6 +47,10 @@ public:
     // Starts the next job of the plan, unless one runs or a page is on its way.
     void resume();
 
+    // The page cache's budget in bytes, from the setting "NxImageLoader/cacheMB"
+    // (megabytes; 0 switches reading ahead off).
+    static qint64 budgetSetting();
+
 private:
     NxReadAhead* readAhead;
     NxPageJobs* jobs;
