@@ -23,7 +23,9 @@ const char* const synopsis[] = {
 const char description[] =
     "Opens IMAGE and steps through its folder to draw, type and check the ground truth of "
     "scanned document pages, kept beside each image in <name>_attributes.xml. The batch "
-    "commands work on whole folders without a window.";
+    "commands work on whole folders without a window. An OCR-D workspace (its folder or its "
+    "mets.xml) stands for its page images in the workspace's order, each read from and saved "
+    "into its PAGE file of the file group in use.";
 
 const char exitStatus[] =
     "0 when everything worked, 1 when a page failed or no window could be opened, "

@@ -2,6 +2,7 @@
 
 #include "document/NxPageJournal.h"
 #include "document/NxProposedWord.h"
+#include "document/NxRegionIndex.h"
 #include "gttool/NxGT.h"
 #include "gttool/NxSaveReport.h"
 
@@ -50,6 +51,10 @@ public:
     // The region whose outline holds imagePoint, the later one where regions
     // overlap (it is drawn on top); -1 = none.
     int regionIndexAt(const QPointF &imagePoint) const;
+    // The regions whose box, or as much again above it where the word is
+    // written, may meet imageRect (image pixels), in the page's order: every
+    // one that does is among them, and few that do not.
+    std::vector<int> regionsNear(const QRectF &imageRect) const;
     QString imagePath() const { return image; }
     QString xmlPath() const { return xml; }
     QUndoStack *undoStack() const { return stack; }
@@ -189,10 +194,6 @@ private:
     // Gives the regions as read the identities and the order a journal's
     // base lists for them.
     void adoptIdentities(const QJsonArray &base, int highestUid);
-    // Puts each region step on the region it names, by identity, or for a
-    // step without one by index where the region there is the one the step
-    // describes. False when a step cannot be placed for sure.
-    bool placeSteps(std::vector<NxPageStep> &steps);
     void indexChanged(int index);
     void updateModified();
     void appendJournal(const QJsonObject &record);
@@ -203,6 +204,9 @@ private:
     void syncSelectedFlags();
 
     std::unique_ptr<NxGT> gt;
+    // Where the regions lie, for hit tests and painting; follows every
+    // change of gt->regions.
+    NxRegionIndex regionGrid;
     QString image;
     QString xml;
     QUndoStack *stack;

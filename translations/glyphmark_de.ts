@@ -86,6 +86,13 @@
     </message>
 </context>
 <context>
+    <name>NxPagePrint</name>
+    <message>
+        <source>Print Document</source>
+        <translation>Dokument drucken</translation>
+    </message>
+</context>
+<context>
     <name>NxPageSource</name>
     <message>
         <source>%1 describes an image of %2 x %3 pixels, but this image has %4 x %5 and another shape: its regions may lie in the wrong place</source>
@@ -131,6 +138,13 @@
     <message>
         <source>This region is a text line already</source>
         <translation>Dieser Bereich ist schon eine Textzeile</translation>
+    </message>
+</context>
+<context>
+    <name>NxUnreadablePage</name>
+    <message>
+        <source>%1 cannot be shown</source>
+        <translation>%1 kann nicht angezeigt werden</translation>
     </message>
 </context>
 <context>
@@ -1289,17 +1303,6 @@ gescannter Dokumentseiten
     </message>
 </context>
 <context>
-    <name>mrk::NxViewPort</name>
-    <message>
-        <source>%1 cannot be shown</source>
-        <translation>%1 kann nicht angezeigt werden</translation>
-    </message>
-    <message>
-        <source>Print Document</source>
-        <translation>Dokument drucken</translation>
-    </message>
-</context>
-<context>
     <name>mrk::NxViewPortGt</name>
     <message>
         <source>Glyphmark</source>
@@ -1313,6 +1316,13 @@ gescannter Dokumentseiten
         <source>The page&apos;s reference text was read again.</source>
         <translation>Der Referenztext der Seite wurde neu gelesen.</translation>
     </message>
+    <message>
+        <source>Unsaved edits are not protected: %1</source>
+        <translation>Ungespeicherte Änderungen sind nicht geschützt: %1</translation>
+    </message>
+</context>
+<context>
+    <name>mrk::NxWordSearch</name>
     <message>
         <source>Finding words: %1 %</source>
         <translation>Wörter werden gesucht: %1 %</translation>
@@ -1340,10 +1350,6 @@ gescannter Dokumentseiten
     <message>
         <source>%1 words proposed, %2 unsure: Return accepts, Shift+Return accepts every confident one, Delete rejects, Tab walks</source>
         <translation>%1 Wörter vorgeschlagen, %2 unsicher: Eingabe nimmt an, Umschalt+Eingabe nimmt alle sicheren an, Entf lehnt ab, Tab geht weiter</translation>
-    </message>
-    <message>
-        <source>Unsaved edits are not protected: %1</source>
-        <translation>Ungespeicherte Änderungen sind nicht geschützt: %1</translation>
     </message>
 </context>
 <context>

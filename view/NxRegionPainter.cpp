@@ -13,6 +13,7 @@
 #include <QTextOption>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -53,21 +54,34 @@ void NxRegionPainter::paint(QPainter *painter, const Frame &frame)
     // Thousands of regions with their texts take longer than a frame to
     // paint; a mouse move, a drag of the picked outline or a drawing tool
     // changes none of them, so they are painted once and copied after that.
+    if (f->document)
+        refreshOutlines();
     const quint64 content = pageFingerprint();
     // Regions changed since the picture was drawn: where they were and where
     // they are now. Many of them are drawn whole, as is a changed count.
+    // Only the regions in view are compared: the picture holds no other.
     QRect damage;
     if (painter->worldTransform() != f->worldMatrix) {
         // Reaches are measured through the view's own transform.
         damage = f->widgetRect;
-    } else if (drawnPrints.size() == regionPrints.size() && drawnReach.size() == regionPrints.size()) {
+    } else if (f->document && drawnCount == size_t(f->document->regionCount())
+               && drawnPrints.size() == drawnRegions.size() && drawnReach.size() == drawnRegions.size()) {
         int changed = 0;
-        for (size_t i = 0; i < regionPrints.size() && changed <= 64; ++i) {
-            if (regionPrints[i] == drawnPrints[i])
+        size_t a = 0; // in the drawn lists
+        size_t b = 0; // in the lists of this paint
+        while ((a < drawnRegions.size() || b < inView.size()) && changed <= 64) {
+            const int was = a < drawnRegions.size() ? drawnRegions[a] : INT_MAX;
+            const int now = b < inView.size() ? inView[b] : INT_MAX;
+            if (was == now && drawnPrints[a] == regionPrints[b]) {
+                ++a;
+                ++b;
                 continue;
+            }
             ++changed;
-            damage |= drawnReach[i];
-            damage |= regionReach(i);
+            if (was <= now)
+                damage |= drawnReach[a++];
+            if (now <= was)
+                damage |= regionReach(size_t(inView[b++]));
         }
         if (changed > 64)
             damage = f->widgetRect;
@@ -90,12 +104,12 @@ void NxRegionPainter::paint(QPainter *painter, const Frame &frame)
     if (!painted)
         drawPageLayer(painter);
     if (regionLayer.renderCount() != before) {
+        drawnRegions = inView;
         drawnPrints = regionPrints;
-        drawnReach.resize(regionPrints.size());
-        // The outlines were brought up to date for the drawing.
-        const bool current = !outlinesDirty && outlineMatrix == f->imgMatrix && outlineBoxes.size() == regionPrints.size();
-        for (size_t i = 0; i < regionPrints.size(); ++i)
-            drawnReach[i] = current ? reachOfBox(outlineBoxes[i]) : regionReach(i);
+        drawnCount = f->document ? size_t(f->document->regionCount()) : 0;
+        drawnReach.resize(inView.size());
+        for (size_t k = 0; k < inView.size(); ++k)
+            drawnReach[k] = regionReach(size_t(inView[k]));
     }
     f = nullptr;
 }
@@ -148,13 +162,18 @@ quint64 NxRegionPainter::pageFingerprint()
         mix(h, bitsOf(double(v)));
     mix(h, quint64(quintptr(f->document)));
     if (!f->document) {
+        inView.clear();
         regionPrints.clear();
         return h;
     }
     const NxGT &page = f->document->page();
     mix(h, page.regions.size());
-    regionPrints.resize(page.regions.size());
-    for (size_t i = 0; i < page.regions.size(); ++i) {
+    // The regions out of view leave the picture as it is.
+    mixTransform(h, f->worldMatrix);
+    findRegionsInView();
+    regionPrints.resize(inView.size());
+    for (size_t k = 0; k < inView.size(); ++k) {
+        const size_t i = size_t(inView[k]);
         const NxGtRegion &r = page.regions[i];
         quint64 print = 0;
         mix(print, quint64(quint32(r.contentType)) << 32 | quint64(quint32(r.kind)) << 1 | quint64(r.selected));
@@ -162,7 +181,7 @@ quint64 NxRegionPainter::pageFingerprint()
         mix(print, quint64(differs(i)));
         for (const NxVector &v : r.polygon)
             mix(print, bitsOf(v.x) << 32 | bitsOf(v.y));
-        regionPrints[i] = print;
+        regionPrints[k] = print;
     }
     mix(h, page.textLines.size());
     for (const NxLine &line : page.textLines) {
@@ -197,14 +216,31 @@ QRectF NxRegionPainter::labelBox(const QRectF &box)
     return textRect;
 }
 
-QRect NxRegionPainter::regionReach(size_t index) const
+QRect NxRegionPainter::regionReach(size_t index)
 {
     if (!f->document || index >= size_t(f->document->regionCount()))
         return QRect();
-    const QPolygonF outline = f->imgMatrix.map(toPolygon(f->document->page().regions[index].polygon));
-    if (outline.isEmpty())
+    if (outline(index).isEmpty())
         return QRect();
-    return reachOfBox(outline.boundingRect());
+    return reachOfBox(outlineBox(index));
+}
+
+void NxRegionPainter::findRegionsInView()
+{
+    // Through the same test drawRegionsAndLines makes (a region's text sits
+    // above it, as high as the region and at least 50 units, and at least
+    // 150 wide), with a few units to spare for rounding: a region whose box
+    // ends more than that above, below or beside the view cannot reach it.
+    const QRectF visible = f->worldMatrix.inverted().mapRect(QRectF(f->viewportRect));
+    const QRectF query = f->imgMatrix.inverted().mapRect(visible.adjusted(-154, -4, 4, 54));
+    inView = f->document->regionsNear(query);
+    // The picked region's word is drawn wherever it is.
+    const int picked = f->document->selectedIndex();
+    if (picked >= 0 && picked < f->document->regionCount()) {
+        const auto at = std::lower_bound(inView.begin(), inView.end(), picked);
+        if (at == inView.end() || *at != picked)
+            inView.insert(at, picked);
+    }
 }
 
 QRect NxRegionPainter::reachOfBox(const QRectF &box) const
@@ -221,12 +257,16 @@ void NxRegionPainter::refreshOutlines()
         return;
     outlines.resize(regions.size());
     outlineBoxes.resize(regions.size());
-    for (size_t i = 0; i < regions.size(); ++i) {
-        outlines[i] = f->imgMatrix.map(toPolygon(regions[i].polygon));
-        outlineBoxes[i] = outlines[i].boundingRect();
-    }
+    outlineFresh.assign(regions.size(), false);
     outlineMatrix = f->imgMatrix;
     outlinesDirty = false;
+}
+
+void NxRegionPainter::mapOutline(size_t index)
+{
+    outlines[index] = f->imgMatrix.map(toPolygon(f->document->page().regions[index].polygon));
+    outlineBoxes[index] = outlines[index].boundingRect();
+    outlineFresh[index] = true;
 }
 
 namespace {
@@ -270,8 +310,10 @@ void NxRegionPainter::drawRegionsAndLines(QPainter *painter)
     std::vector<int> labelled;
     std::vector<int> marked;
     int shown = 0;
-    for (size_t i = 0; i < regions.size(); ++i) {
+    for (const int k : inView) {
+        const size_t i = size_t(k);
         const NxGtRegion &r = regions[i];
+        const QRectF &box = outlineBox(i);
         if (r.selected) {
             // The overlays draw the outline; the word stays readable above it.
             if (!r.text.empty())
@@ -280,13 +322,12 @@ void NxRegionPainter::drawRegionsAndLines(QPainter *painter)
                 marked.push_back(int(i));
             continue;
         }
-        const QRectF &box = outlineBoxes[i];
         // The word text sits above the box and may be wider than it.
         const QRectF reach = box.adjusted(0, -qMax(box.height(), 50.0), qMax(0.0, 150.0 - box.width()), 0);
         if (!reach.intersects(visible) && !reach.isEmpty())
             continue;
         // Counted for the smoothing whether drawn now or not.
-        const bool outlined = (box.width() * scale >= 1 || box.height() * scale >= 1) && outlines[i].size() > 1;
+        const bool outlined = (box.width() * scale >= 1 || box.height() * scale >= 1) && outline(i).size() > 1;
         shown += outlined;
         if (culled && !(box | labelBox(box)).adjusted(-1, -1, 1, 1).intersects(drawn))
             continue;

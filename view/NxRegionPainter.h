@@ -67,6 +67,21 @@ private:
     // The regions' outlines through imgMatrix and their boxes, kept between
     // paints until the page or imgMatrix changes.
     void refreshOutlines();
+    // Region index's outline through imgMatrix and its box, mapped when
+    // first asked for after a change.
+    const QPolygonF &outline(size_t index)
+    {
+        if (!outlineFresh[index])
+            mapOutline(index);
+        return outlines[index];
+    }
+    const QRectF &outlineBox(size_t index)
+    {
+        if (!outlineFresh[index])
+            mapOutline(index);
+        return outlineBoxes[index];
+    }
+    void mapOutline(size_t index);
     void drawLabel(QPainter *painter, const QRectF &box, const NxGtRegion &region, const QFont &font, int pointSize);
     // The regions with their texts and the text lines.
     void drawRegionsAndLines(QPainter *painter);
@@ -79,7 +94,10 @@ private:
     // regions, which it writes to regionPrints instead.
     quint64 pageFingerprint();
     // Where region index may paint, its text included, widget pixels.
-    QRect regionReach(size_t index) const;
+    QRect regionReach(size_t index);
+    // The regions that may be in view in this frame, to inView; the picked
+    // one among them wherever it is.
+    void findRegionsInView();
     // The same for a region whose box (view coordinates) is box.
     QRect reachOfBox(const QRectF &box) const;
     // Whether the frame marks region index as leaving the text.
@@ -93,12 +111,17 @@ private:
     // visible word on each frame otherwise. Cleared with every new page.
     QHash<QPair<QString, int>, QStaticText> wordLabels;
     NxRegionLayer regionLayer;
-    // What each region looked like and where it reached, as the region
-    // layer last drew them; regions whose print changed are drawn again
-    // where they were and where they are now.
+    // The regions in view this frame (ascending), and what each of them
+    // looks like.
+    std::vector<int> inView;
     std::vector<quint64> regionPrints;
+    // The regions in view, their looks and where they reached as the region
+    // layer last drew them, and the page's number of regions then; regions
+    // whose print changed are drawn again where they were and where they are now.
+    std::vector<int> drawnRegions;
     std::vector<quint64> drawnPrints;
     std::vector<QRect> drawnReach;
+    size_t drawnCount = 0;
     // Widget pixels the layer draws again; empty: all of the view.
     QRect layerCull;
     // Whether the outlines were last drawn smoothed, and whether a partial
@@ -107,6 +130,8 @@ private:
     bool smoothChanged = false;
     std::vector<QPolygonF> outlines;
     std::vector<QRectF> outlineBoxes;
+    // Whether outlines[i] and outlineBoxes[i] follow the page and imgMatrix.
+    std::vector<bool> outlineFresh;
     QTransform outlineMatrix;
     bool outlinesDirty = true;
     // Screen pixels a region must be high for its text to be drawn: below

@@ -2,9 +2,14 @@
 
 #include "loader/NxImageLoader.h"
 #include "nxcore/NxDisposal.h"
-#include "nxcore/NxRawName.h"
 #include "view/NxBusyIndicator.h"
+#include "view/NxPageGrab.h"
+#include "view/NxPageKeys.h"
+#include "view/NxPagePlacement.h"
+#include "view/NxPagePrint.h"
 #include "view/NxScaledPage.h"
+#include "view/NxUnreadablePage.h"
+#include "view/NxViewLabels.h"
 #include "view/NxViewLogging.h"
 #include "widgets/NxInfoLabel.h"
 
@@ -15,8 +20,6 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QScreen>
 #include <QSettings>
 #include <QThread>
@@ -40,11 +43,8 @@ NxViewPort::NxViewPort(std::unique_ptr<NxImageLoader> pageLoader, QWidget *paren
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
-    infoLabel = new NxInfoLabel(this, QString(), 0);
-    notes = new NxNoteBoard(infoLabel, this);
-    connect(notes, &NxNoteBoard::shownChanged, this, [this] { update(); });
-    zoomLabel = new NxInfoLabel(this, QString(), 1);
-    titleLabel = new NxInfoLabel(this, QString(), 2);
+    labels = std::make_unique<NxViewLabels>(this);
+    connect(labels->noteBoard(), &NxNoteBoard::shownChanged, this, [this] { update(); });
     busyIndicator = new NxBusyIndicator(this);
     scaledPage = new NxScaledPage(this);
     connect(scaledPage, &NxScaledPage::ready, viewport(), qOverload<>(&QWidget::update));
@@ -69,9 +69,7 @@ NxViewPort::~NxViewPort()
     // The loader stops and joins its thread before the view goes away.
     delete loader;
     loader = nullptr;
-    delete infoLabel;
-    delete zoomLabel;
-    delete titleLabel;
+    labels.reset();
 }
 
 void NxViewPort::setLoader(NxImageLoader *newLoader)
@@ -107,7 +105,7 @@ bool NxViewPort::event(QEvent *e)
     switch (e->type()) {
     case QEvent::KeyPress:
         // Page-wise moves belong to the page whatever tool is active.
-        if (pageKey(static_cast<QKeyEvent *>(e)))
+        if (NxPageKeys::pressed(static_cast<QKeyEvent *>(e), *this))
             return true;
         return QWidget::event(e);
     case QEvent::MouseButtonPress:
@@ -142,35 +140,6 @@ bool NxViewPort::viewportEvent(QEvent *e)
     return QGraphicsView::viewportEvent(e);
 }
 
-bool NxViewPort::pageKey(QKeyEvent *e)
-{
-    const Qt::KeyboardModifiers modifiers = e->modifiers() & ~Qt::KeypadModifier;
-    const bool plain = modifiers == Qt::NoModifier;
-    const bool shift = modifiers == Qt::ShiftModifier;
-    switch (e->key()) {
-    case Qt::Key_PageDown:
-        if (!plain)
-            return false;
-        pageDown();
-        return true;
-    case Qt::Key_PageUp:
-        if (!plain)
-            return false;
-        pageUp();
-        return true;
-    case Qt::Key_Space:
-        if (plain)
-            pageDown();
-        else if (shift)
-            pageUp();
-        else
-            return false;
-        return true;
-    default:
-        return false;
-    }
-}
-
 // ---------------------------------------------------------------- transforms
 
 bool NxViewPort::zoomedImageFits() const
@@ -180,26 +149,7 @@ bool NxViewPort::zoomedImageFits() const
 
 QTransform NxViewPort::getScaledImageMatrix() const
 {
-    const int W = width();
-    const int H = height();
-    const float r = float(W) / float(H);
-
-    float s = 1;
-    if (imgRect.width() != 0 && imgRect.height() != 0) {
-        if (float(imgRect.width() / imgRect.height()) > r)
-            s = float(W / imgRect.width());
-        else
-            s = float(H / imgRect.height());
-    }
-
-    QTransform T;
-    // A collapsed widget gives no scale to divide by; keep the image unscaled.
-    if (s <= 0)
-        return T;
-    T.scale(s, s);
-    const QRectF q = T.mapRect(imgRect);
-    T.translate((W - q.width()) * 0.5 / s, (H - q.height()) * 0.5 / s);
-    return T;
+    return NxPagePlacement::fitted(size(), imgRect);
 }
 
 void NxViewPort::updateImageMatrix()
@@ -246,42 +196,14 @@ void NxViewPort::setImage(QImage newImg)
 
     unreadable.clear();
     unreadableWhy.clear();
-    notes->pageChanged();
-    zoomLabel->stop();
-    titleLabel->stop();
+    labels->pageChanged();
 
     update();
 }
 
-QImage NxViewPort::unreadablePage(const QString &path, const QString &problem)
-{
-    // An A4 page at 100 dpi, so that it fits the view as a page would.
-    QImage page(827, 1169, QImage::Format_RGB32);
-    page.fill(QColor(250, 246, 240));
-    QPainter painter(&page);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(200, 60, 40), 6));
-    painter.drawRect(page.rect().adjusted(20, 20, -20, -20));
-    QFont title = painter.font();
-    title.setPixelSize(40);
-    title.setBold(true);
-    painter.setFont(title);
-    painter.setPen(QColor(40, 40, 40));
-    const QRect inner = page.rect().adjusted(80, 200, -80, -200);
-    const QString name = NxRawName::display(QFileInfo(path).fileName());
-    painter.drawText(QRect(inner.left(), inner.top(), inner.width(), 160), Qt::AlignCenter | Qt::TextWrapAnywhere,
-                     tr("%1 cannot be shown").arg(name));
-    QFont body = title;
-    body.setPixelSize(28);
-    body.setBold(false);
-    painter.setFont(body);
-    painter.drawText(inner.adjusted(0, 200, 0, 0), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, problem);
-    return page;
-}
-
 void NxViewPort::showUnreadable(QString path, QString problem)
 {
-    NxViewPort::setImage(unreadablePage(path, problem));
+    NxViewPort::setImage(NxUnreadablePage::draw(path, problem));
     unreadable = path;
     unreadableWhy = problem;
 }
@@ -311,35 +233,7 @@ void NxViewPort::zoom(float factor, QPointF center)
     if (imgMatrix.m11() * m > 50 && factor > 1)
         return;
 
-    const int W = width();
-    const int H = height();
-    bool recentre = false;
-    if (center.x() == -1 || center.y() == -1) {
-        center = QPointF(W * 0.5, H * 0.5);
-    } else {
-        // A zoomed image narrower (lower) than the widget stays centred on that axis.
-        if (float(W) > factor * m * imgViewRect.width()) {
-            recentre = true;
-            center.setX(W * 0.5);
-        }
-        if (float(H) > imgViewRect.height() * m * factor) {
-            recentre = true;
-            center.setY(H * 0.5);
-        }
-    }
-
-    int px = 0;
-    int py = 0;
-    worldMatrix.inverted().map(int(center.x()), int(center.y()), &px, &py);
-
-    // The image point under the centre stays where it is.
-    worldMatrix.translate(float(px - px * factor), float(py - py * factor));
-    worldMatrix.scale(factor, factor);
-
-    controlImagePosition(-1, -1);
-
-    if (recentre && factor < 1)
-        centerImage();
+    zoomAbout(factor, center);
 
     showZoom();
     changeCursor();
@@ -351,49 +245,22 @@ void NxViewPort::zoom(float factor, QPointF center)
 
 void NxViewPort::controlImagePosition(float lb, float ub)
 {
-    const QRectF r = worldMatrix.mapRect(imgViewRect);
-    const qreal m = worldMatrix.m11();
-    const int W = width();
-    const int H = height();
-
     if (lb == -1)
         lb = float(viewportRect.width() * 0.5);
     if (ub == -1)
         ub = float(viewportRect.height() * 0.5);
+    NxPagePlacement::keepEdges(worldMatrix, imgViewRect, size(), lb, ub);
+}
 
-    if (r.left() > lb && r.width() > W)
-        worldMatrix.translate((lb - r.left()) / m, 0);
-    if (r.top() > ub && r.height() > H)
-        worldMatrix.translate(0, (ub - r.top()) / m);
-    if (lb > r.left() + r.width() && r.width() > W)
-        worldMatrix.translate((lb - (r.left() + r.width())) / m, 0);
-    if (ub > r.top() + r.height() && r.height() > H)
-        worldMatrix.translate(0, (ub - (r.top() + r.height())) / m);
+void NxViewPort::zoomAbout(float factor, QPointF center)
+{
+    NxPagePlacement::zoom(worldMatrix, imgViewRect, size(), viewportRect.center() - viewportRect.topLeft(), factor,
+                          center);
 }
 
 void NxViewPort::centerImage()
 {
-    const QRectF r = worldMatrix.mapRect(imgViewRect);
-    const qreal dx = worldMatrix.dx();
-    const qreal dy = worldMatrix.dy();
-    const qreal m = worldMatrix.m11();
-    const qreal m22 = worldMatrix.m22();
-    const int W = width();
-    const int H = height();
-
-    if (W > r.width())
-        worldMatrix.translate(float((float((W - r.width()) * 0.5 - m * imgViewRect.left()) - dx) / m), 0);
-    else if (r.left() > 0)
-        worldMatrix.translate(-(r.left() / m), 0);
-    else if (W > r.left() + r.width())
-        worldMatrix.translate((W - (r.left() + r.width())) / m, 0);
-
-    if (H > r.height())
-        worldMatrix.translate(0, float((float((H - r.height()) * 0.5 - m22 * imgViewRect.top()) - dy) / m22));
-    else if (r.top() > 0)
-        worldMatrix.translate(0, -(r.top() / m22));
-    else if (H > r.top() + r.height())
-        worldMatrix.translate(0, (H - (r.top() + r.height())) / m22);
+    NxPagePlacement::centre(worldMatrix, imgViewRect, size());
 }
 
 void NxViewPort::moveView(QPointF delta)
@@ -438,15 +305,13 @@ void NxViewPort::shiftDown()
 // scrolls a document, and stops where the page's edge meets the view's.
 void NxViewPort::pageDown()
 {
-    const QRectF r = worldMatrix.mapRect(imgViewRect);
-    const double step = std::min(height() * (1 - pageOverlap), std::max(0.0, r.bottom() - height()));
+    const double step = NxPagePlacement::pageStep(worldMatrix, imgViewRect, height(), true);
     moveView(QPointF(0, float(-step / worldMatrix.m11())));
 }
 
 void NxViewPort::pageUp()
 {
-    const QRectF r = worldMatrix.mapRect(imgViewRect);
-    const double step = std::min(height() * (1 - pageOverlap), std::max(0.0, -r.top()));
+    const double step = NxPagePlacement::pageStep(worldMatrix, imgViewRect, height(), false);
     moveView(QPointF(0, float(step / worldMatrix.m11())));
 }
 
@@ -496,7 +361,7 @@ void NxViewPort::showZoom()
 {
     const QString text =
         QString::asprintf("%.1f%%", worldMatrix.m11() * imgMatrix.m11() * 100);
-    zoomLabel->setText(text, 3000);
+    labels->zoom()->setText(text, 3000);
     update();
 }
 
@@ -511,14 +376,8 @@ void NxViewPort::changeCursor()
 QRect NxViewPort::initialWindow()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
-    const QRect s = screen ? screen->geometry() : QRect();
-    const QPoint c(qRound(s.width() / 2.0), qRound(s.height() / 2.0));
-
-    QRect rect = QTransform().scale(0.5, 0.5).mapRect(s);
-    if (!img.isNull() && img.width() < rect.width() && img.height() < rect.height())
-        rect.setSize(img.size());
-    rect.moveCenter(c);
-
+    const QRect rect =
+        NxPagePlacement::initialWindow(screen ? screen->geometry() : QRect(), img.isNull() ? QSize() : img.size());
     qCDebug(lcView) << "window rect: " << rect;
     return rect;
 }
@@ -567,11 +426,7 @@ void NxViewPort::grabPage(QPointF pos)
 {
     if (worldMatrix.m11() > 1 && !zoomedImageFits()) {
         setCursor(Qt::ClosedHandCursor);
-        posGrab = pos;
-        if (overviewImgRect.contains(pos) && !hideOverview)
-            panControl = float(-(1 / overviewSize) * worldMatrix.m11());
-        else
-            panControl = 1;
+        pageGrab.grab(pos, overview.holds(pos) && !hideOverview, worldMatrix.m11(), overview.scale());
     }
 }
 
@@ -579,20 +434,8 @@ void NxViewPort::dragPage(QPointF pos, Qt::MouseButtons buttons)
 {
     const qreal m = worldMatrix.m11();
     if (m > 1 && buttons == Qt::LeftButton) {
-        if (panControl != 1) {
-            // The visible-part frame in the overview follows the mouse, so the
-            // view moves the other way, scaled by the overview's size.
-            if (overviewImgRect.contains(pos) && !hideOverview)
-                panControl = float(m / (getScaledImageMatrix().m11() / imgMatrix.m11())
-                                   * (-1 / overviewSize));
-            else
-                panControl = 0;
-        }
-
-        const QPointF delta = (pos - posGrab) / m * panControl;
-        posGrab = pos;
-        moveView(delta);
-
+        const bool onOverview = overview.holds(pos) && !hideOverview;
+        moveView(pageGrab.drag(pos, onOverview, m, getScaledImageMatrix().m11() / imgMatrix.m11(), overview.scale()));
         if (altMod)
             emit sendTransformSignal(worldMatrix, imgMatrix);
     }
@@ -681,11 +524,7 @@ void NxViewPort::paintEvent(QPaintEvent *e)
         if (worldMatrix.m11() > 1 && !zoomedImageFits())
             drawOverview(&painter);
 
-        infoLabel->draw(&painter);
-        if (!img.isNull()) {
-            zoomLabel->draw(&painter);
-            titleLabel->draw(&painter);
-        }
+        labels->paint(&painter, !img.isNull());
     }
     // Our painter has ended: the viewport accepts only one at a time.
     QGraphicsView::paintEvent(e);
@@ -701,112 +540,27 @@ void NxViewPort::drawOverview(QPainter *painter)
 {
     if (img.isNull() || hideOverview)
         return;
-
-    const float s = overviewSize;
-    const QPointF origin = overviewOrigin(QSizeF(width() * s, height() * s));
-
-    QTransform T;
-    T.translate(origin.x(), origin.y());
-    T.scale(s, s);
-    const QTransform F = getScaledImageMatrix();
-
-    overviewRect = T.mapRect(viewportRect);
-    overviewImgRect = T.mapRect(F.mapRect(imgRect));
-    overviewImgRect.adjust(1, 1, -1, -1);
-
-    const QRectF visible = T.mapRect(F.mapRect(
-        imgMatrix.inverted().mapRect(worldMatrix.inverted().mapRect(viewportRect))));
-
-    const qreal opacity = painter->opacity();
-    painter->setBrush(QColor(0, 0, 0, 127));
-    painter->setPen(QColor(200, 200, 200, 255));
-    painter->drawRect(overviewRect);
-
-    painter->setOpacity(0.8);
-    painter->drawImage(overviewImgRect, img, imgRect);
-    painter->setOpacity(opacity);
-
-    painter->setPen(QColor(Qt::darkRed));
-    painter->drawRect(visible);
-}
-
-double NxViewPort::inkUnder(const QRectF &widgetRect) const
-{
-    // A grid of samples is enough to tell a margin from a block of text, and
-    // costs the same for every page size.
-    const QTransform toWidget = imgMatrix * worldMatrix;
-    const QRectF part = toWidget.inverted().mapRect(widgetRect).intersected(imgRect);
-    if (part.isEmpty())
-        return 0;
-    const int samples = 16;
-    double ink = 0;
-    for (int j = 0; j < samples; ++j) {
-        for (int i = 0; i < samples; ++i) {
-            const int x = std::clamp(int(part.left() + (i + 0.5) * part.width() / samples), 0, img.width() - 1);
-            const int y = std::clamp(int(part.top() + (j + 0.5) * part.height() / samples), 0, img.height() - 1);
-            ink += 255 - qGray(img.pixel(x, y));
-        }
-    }
-    // Weighed by how much of the rectangle is page at all.
-    const QRectF covered = toWidget.mapRect(part);
-    return ink / (samples * samples) * covered.width() * covered.height()
-           / (widgetRect.width() * widgetRect.height());
-}
-
-QPointF NxViewPort::overviewOrigin(const QSizeF &size)
-{
-    const double gap = 5;
-    // The zoom and the hover text have the bottom corners of the view.
-    const double labels = 45;
-    const double right = width() - size.width() - gap;
-    const double bottom = std::max(gap, height() - size.height() - labels);
-    const QPointF corners[4] = {{right, gap}, {gap, gap}, {right, bottom}, {gap, bottom}};
-    // While a button is held (a pan, a drag inside the overview) the
-    // overview stays put: one that moved away under the mouse could not be used.
-    if (QGuiApplication::mouseButtons() == Qt::NoButton) {
-        double ink[4];
-        int best = overviewCorner;
-        for (int c = 0; c < 4; ++c) {
-            ink[c] = inkUnder(QRectF(corners[c], size));
-            if (ink[c] < ink[best])
-                best = c;
-        }
-        // Only a clearly emptier corner is worth a jump.
-        if (best != overviewCorner && ink[best] < 0.6 * ink[overviewCorner] - 1)
-            overviewCorner = best;
-    }
-    return corners[overviewCorner];
+    NxOverview::Page page;
+    page.image = &img;
+    page.imgRect = imgRect;
+    page.imgMatrix = imgMatrix;
+    page.worldMatrix = worldMatrix;
+    page.fitted = getScaledImageMatrix();
+    page.viewportRect = viewportRect;
+    page.widget = QSizeF(width(), height());
+    overview.paint(painter, page);
 }
 
 // ---------------------------------------------------------------- printing
 
 void NxViewPort::printImage()
 {
-    QPrinter printer(QPrinter::ScreenResolution);
-    QPrintDialog dialog(&printer, this);
-    dialog.setWindowTitle(tr("Print Document"));
-    if (!img.isNull())
-        dialog.setOption(QAbstractPrintDialog::PrintSelection, true);
-
-    if (dialog.exec() == QDialog::Accepted) {
-        QPainter painter(&printer);
-        printPage(&painter);
-        painter.end();
-    }
+    NxPagePrint::print(img, this);
 }
 
 void NxViewPort::printPage(QPainter *painter) const
 {
-    // Without an image there is no rectangle to map the page onto.
-    if (!painter || img.isNull())
-        return;
-
-    const QRect r = painter->viewport();
-    QSize size = img.size();
-    size.scale(r.size(), Qt::KeepAspectRatio);
-    painter->setViewport(r.x(), r.y(), size.width(), size.height());
-    painter->setWindow(img.rect());
-    painter->drawImage(0, 0, img);
+    NxPagePrint::paint(painter, img);
 }
 
 // ---------------------------------------------------------------- peers
@@ -859,37 +613,24 @@ void NxViewPort::tcpLoadFile(qint16 idx, QString filename)
 
 void NxViewPort::setTitleLabel(QString title, int /*time*/)
 {
-    titleLabel->setText(title, -1);
+    labels->title()->setText(title, -1);
 }
 
 void NxViewPort::setInfo(QString msg, int time, int location)
 {
-    switch (location) {
-    case 0:
-        // Progress notes are never worth waiting for.
-        notes->post(msg, time, time == -1 || time <= 1 ? NxNoteBoard::Weight::Passing : NxNoteBoard::Weight::Plain);
-        break;
-    case 1:
-        zoomLabel->setText(msg, time);
-        break;
-    case 2:
-        titleLabel->setText(msg, time);
-        break;
-    default:
-        break;
-    }
+    labels->show(msg, time, location);
     update();
 }
 
 void NxViewPort::setNote(const QString &msg, int time, NxNoteBoard::Weight weight)
 {
-    notes->post(msg, time, weight);
+    labels->noteBoard()->post(msg, time, weight);
     update();
 }
 
 void NxViewPort::setStandingNote(const QString &msg)
 {
-    notes->setStanding(msg);
+    labels->noteBoard()->setStanding(msg);
     update();
 }
 
@@ -914,38 +655,31 @@ void NxViewPort::reloadFile()
 
 void NxViewPort::loadNextFile()
 {
-    saveXML();
-    if (loader)
-        loader->nextFile();
-    if (altMod)
-        emit sendNewFileSignal(1);
+    step(&NxImageLoader::nextFile, 1);
 }
 
 void NxViewPort::loadPrevFile()
 {
-    saveXML();
-    if (loader)
-        loader->previousFile();
-    if (altMod)
-        emit sendNewFileSignal(-1);
+    step(&NxImageLoader::previousFile, -1);
 }
 
 void NxViewPort::loadFirst()
 {
-    saveXML();
-    if (loader)
-        loader->firstFile();
-    if (altMod)
-        emit sendNewFileSignal(-32768);
+    step(&NxImageLoader::firstFile, -32768);
 }
 
 void NxViewPort::loadLast()
 {
+    step(&NxImageLoader::lastFile, 32767);
+}
+
+void NxViewPort::step(void (NxImageLoader::*go)(), qint16 op)
+{
     saveXML();
     if (loader)
-        loader->lastFile();
+        (loader->*go)();
     if (altMod)
-        emit sendNewFileSignal(32767);
+        emit sendNewFileSignal(op);
 }
 
 // ---------------------------------------------------------------- rotation

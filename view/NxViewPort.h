@@ -1,5 +1,8 @@
 #pragma once
 
+#include "view/NxOverview.h"
+#include "view/NxPageGrab.h"
+#include "view/NxViewLabels.h"
 #include "widgets/NxNoteBoard.h"
 
 #include <QFileInfo>
@@ -55,6 +58,9 @@ public:
     QTransform getScaledImageMatrix() const;
     // lb, ub: widget pixels an edge of a larger image may not pass; -1 for the centre lines
     void controlImagePosition(float lb = -1, float ub = -1);
+    // Scales worldMatrix by factor around center (widget pixels; (-1, -1)
+    // for the widget centre), within the limits of controlImagePosition.
+    void zoomAbout(float factor, QPointF center);
     void centerImage();
     // delta: view units before the zoom
     void moveView(QPointF delta);
@@ -77,7 +83,7 @@ public:
     const QTransform &imageTransform() const { return imgMatrix; }
     const QTransform &zoomTransform() const { return worldMatrix; }
     // The notes shown in the centre, and the recent ones.
-    NxNoteBoard *noteBoard() const { return notes; }
+    NxNoteBoard *noteBoard() const { return labels->noteBoard(); }
     // The file shown as unreadable, empty while an image is shown.
     QString unreadablePath() const { return unreadable; }
     // What the unreadable page says is wrong with it.
@@ -142,17 +148,9 @@ public slots:
 protected:
     bool event(QEvent *e) override;
     bool viewportEvent(QEvent *e) override;
-    // PageUp, PageDown, Space and Shift+Space; true when the key was one of them.
-    bool pageKey(QKeyEvent *e);
     // Where the zoom keys zoom around: the mouse while it is over the page,
     // otherwise (-1, -1), the middle of the view.
     QPointF zoomCentre() const;
-    // The top left corner of the overview, `size` in widget pixels: the
-    // corner of the view where it hides the least of the page.
-    QPointF overviewOrigin(const QSizeF &size);
-    // How much of the page's ink a rectangle of the widget covers: 0 over
-    // the background or a white margin, up to 255 over black.
-    double inkUnder(const QRectF &widgetRect) const;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
@@ -169,8 +167,6 @@ protected:
     // Takes ownership of newLoader (which may be null), deleting the previous
     // one, and connects its image and info notes to the view.
     void setLoader(NxImageLoader *newLoader);
-    // The page of showUnreadable: the file's name and the problem, page-sized.
-    static QImage unreadablePage(const QString &path, const QString &problem);
 
     bool resetMatrix = true;     // true: every new image is fitted ("Keep Zoom" unticked)
     bool hideOverview = false;
@@ -184,25 +180,20 @@ protected:
     QRectF viewportRect;         // (0, 0, widget width, widget height)
     QRectF imgRect;              // (0, 0, image width, image height)
     NxImageLoader *loader = nullptr;
-    NxInfoLabel *infoLabel = nullptr;   // loader notes, centre
-    NxNoteBoard *notes = nullptr;       // what infoLabel says
-    NxInfoLabel *zoomLabel = nullptr;   // zoom level, bottom left
-    NxInfoLabel *titleLabel = nullptr;  // title or hover text, bottom right
+    // The notes in the centre, the zoom level and the title or hover text.
+    std::unique_ptr<NxViewLabels> labels;
     NxBusyIndicator *busyIndicator = nullptr; // while a load takes long
     NxScaledPage *scaledPage = nullptr; // the page at the size shown
-    QPointF posGrab;             // widget pixels of the previous pan step
-    // 1 for a normal pan drag; another factor while a drag begun in the
-    // overview stays inside it; 0 once it has left it
-    float panControl = 0;
-    QRectF overviewRect;         // widget pixels, set while painting
-    QRectF overviewImgRect;      // widget pixels, set while painting
-    float overviewSize = 0.15f;  // relative to the widget
-    int overviewCorner = 0;      // of overviewOrigin: 0 top right, 1 top left, 2 bottom right, 3 bottom left
+    NxPageGrab pageGrab;
+    NxOverview overview;
     QPointF mousePos = QPointF(-1, -1); // widget pixels while the mouse is over the view, else (-1, -1)
     static constexpr double shiftStep = 0.125;  // of the view, per arrow key
-    static constexpr double pageOverlap = 0.1;  // of the view kept in sight by a page-wise move
 
 private:
+    // A step of the loader through the folder (go), saving first; op as in
+    // sendNewFileSignal, for the peers while Alt is held.
+    void step(void (NxImageLoader::*go)(), qint16 op);
+
     // Receives the double clicks; the base view is made without a parent, so
     // the constructor's parent is kept here.
     QPointer<QWidget> doubleClickTarget;

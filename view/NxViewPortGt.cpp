@@ -2,18 +2,16 @@
 
 #include "view/NxPanTool.h"
 #include "view/NxPolygonTool.h"
-#include "view/NxProposalRun.h"
 #include "view/NxProposalTool.h"
 #include "view/NxRectangleTool.h"
 #include "view/NxRegionEditTool.h"
 #include "view/NxReferenceTextWatcher.h"
 #include "view/NxScaledPage.h"
 #include "view/NxWordMarks.h"
+#include "view/NxWordSearch.h"
 #include "session/NxPageSession.h"
 #include "document/NxPageDocument.h"
 #include "panels/NxGtWidget.h"
-#include "propose/NxProposalText.h"
-#include "propose/NxProposalFill.h"
 #include "gttool/NxTrainData.h"
 #include "loader/NxLoader.h"
 #include "nxcore/NxLine.h"
@@ -24,7 +22,6 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSettings>
 
 namespace mrk {
 
@@ -54,11 +51,9 @@ NxViewPortGt::NxViewPortGt(NxGtWidget *gtWidget, QWidget *parent, Qt::WindowFlag
     auto review = std::make_unique<NxProposalTool>(*this);
     reviewTool = review.get();
     tools[Tool::Review] = std::move(review);
-    proposalRun = new NxProposalRun(this);
-    connect(proposalRun, &NxProposalRun::progressSignal, this, [this](int percent) {
-        setInfo(tr("Finding words: %1 %").arg(percent), -1);
-    });
-    connect(proposalRun, &NxProposalRun::finishedSignal, this, &NxViewPortGt::wordsFound);
+    wordSearch = new NxWordSearch(this);
+    connect(wordSearch, &NxWordSearch::noteSignal, this, [this](const QString &text, int ms) { setInfo(text, ms); });
+    connect(wordSearch, &NxWordSearch::proposalsReadySignal, this, &NxViewPortGt::startReview);
 
     connect(gtLoader(), &NxLoader::updateImageXmlSignal, this, qOverload<QImage, NxGT *>(&NxViewPortGt::setImage));
     connect(pageSession, &NxPageSession::documentChangedSignal, this, &NxViewPortGt::setDocument);
@@ -120,11 +115,6 @@ QPointF NxViewPortGt::toImage(const QPointF &widgetPos) const
 
 // ---------------------------------------------------------------- tools
 
-NxTool *NxViewPortGt::currentTool() const
-{
-    return tools.at(tool).get();
-}
-
 bool NxViewPortGt::toolInGesture() const
 {
     return currentTool()->inGesture();
@@ -132,7 +122,7 @@ bool NxViewPortGt::toolInGesture() const
 
 bool NxViewPortGt::findingWords() const
 {
-    return proposalRun->isRunning();
+    return wordSearch->isRunning();
 }
 
 void NxViewPortGt::findWords()
@@ -143,62 +133,12 @@ void NxViewPortGt::findWords()
         startReview();
         return;
     }
-    NxFinderRequest request;
-    request.image = img;
-    request.words = NxProposalText::wordsOf(doc->referenceText());
-    // The content type for new regions says what the page is written in.
-    if (doc->newRegionType() == 1)
-        request.kind = NxFinderKind::Printed;
-    else if (doc->newRegionType() == 2)
-        request.kind = NxFinderKind::Handwritten;
-    request.language = QSettings().value("NxPropose/language").toString();
-    proposalRun->start(doc, request);
-    setInfo(tr("Finding words..."), -1);
+    wordSearch->start(doc, img);
 }
 
 void NxViewPortGt::cancelFindWords()
 {
-    if (!proposalRun->isRunning())
-        return;
-    proposalRun->cancel();
-    setInfo(tr("Finding words cancelled"), 3000);
-}
-
-void NxViewPortGt::wordsFound(NxPageDocument *document, const NxFinderResult &result)
-{
-    if (document != doc)
-        return;
-    if (!result.ok()) {
-        setInfo(tr("No words found: %1").arg(result.error), 4000);
-        return;
-    }
-    const QStringList words = NxProposalText::wordsOf(doc->referenceText());
-    std::vector<NxProposedWord> list;
-    int unsure = 0;
-    for (const NxWordProposal &p : NxProposalFill::missingOnly(doc->page(), words, result.alignment.proposals)) {
-        NxProposedWord w;
-        w.box = p.box;
-        w.word = p.word;
-        w.confidence = p.confidence;
-        w.wordIndex = p.wordIndex;
-        w.contentType = result.contentType();
-        w.confident = p.isConfident();
-        unsure += w.confident ? 0 : 1;
-        list.push_back(w);
-    }
-    doc->setProposals(std::move(list));
-    if (doc->proposals().empty()) {
-        setInfo(words.isEmpty() || result.alignment.proposals.isEmpty() ? tr("No words found on the page")
-                                                                        : tr("The page has all the words found"),
-                3000);
-        return;
-    }
-    startReview();
-    setInfo(tr("%1 words proposed, %2 unsure: Return accepts, Shift+Return accepts every confident one, "
-               "Delete rejects, Tab walks")
-                .arg(doc->proposals().size())
-                .arg(unsure),
-            6000);
+    wordSearch->cancel();
 }
 
 void NxViewPortGt::startReview()
@@ -218,21 +158,6 @@ void NxViewPortGt::setTool(Tool next)
     currentTool()->activate();
     changeCursor();
     emit toolChangedSignal(next);
-}
-
-void NxViewPortGt::togglePanning()
-{
-    setTool(Tool::Panning);
-}
-
-void NxViewPortGt::toggleRectangle()
-{
-    setTool(Tool::Rectangle);
-}
-
-void NxViewPortGt::togglePolygon()
-{
-    setTool(Tool::Polygon);
 }
 
 void NxViewPortGt::changeCursor()
@@ -295,6 +220,11 @@ void NxViewPortGt::commitOutline()
     editTool->commit();
 }
 
+int NxViewPortGt::selectedIndex() const
+{
+    return doc ? doc->selectedIndex() : -1;
+}
+
 void NxViewPortGt::finishEditing()
 {
     if (!doc)
@@ -312,34 +242,9 @@ void NxViewPortGt::regionDrawn(int index)
 
 // ---------------------------------------------------------------- words
 
-void NxViewPortGt::checkWords()
-{
-    wordCheck.checkWords();
-}
-
 void NxViewPortGt::rereadReferenceText()
 {
     textWatcher->readAgain();
-}
-
-void NxViewPortGt::hyphenateWord()
-{
-    wordCheck.hyphenateWord();
-}
-
-void NxViewPortGt::joinWord()
-{
-    wordCheck.joinWord();
-}
-
-void NxViewPortGt::removeWord()
-{
-    wordCheck.removeWord();
-}
-
-void NxViewPortGt::editTranscription()
-{
-    wordCheck.editTranscription();
 }
 
 QRectF NxViewPortGt::regionBox(int index) const
@@ -347,11 +252,6 @@ QRectF NxViewPortGt::regionBox(int index) const
     if (!doc || index < 0 || index >= doc->regionCount())
         return QRectF();
     return doc->region(index).outline().boundingRect();
-}
-
-int NxViewPortGt::selectedIndex() const
-{
-    return doc ? doc->selectedIndex() : -1;
 }
 
 NxGtRegion *NxViewPortGt::regionAt(QPoint pos) const
@@ -386,9 +286,7 @@ void NxViewPortGt::abandonDrawing()
 
 void NxViewPortGt::setDocument(NxPageDocument *next)
 {
-    // A page left behind has no use for its words any more.
-    if (proposalRun->document() && proposalRun->document() != next)
-        cancelFindWords();
+    wordSearch->pageShown(next);
     if (doc && doc != next)
         disconnect(doc, nullptr, this, nullptr);
     doc = next;
@@ -574,39 +472,7 @@ void NxViewPortGt::keyPressEvent(QKeyEvent *e)
         update();
         return;
     }
-    const bool onlyShift = e->modifiers() == Qt::ShiftModifier;
-    switch (e->key()) {
-    case Qt::Key_Escape:
-        if (findingWords()) {
-            cancelFindWords();
-            break;
-        }
-        finishEditing();
-        if (doc)
-            doc->selectLine(-1);
-        break;
-    case Qt::Key_Delete:
-        if (onlyShift)
-            removeWord();
-        else
-            deleteRegion();
-        break;
-    case Qt::Key_Insert:
-        if (onlyShift)
-            joinWord();
-        else
-            hyphenateWord();
-        break;
-    case Qt::Key_L:
-        regionToLine();
-        break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        editTranscription();
-        break;
-    default:
-        break;
-    }
+    keys.keyPressed(e);
     update();
 }
 
@@ -620,11 +486,7 @@ bool NxViewPortGt::event(QEvent *e)
             update();
             return true;
         }
-        if (tab && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            if (k->key() == Qt::Key_Backtab || (k->modifiers() & Qt::ShiftModifier))
-                pickPreviousRegion();
-            else
-                pickNextRegion();
+        if (keys.tabPressed(k)) {
             update();
             return true;
         }
@@ -665,24 +527,6 @@ void NxViewPortGt::pickLine(int index)
     const QPointF b(line.getEnd().x, line.getEnd().y);
     bringIntoView(QRectF(a, b).normalized());
     setFocus(Qt::OtherFocusReason);
-}
-
-void NxViewPortGt::pickNextRegion()
-{
-    if (!doc || doc->regionCount() == 0)
-        return;
-    const int n = doc->regionCount();
-    const int i = selectedIndex();
-    pickRegion(i < 0 ? 0 : (i + 1) % n);
-}
-
-void NxViewPortGt::pickPreviousRegion()
-{
-    if (!doc || doc->regionCount() == 0)
-        return;
-    const int n = doc->regionCount();
-    const int i = selectedIndex();
-    pickRegion(i < 0 ? n - 1 : (i + n - 1) % n);
 }
 
 void NxViewPortGt::bringIntoView(const QRectF &imageRect)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "view/NxAnnotationKeys.h"
 #include "view/NxHoverNote.h"
 #include "view/NxRegionPainter.h"
 #include "view/NxTool.h"
@@ -34,11 +35,10 @@ class NxLoader;
 class NxPageCommand;
 class NxPageDocument;
 class NxPageSession;
-class NxProposalRun;
 class NxProposalTool;
 class NxReferenceTextWatcher;
 class NxRegionEditTool;
-struct NxFinderResult;
+class NxWordSearch;
 
 // The annotation view: the page image with its ground truth, the tools that
 // draw new regions, the editing of one region at a time and the word check
@@ -69,7 +69,7 @@ public:
     NxGtWidget *attributeWidget() const { return gtWidget; }
     NxEditableRect *editableRect() const;
     Tool toolKind() const { return tool; }
-    NxTool *currentTool() const;
+    NxTool *currentTool() const { return tools.at(tool).get(); }
     // Whether the current tool is in the middle of a gesture (a rectangle
     // dragged, a polygon drawn).
     bool toolInGesture() const;
@@ -112,9 +112,9 @@ signals:
     void toolChangedSignal(mrk::NxViewPortGt::Tool tool);
 
 public slots:
-    void togglePanning();
-    void toggleRectangle();
-    void togglePolygon();
+    void togglePanning() { setTool(Tool::Panning); }
+    void toggleRectangle() { setTool(Tool::Rectangle); }
+    void togglePolygon() { setTool(Tool::Polygon); }
     void setImage(QImage newImg) override;
     void setImage(QImage newImg, NxGT *globalAttr);
     // The page before it is left behind (saved, free for others): nothing is
@@ -125,16 +125,16 @@ public slots:
     void undo();
     void redo();
 
-    void hyphenateWord();
-    void joinWord();
-    void removeWord();
+    void hyphenateWord() { wordCheck.hyphenateWord(); }
+    void joinWord() { wordCheck.joinWord(); }
+    void removeWord() { wordCheck.removeWord(); }
     // Lets the user type the transcription of the selected region, in a
     // dialog next to it, prefilled with its text or the word the reference
     // text expects there.
-    void editTranscription();
+    void editTranscription() { wordCheck.editTranscription(); }
     // Checks the page's words against its reference text and says where and
     // why they stop following it; the first region that does not is picked.
-    void checkWords();
+    void checkWords() { wordCheck.checkWords(); }
     // Finds the words of the page in the background and proposes the ones
     // it lacks for review; on a page with proposals already, reviews them.
     void findWords();
@@ -151,10 +151,6 @@ public slots:
     // the page.
     void pickRegion(int index);
     void pickLine(int index);
-    // The next / previous region in the page's order (the first / last when
-    // none is picked).
-    void pickNextRegion();
-    void pickPreviousRegion();
     // Pans the zoomed page so that rect (image pixels) is in view, when it is not.
     void bringIntoView(const QRectF &imageRect);
 
@@ -183,7 +179,6 @@ private:
     NxToolMouse toolMouse(const QMouseEvent *e) const;
     void setTool(Tool next);
     void abandonDrawing();
-    void wordsFound(NxPageDocument *document, const NxFinderResult &result);
     // Makes the review tool current and picks the first unsure proposal.
     void startReview();
     Tool tool = Tool::Panning;
@@ -192,7 +187,8 @@ private:
     std::unique_ptr<NxRegionEditTool> editTool;
     // Among tools; it also draws the proposals while another tool is current.
     NxProposalTool *reviewTool = nullptr;
-    NxProposalRun *proposalRun = nullptr;
+    // Finds the page's words for the review.
+    NxWordSearch *wordSearch = nullptr;
     // The tool that took the last press, for its release; null = none.
     NxTool *pressedBy = nullptr;
     NxGtWidget *gtWidget;
@@ -204,8 +200,10 @@ private:
     // The regions whose words leave the reference text, marked and counted.
     NxWordMarks wordMarks;
     NxWordCheck wordCheck{*this};
+    // The keys that stand for a command on the picked region or the page.
+    NxAnnotationKeys keys{*this};
     // Names the content type of the region under the mouse.
-    NxHoverNote hoverNote{titleLabel, this, viewport()};
+    NxHoverNote hoverNote{labels->title(), this, viewport()};
     // Reads the page's reference text again when its file changes.
     NxReferenceTextWatcher *textWatcher = nullptr;
 };

@@ -1,8 +1,10 @@
 // Painting word regions with their texts: one paint of the annotation view at
-// 1,000 and 10,000 regions, fitted and at 400 % of the image's pixels, against
-// painting the bare page image in the same run; the first paint after the view
-// changed (nothing drawn before can be reused) beside the paints that follow;
-// and what a mouse move from one word to the next repaints.
+// 1,000, 10,000 and 50,000 regions, fitted and at 400 % of the image's pixels
+// (where few of them are in view), against painting the bare page image in the
+// same run; the first paint after the view changed (nothing drawn before can
+// be reused) beside the paints that follow; what a mouse move from one word to
+// the next costs and repaints, fitted and at 400 %; and the hit test alone
+// (the region under the mouse), against the same test on a page of one region.
 //
 // Two pages: "grid", 50 narrow words a row in a 1000 x 800 view, painted the
 // way the window paints (QWidget::render: image, regions, overview, notes);
@@ -151,9 +153,33 @@ void sendMove(QWidget *w, QPoint pos)
 
 int runs = 9;
 
+// One hit test, ms: the region under a point of the view (the middle of the
+// view unless given), the median of runs batches of 200.
+double hitTest(const NxViewPortGt &view, QPoint at = QPoint(-1, -1))
+{
+    if (at.x() < 0)
+        at = view.rect().center();
+    std::vector<double> t;
+    volatile const void *sink = nullptr;
+    for (int i = 0; i < runs; ++i) {
+        t.push_back(timed([&] {
+            for (int k = 0; k < 200; ++k)
+                sink = view.regionAt(at + QPoint(k % 2, 0));
+        }) / 200);
+    }
+    (void)sink;
+    return median(t);
+}
+
 void row(const QString &name, double ms, double reference)
 {
     std::printf("%-56s %9.2f %9.2f\n", qPrintable(name), ms, ms / reference);
+}
+
+// For figures of microseconds.
+void fineRow(const QString &name, double ms, double reference)
+{
+    std::printf("%-56s %9.4f %9.2f\n", qPrintable(name), ms, ms / reference);
 }
 
 } // namespace
@@ -245,9 +271,14 @@ int main(int argc, char **argv)
         std::printf("\n%s page, %d x %d view; reference: the bare page through render(), first paint: fitted %.2f ms, "
                     "at 400 %% %.2f ms\n",
                     grid ? "grid" : "words", view.width(), view.height(), bareFit, bareZoom);
-        std::printf("%-56s %9s %9s\n", "figure", "ms", "x bare");
+        // The reference of the hit tests: the region under the mouse on a page of one region.
+        view.setImage(img, grid ? gridPage(1) : wordPage(1));
+        app.processEvents();
+        const double bareHit = hitTest(view);
+        std::printf("reference of the hit tests: a page of one region, %.5f ms\n", bareHit);
+        std::printf("%-56s %9s %9s\n", "figure", "ms", "x ref");
 
-        for (int words : {1000, 10000}) {
+        for (int words : {1000, 10000, 50000}) {
             view.setImage(img, grid ? gridPage(words) : wordPage(words));
             app.processEvents();
             for (int z = 0; z < 2; ++z) {
@@ -279,9 +310,7 @@ int main(int argc, char **argv)
                 }
             }
             // A mouse move from one word to the next, as the window handles it
-            // (the repaint included).
-            fitted();
-            app.processEvents();
+            // (the repaint included), fitted and at 400 %.
             const NxGT *gt = view.groundTruth();
             const auto centre = [&](int i) {
                 const NxGtRegion &r = gt->regions[size_t(i)];
@@ -291,20 +320,30 @@ int main(int argc, char **argv)
                 return view.imageToWidget(c / qreal(r.polygon.size())).toPoint();
             };
             const int middle = words / 2;
-            PaintWatch watch;
-            view.viewport()->installEventFilter(&watch);
-            std::vector<double> t;
-            for (int i = 0; i < runs; ++i) {
-                t.push_back(timed([&] {
-                    sendMove(view.viewport(), centre(middle + (i % 2)));
-                    app.processEvents();
-                }));
+            for (int z = 0; z < 2; ++z) {
+                const QString at = QString("%1 regions, %2").arg(words).arg(z == 0 ? "fitted" : "400 %");
+                if (z == 0)
+                    fitted();
+                else
+                    zoom400();
+                view.bringIntoView(view.regionBox(middle) | view.regionBox(middle + 1));
+                app.processEvents();
+                PaintWatch watch;
+                view.viewport()->installEventFilter(&watch);
+                std::vector<double> t;
+                for (int i = 0; i < runs; ++i) {
+                    t.push_back(timed([&] {
+                        sendMove(view.viewport(), centre(middle + (i % 2)));
+                        app.processEvents();
+                    }));
+                }
+                view.viewport()->removeEventFilter(&watch);
+                const double area = double(view.viewport()->width()) * view.viewport()->height();
+                row(at + ", mouse move to the next word", median(t), z == 0 ? bareFit : bareZoom);
+                std::printf("%-56s %9.1f %%  (%d paints)\n", "  share of the view repainted per move",
+                            watch.paints ? 100.0 * watch.pixels / watch.paints / area : 0.0, watch.paints);
+                fineRow(at + ", hit test (region under the mouse)", hitTest(view, centre(middle)), bareHit);
             }
-            view.viewport()->removeEventFilter(&watch);
-            const double area = double(view.viewport()->width()) * view.viewport()->height();
-            row(QString("%1 regions, mouse move to the next word").arg(words), median(t), bareFit);
-            std::printf("%-56s %9.1f %%  (%d paints)\n", "  share of the view repainted per move",
-                        watch.paints ? 100.0 * watch.pixels / watch.paints / area : 0.0, watch.paints);
         }
     }
     std::printf("\n");

@@ -9,11 +9,13 @@
 #include "gttool/NxReferenceTexts.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUndoStack>
 
+#include <algorithm>
 #include <memory>
 
 using namespace mrk;
@@ -49,6 +51,85 @@ QStringList texts(const NxPageDocument &doc)
     for (int i = 0; i < doc.regionCount(); ++i)
         list << QString::fromStdString(doc.region(i).text);
     return list;
+}
+
+
+// A page of many overlapping regions of every size, some beyond its edges,
+// one without points and one over the whole page: the grid of the region
+// lookup gets many cells, lists that share regions, and regions every
+// lookup must return.
+std::vector<NxGtRegion> crowd(int count)
+{
+    QRandomGenerator rng(7);
+    std::vector<NxGtRegion> regions;
+    for (int i = 0; i < count; ++i) {
+        const float x = float(rng.bounded(-40, 1000));
+        const float y = float(rng.bounded(-40, 800));
+        const float w = float(rng.bounded(1, i % 10 == 0 ? 300 : 40));
+        const float h = float(rng.bounded(1, i % 10 == 0 ? 200 : 20));
+        const QPolygonF outline({QPointF(x, y), QPointF(x + w, y + h / 3), QPointF(x + w, y + h), QPointF(x, y + h)});
+        NxGtRegion r(outline, 1);
+        r.text = "w" + std::to_string(i);
+        regions.push_back(r);
+    }
+    regions.push_back(NxGtRegion(std::vector<NxVector>(), 1));
+    const QPolygonF page({QPointF(-5, -5), QPointF(1005, -5), QPointF(1005, 805), QPointF(-5, 805)});
+    regions.push_back(NxGtRegion(page, 1));
+    return regions;
+}
+
+// The region a click at p picks, found by asking every region: the later one
+// where regions overlap.
+int pickedByEveryRegion(const NxPageDocument &doc, const QPointF &p)
+{
+    for (int i = doc.regionCount() - 1; i >= 0; --i) {
+        if (doc.region(i).contains(p))
+            return i;
+    }
+    return -1;
+}
+
+// Whether the document's lookups agree with asking every region: the pick
+// at points over the whole page and beyond it and at every region's corners,
+// and the regions near a few rectangles.
+bool lookupsAgree(const NxPageDocument &doc, QString *where)
+{
+    std::vector<QPointF> points;
+    for (int y = -60; y <= 860; y += 29) {
+        for (int x = -60; x <= 1060; x += 31)
+            points.emplace_back(x, y);
+    }
+    for (int i = 0; i < doc.regionCount(); ++i) {
+        for (const NxVector &v : doc.region(i).polygon)
+            points.emplace_back(v.x, v.y);
+    }
+    for (const QPointF &p : points) {
+        const int expected = pickedByEveryRegion(doc, p);
+        if (doc.regionIndexAt(p) != expected) {
+            *where = QString("at (%1, %2): %3 instead of %4").arg(p.x()).arg(p.y()).arg(doc.regionIndexAt(p));
+            *where = where->arg(expected);
+            return false;
+        }
+    }
+    for (const QRectF &rect : {QRectF(100, 100, 50, 30), QRectF(-100, -100, 120, 120), QRectF(0, 0, 1000, 800),
+                               QRectF(900, 700, 400, 400), QRectF(500, 400, 0, 0)}) {
+        const std::vector<int> near = doc.regionsNear(rect);
+        if (!std::is_sorted(near.begin(), near.end()) || std::adjacent_find(near.begin(), near.end()) != near.end()) {
+            *where = "regions near a rectangle not in order or twice";
+            return false;
+        }
+        for (int i = 0; i < doc.regionCount(); ++i) {
+            const QRectF box = doc.region(i).outline().boundingRect();
+            const bool meets = !doc.region(i).polygon.empty() && box.left() <= rect.right()
+                               && box.right() >= rect.left()
+                               && box.top() <= rect.bottom() && box.bottom() >= rect.top();
+            if (meets && !std::binary_search(near.begin(), near.end(), i)) {
+                *where = QString("region %1 missing near a rectangle").arg(i);
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -136,6 +217,101 @@ private slots:
     {
         QVERIFY(dir.isValid());
         buildReferenceTexts();
+    }
+
+    // The lookup of the regions under a point or near a rectangle follows
+    // every edit of the regions, its undo and its redo.
+    void regionLookupFollowsEdits_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::newRow("add") << "add";
+        QTest::newRow("add over the others") << "add big";
+        QTest::newRow("delete the first") << "delete first";
+        QTest::newRow("delete one in the middle") << "delete middle";
+        QTest::newRow("move an outline") << "move";
+        QTest::newRow("move an outline off the page") << "move off";
+        QTest::newRow("move the last to the front") << "to front";
+        QTest::newRow("reverse the order") << "reverse";
+        QTest::newRow("turn into a line") << "line";
+    }
+
+    void regionLookupFollowsEdits()
+    {
+        QFETCH(QString, edit);
+        auto doc = open("lookup", crowd(400));
+        QString where;
+        QVERIFY2(lookupsAgree(*doc, &where), qPrintable("as read: " + where));
+        const int n = doc->regionCount();
+        NxPageCommand *command = nullptr;
+        if (edit == "add") {
+            command = NxPageCommand::addRegion(doc.get(), box(500, 400, "new"), "Draw Rectangle");
+        } else if (edit == "add big") {
+            NxGtRegion r(QPolygonF({QPointF(200, 100), QPointF(900, 100), QPointF(900, 700), QPointF(200, 700)}), 1);
+            command = NxPageCommand::addRegion(doc.get(), r, "Draw Rectangle");
+        } else if (edit == "delete first") {
+            command = NxPageCommand::deleteRegion(doc.get(), 0);
+        } else if (edit == "delete middle") {
+            command = NxPageCommand::deleteRegion(doc.get(), n / 2);
+        } else if (edit == "move" || edit == "move off") {
+            NxGtRegion r = doc->region(n / 3);
+            for (NxVector &v : r.polygon) {
+                v.x += edit == "move" ? 350 : -2000;
+                v.y += edit == "move" ? 120 : 0;
+            }
+            command = NxPageCommand::changeRegion(doc.get(), n / 3, r, "Move Region");
+        } else if (edit == "to front") {
+            command = NxPageCommand::moveRegion(doc.get(), n - 3, 0);
+        } else if (edit == "reverse") {
+            std::vector<int> order;
+            for (int i = n - 1; i >= 0; --i)
+                order.push_back(i);
+            command = NxPageCommand::reorderRegions(doc.get(), order, "Reading Order");
+        } else if (edit == "line") {
+            command = NxPageCommand::regionToLine(doc.get(), n / 4, NxLine(0, 5, 100, 5));
+        }
+        QVERIFY(command);
+        QVERIFY(doc->push(command));
+        QVERIFY2(lookupsAgree(*doc, &where), qPrintable("after the edit: " + where));
+        doc->undo();
+        QCOMPARE(doc->regionCount(), n);
+        QVERIFY2(lookupsAgree(*doc, &where), qPrintable("after its undo: " + where));
+        doc->redo();
+        QVERIFY2(lookupsAgree(*doc, &where), qPrintable("after its redo: " + where));
+    }
+
+    // Many edits in a row, some taken back: the lookup never drifts from the page.
+    void regionLookupFollowsManyEdits()
+    {
+        auto doc = open("lookup-many", crowd(200));
+        QRandomGenerator rng(11);
+        QString where;
+        for (int step = 0; step < 60; ++step) {
+            const int n = doc->regionCount();
+            switch (rng.bounded(5)) {
+            case 0:
+                doc->push(NxPageCommand::addRegion(doc.get(), box(float(rng.bounded(990)), float(rng.bounded(790))),
+                                                   "Add"));
+                break;
+            case 1:
+                doc->push(NxPageCommand::deleteRegion(doc.get(), int(rng.bounded(n))));
+                break;
+            case 2:
+                doc->push(NxPageCommand::moveRegion(doc.get(), int(rng.bounded(n)), int(rng.bounded(n))));
+                break;
+            case 3: {
+                const int i = int(rng.bounded(n));
+                NxGtRegion r = doc->region(i);
+                for (NxVector &v : r.polygon)
+                    v.y += 30;
+                doc->push(NxPageCommand::changeRegion(doc.get(), i, r, "Move Region"));
+                break;
+            }
+            default:
+                doc->undo();
+                break;
+            }
+            QVERIFY2(lookupsAgree(*doc, &where), qPrintable(QString("after step %1: ").arg(step) + where));
+        }
     }
 
     void cleanup()

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "document/NxPageCommand.h"
 #include "gttool/NxContentType.h"
 #include "panels/NxGtWidget.h"
 #include "gttool/NxTrainData.h"
@@ -413,6 +414,65 @@ private slots:
         QCOMPARE(gt->textLines[0].getEnd().x, 2480.0f);
         QCOMPARE(gt->textLines[0].getEnd().y, 700.0f);
         QVERIFY(!regionBound());
+    }
+
+    // At 400 % only part of the page is in view: the region under the mouse,
+    // the one a double click picks (the later one where two overlap) and the
+    // regions painted follow every edit, its undo and the next page.
+    void zoomedPagePicksAndPaintsWhatIsThereNow()
+    {
+        std::vector<NxGtRegion> regions;
+        // Words all over the page, out of view once zoomed.
+        for (int i = 0; i < 300; ++i)
+            regions.push_back(region(box(20 + (i % 20) * 38, 20 + (i / 20) * 38, 30, 20), 1, 1));
+        regions.push_back(region(box(380, 280, 40, 40), 1, 1));
+        regions.push_back(region(box(390, 290, 40, 40), 1, 2, 2));
+        showPage(regions);
+        const int first = 300;
+        const int later = 301;
+        view->zoom(4.0f);
+        const QPoint overlap = view->imageToWidget(QPointF(400, 300)).toPoint();
+        QVERIFY(view->rect().contains(overlap));
+        const auto picked = [&](QPoint at) {
+            doubleClick(canvas(), at);
+            return view->selectedIndex();
+        };
+        QCOMPARE(picked(overlap), later);
+        hover(canvas(), overlap + QPoint(1, 0));
+        QCOMPARE(LabelPeek::textOf(titleLabel()), QString("Table: Manuscript"));
+
+        QTest::keyClick(view.get(), Qt::Key_Delete);
+        QCOMPARE(picked(overlap), first);
+        view->finishEditing();
+        view->undo();
+        QCOMPARE(picked(overlap), later);
+        view->finishEditing();
+        view->redo();
+        QCOMPARE(picked(overlap), first);
+        view->undo();
+        view->finishEditing();
+
+        // A region moved from far away into view is picked and painted
+        // there, and no longer where it was.
+        const QPointF spot(452, 352);
+        const QPoint spotOnScreen = view->imageToWidget(spot).toPoint();
+        QVERIFY(view->rect().contains(spotOnScreen));
+        QCOMPARE(render().pixelColor(spotOnScreen), QColor(Qt::white));
+        NxGtRegion moved = view->groundTruth()->regions[0];
+        moved.polygon = region(box(447, 347, 10, 10), 1).polygon;
+        QVERIFY(view->pushEdit(NxPageCommand::changeRegion(view->document(), 0, moved, "Move Region")));
+        QCOMPARE(picked(spotOnScreen), 0);
+        view->finishEditing();
+        QVERIFY(render().pixelColor(spotOnScreen) != QColor(Qt::white));
+        view->undo();
+        QCOMPARE(render().pixelColor(spotOnScreen), QColor(Qt::white));
+        QCOMPARE(picked(spotOnScreen), -1);
+
+        // The next page has its regions elsewhere.
+        showPage({region(box(100, 100, 50, 50), 1, 3)});
+        view->resetView();
+        QCOMPARE(picked(view->imageToWidget(QPointF(400, 300)).toPoint()), -1);
+        QCOMPARE(picked(view->imageToWidget(QPointF(120, 120)).toPoint()), 0);
     }
 
     void hoverNamesTheLaterRegion()
