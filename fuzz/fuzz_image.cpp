@@ -54,30 +54,7 @@ namespace {
 
 QTemporaryDir* workDir = nullptr;
 
-// Reads the input front to back; past its end every read gives 0.
-class Input
-{
-public:
-    Input(const uint8_t* data, size_t size) : data(data), size(size) {}
-    uint8_t byte() { return at < size ? data[at++] : 0; }
-    uint32_t number(int bytes)
-    {
-        uint32_t n = 0;
-        for (int i = 0; i < bytes; ++i)
-            n = (n << 8) | byte();
-        return n;
-    }
-    // The rest, as the pixels of a made file.
-    QByteArray rest() const
-    {
-        return at < size ? QByteArray(reinterpret_cast<const char*>(data + at), qsizetype(size - at)) : QByteArray();
-    }
-
-private:
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-};
+using fuzz::Input;
 
 // count bytes of pixels: the input's rest repeated, so that a small input
 // still fills a whole picture.

@@ -46,22 +46,7 @@ namespace {
 
 QTemporaryDir* workDir = nullptr;
 
-class Input
-{
-public:
-    Input(const uint8_t* data, size_t size) : data(data), size(size) {}
-    uint8_t byte() { return at < size ? data[at++] : 0; }
-    bool done() const { return at >= size; }
-    QByteArray rest() const
-    {
-        return at < size ? QByteArray(reinterpret_cast<const char*>(data + at), qsizetype(size - at)) : QByteArray();
-    }
-
-private:
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-};
+using fuzz::Input;
 
 enum class Keys { Words, PageIds, None, Mixed };
 

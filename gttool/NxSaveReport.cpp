@@ -17,4 +17,9 @@ std::string fileDigest(const QString &path)
     return hash.result().toHex().toStdString();
 }
 
+std::string bytesDigest(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().toStdString();
+}
+
 } // namespace mrk

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
@@ -36,6 +37,9 @@ struct NxSaveReport
 
 // Hex SHA-1 of a file's bytes; empty when it does not exist or cannot be read.
 std::string fileDigest(const QString &path);
+// The same digest of bytes about to be, or just, written: fileDigest of a
+// file holding exactly these bytes.
+std::string bytesDigest(const QByteArray &bytes);
 
 } // namespace mrk
 

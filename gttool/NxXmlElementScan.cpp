@@ -1,6 +1,7 @@
 #include "gttool/NxXmlElementScan.h"
 
 #include "gttool/NxSaxHandler.h"
+#include "gttool/NxXmlChars.h"
 #include "nxcore/NxUtf8.h"
 
 #include <libxml/parser.h>
@@ -16,15 +17,9 @@ namespace mrk {
 
 namespace {
 
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-bool endsName(char c)
-{
-    return isSpace(c) || c == '/' || c == '>' || c == '=';
-}
+using NxXmlChars::endsName;
+using NxXmlChars::isSpace;
+using NxXmlChars::utf8Length;
 
 std::string lower(std::string s)
 {
@@ -49,13 +44,6 @@ std::string declaredEncoding(const std::string& bytes, size_t pos)
         return std::string();
     const size_t close = bytes.find(bytes[key], key + 1);
     return close == std::string::npos || close > end ? std::string() : bytes.substr(key + 1, close - key - 1);
-}
-
-// Length of the valid UTF-8 sequence at p, or 0.
-size_t utf8Length(const unsigned char* p, size_t available)
-{
-    char32_t ignored;
-    return size_t(NxUtf8::sequence(p, available, &ignored));
 }
 
 // Windows-1252 in 0x80 to 0x9F; the five unassigned bytes stay C1 controls.

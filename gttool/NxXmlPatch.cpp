@@ -1,7 +1,7 @@
 #include "gttool/NxXmlPatch.h"
 
 #include "gttool/NxRecordXml.h"
-#include "nxcore/NxUtf8.h"
+#include "gttool/NxXmlChars.h"
 
 #include <tinyxml.h>
 
@@ -12,22 +12,9 @@ namespace mrk {
 
 namespace {
 
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-bool endsName(char c)
-{
-    return isSpace(c) || c == '/' || c == '>' || c == '=';
-}
-
-// Length of the valid UTF-8 sequence at p, or 0.
-size_t utf8Length(const unsigned char* p, size_t available)
-{
-    char32_t ignored;
-    return size_t(NxUtf8::sequence(p, available, &ignored));
-}
+using NxXmlChars::endsName;
+using NxXmlChars::isSpace;
+using NxXmlChars::utf8Length;
 
 std::string escape(const std::string& value, char quote)
 {

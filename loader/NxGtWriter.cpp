@@ -4,6 +4,7 @@
 #include "loader/NxGtStage.h"
 #include "loader/NxLoaderLogging.h"
 #include "gttool/NxFontAttr.h"
+#include "gttool/NxSaveReport.h"
 #include "gttool/NxXmlFile.h"
 #include "nxcore/NxAtomicFile.h"
 #include "nxcore/NxRawFile.h"
@@ -201,6 +202,7 @@ bool NxGtWriter::write()
     error.clear();
     backup.clear();
     recovery.clear();
+    digest.clear();
 
     std::string bytes;
     bool built = false;
@@ -218,8 +220,13 @@ bool NxGtWriter::write()
         built = false;
     else if (built) {
         QString why;
-        if (NxAtomicFile::write(path, QByteArray::fromStdString(bytes), &why))
+        const QByteArray written = QByteArray::fromStdString(bytes);
+        if (NxAtomicFile::write(path, written, &why)) {
+            // The replace put exactly these bytes in the file's place; reading
+            // them back only to hash them would cost as long again.
+            digest = bytesDigest(written);
             return true;
+        }
         error = why;
         // The file is still there as it was: its copy is not needed.
         if (!backup.isEmpty())

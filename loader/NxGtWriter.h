@@ -69,6 +69,9 @@ public:
     // position of its word among the words of writtenSource() (depth first,
     // as collectByType lists them); -1 for a region without a word there.
     std::vector<int> writtenSourceWords() const { return sourceWords; }
+    // After a successful write: the hex SHA-1 of the bytes the file now
+    // holds (as fileDigest would read it). Empty before or after a failed write.
+    std::string writtenDigest() const { return digest; }
 
     // The folder recovery copies go to: "recovery" in the application-data folder.
     static QString recoveryFolder();
@@ -92,6 +95,7 @@ private:
     QString linkTarget;
     std::shared_ptr<const NxFontAttr> source;
     std::vector<int> sourceWords;
+    std::string digest;
 };
 
 } // namespace mrk

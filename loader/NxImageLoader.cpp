@@ -1,26 +1,20 @@
 #include "loader/NxImageLoader.h"
 
 #include "loader/NxFileWatch.h"
-#include "loader/NxFolderStep.h"
 #include "loader/NxImageDecode.h"
 #include "loader/NxImageRead.h"
 #include "loader/NxImageTypes.h"
 #include "loader/NxLoaderLogging.h"
-#include "loader/NxNeighbourGuess.h"
 #include "loader/NxWorkHook.h"
 #include "nxcore/NxRawFile.h"
-#include "pagexml/NxMetsWorkspace.h"
 
 #include <QDeadlineTimer>
 #include <QDebug>
 #include <QImageReader>
 #include <QMutexLocker>
-#include <QSettings>
 #include <QThread>
-#include <QTimer>
 #include <QTransform>
 
-#include <cstdio>
 #include <utility>
 
 namespace mrk {
@@ -38,9 +32,6 @@ namespace {
 // QT_IMAGEIO_MAXALLOC in the environment still takes precedence.
 constexpr int kAllocationLimitMb = 2048;
 
-// Two A3 pages at 600 dpi, 7016 x 9921 pixels of four bytes each, with room to spare.
-constexpr int kDefaultCacheMb = 560;
-
 // Worker threads: the page asked for decodes beside the read of its ground
 // truth, and one more thread prepares a neighbour or lists a folder meanwhile.
 constexpr int kWorkerThreads = 3;
@@ -50,10 +41,6 @@ constexpr int kWorkerThreads = 3;
 constexpr int kListingPriority = 3;
 constexpr int kRequestPriority = 2;
 constexpr int kPrefetchPriority = 0;
-
-// A page whose file changes while it is decoded is decoded again, this often at most.
-constexpr int kMaxTries = 3;
-
 
 // QFileInfo caches what it once saw; the file on disk may have gone since.
 bool existsNow(const QFileInfo& info)
@@ -67,6 +54,21 @@ NxImageLoader::NxImageLoader(QFileInfo startFile)
     : QObject(nullptr)
     , jobs(this, kWorkerThreads)
     , lister(fileFilters, this, jobs.pool(), kListingPriority, [this]() { listingDone(); })
+    , prefetch(&readAhead, &jobs, &lister, kPrefetchPriority,
+               {[this]() { return active.running; },
+                [this](const QString& path, const NxPageCache::Entry* entry) {
+                    return readsExtra() && !(entry && entry->extra && extraUsable(QFileInfo(path), *entry->extra));
+                },
+                [this](const QFileInfo& image) { return extraReader(image); },
+                [this](const QFileInfo& image) { return extraBlocked(image); },
+                [this](const QString& path, const NxImageDecode::Result& decoded) { imageDone(path, decoded); },
+                [this](const QString& path, std::shared_ptr<NxPageExtra> extra) { extraDone(path, std::move(extra)); },
+                [this]() { settleState(); }})
+    , requests(this, &place, &lister,
+               {[this]() { return !shown.isNull(); },
+                [this](const QString& note, int time) { emit updateInfoSignal(note, time, 0); },
+                [this](quint64 serial, const QFileInfo& target, bool moveFolder) { startRequested(serial, target, moveFolder); },
+                [this](quint64 serial) { keepActive(serial); }, [this]() { settleState(); }})
 {
     setObjectName("NxImageLoader");
     qRegisterMetaType<QFileInfo>("QFileInfo");
@@ -124,175 +126,42 @@ bool NxImageLoader::isValid(QFileInfo candidate)
 void NxImageLoader::load(QFileInfo target, bool updateFolderFlag)
 {
     updateFolder = updateFolderFlag;
-    Command command;
-    command.kind = Command::Load;
-    command.file = target;
-    command.moveFolder = updateFolderFlag;
-    post(command);
+    requests.load(target, updateFolderFlag);
 }
 
 void NxImageLoader::loadFile(int skipIdx)
 {
-    Command command;
-    command.kind = Command::Step;
-    command.number = skipIdx;
-    post(command);
+    requests.step(skipIdx);
 }
 
 void NxImageLoader::loadFileAt(int index)
 {
-    Command command;
-    command.kind = Command::At;
-    command.number = index;
-    post(command);
+    requests.at(index);
 }
 
 void NxImageLoader::loadDir(QDir newDir)
 {
-    Command command;
-    command.kind = Command::Folder;
-    command.folder = QDir(newDir.absolutePath());
-    post(command);
+    requests.folder(newDir);
 }
 
-void NxImageLoader::post(Command command)
+void NxImageLoader::startRequested(quint64 serial, const QFileInfo& target, bool moveFolder)
 {
-    // Numbered here, in the caller's thread: a load running in the loader
-    // thread sees at once that it has been overtaken.
-    command.serial = ++newestRequest;
-    QMetaObject::invokeMethod(
-        this, [this, command]() { runCommand(command, false); }, Qt::QueuedConnection);
+    // The page on its way is not shown: its decode goes on into the cache.
+    if (active.running)
+        abandonActive();
+    requestSerial = serial;
+    updateFolder = moveFolder;
+    loadIntern(target);
+    requestSerial = 0;
 }
 
-void NxImageLoader::runCommand(const Command& command, bool afterScan)
+void NxImageLoader::keepActive(quint64 serial)
 {
-    takenRequest = qMax(takenRequest, command.serial);
-    // Requests are answered in order: one waiting for a listing holds back
-    // those behind it.
-    if (!afterScan && !parked.empty()) {
-        parked.push_back(command);
-        settleState();
-        return;
+    // Nothing newer was asked for after all: the page on its way is the answer.
+    if (active.running) {
+        active.serial = serial;
+        tryFinish();
     }
-
-    NxFolderStep::Decision next;
-    QString folder;
-    switch (command.kind) {
-    case Command::Load:
-        // An OCR-D workspace opens on its first page.
-        want(NxMetsWorkspace::pageToOpen(command.file), command.moveFolder);
-        break;
-
-    case Command::Step: {
-        QFileInfo start;
-        if (!place.stepStart(&start))
-            break;
-        folder = start.absolutePath();
-        setDir(start.absoluteDir());
-        next = NxFolderStep::relative(start, command.number, listing(), afterScan);
-        break;
-    }
-
-    case Command::At: {
-        bool showsImage = false;
-        {
-            QMutexLocker image(&imageMutex);
-            showsImage = !img.isNull();
-        }
-        // An image whose file has vanished (or that never had one) has no
-        // place in a folder; only an explicit folder choice moves on from it.
-        if (!place.indexFolder(showsImage, &folder))
-            break;
-        next = NxFolderStep::absolute(folder, command.number, listing(), afterScan);
-        break;
-    }
-
-    case Command::Folder:
-        if (const QFileInfo page = NxMetsWorkspace::pageToOpen(QFileInfo(command.folder.absolutePath())); !page.isDir()) {
-            want(page, true);
-            break;
-        }
-        folder = command.folder.absolutePath();
-        next = NxFolderStep::firstOf(folder, listing(), afterScan);
-        if (next.kind == NxFolderStep::Decision::Show)
-            setDir(command.folder);
-        break;
-    }
-
-    switch (next.kind) {
-    case NxFolderStep::Decision::Show:
-        if (next.listNow)
-            refreshListing(folder);
-        if (next.listSoon)
-            lister.refreshSoon(folder);
-        want(next.target, true);
-        break;
-    case NxFolderStep::Decision::WaitForList:
-        park(command, folder);
-        return;
-    case NxFolderStep::Decision::PastTheEnd:
-        reportFolderEnd(next.index);
-        break;
-    case NxFolderStep::Decision::NoImages:
-        emit updateInfoSignal(tr("%1\n does not contain any image").arg(folder), 4000, 0);
-        break;
-    case NxFolderStep::Decision::Nothing:
-        break;
-    }
-
-    if (command.serial == newestRequest.load()) {
-        if (wantedChanged) {
-            wantedChanged = false;
-            // The page on its way is not shown: its decode goes on into the cache.
-            if (active.running)
-                abandonActive();
-            requestSerial = command.serial;
-            updateFolder = wantedMoveFolder;
-            loadIntern(wantedFile);
-            requestSerial = 0;
-        } else if (active.running) {
-            // Nothing newer was asked for after all: the page on its way is the answer.
-            active.serial = command.serial;
-            tryFinish();
-        }
-    }
-    settleState();
-}
-
-void NxImageLoader::want(const QFileInfo& target, bool moveFolder)
-{
-    place.setNavFile(target);
-    wantedFile = target;
-    wantedMoveFolder = moveFolder;
-    wantedChanged = true;
-}
-
-void NxImageLoader::park(const Command& command, const QString& folder)
-{
-    parked.push_back(command);
-    refreshListing(folder);
-    settleState();
-}
-
-void NxImageLoader::runParked(const QString& scannedFolder)
-{
-    std::deque<Command> waiting;
-    waiting.swap(parked);
-    while (!waiting.empty()) {
-        const Command command = waiting.front();
-        waiting.pop_front();
-        if (!parked.empty()) {
-            parked.push_back(command);
-            continue;
-        }
-        // The listing was just made, so the ones that waited for it trust it.
-        runCommand(command, listing().isOf(scannedFolder));
-    }
-}
-
-void NxImageLoader::refreshListing(const QString& folder)
-{
-    lister.refresh(folder);
 }
 
 void NxImageLoader::listingDone()
@@ -302,7 +171,7 @@ void NxImageLoader::listingDone()
         watch->moveFolder(watchedFolder, folder);
         watchedFolder = folder;
     }
-    runParked(folder);
+    requests.runParked(folder);
     schedulePrefetch();
     settleState();
 }
@@ -312,14 +181,6 @@ void NxImageLoader::folderChanged(const QString& path)
     if (listing().isOf(path))
         lister.refreshSoon(path);
     settleState();
-}
-
-void NxImageLoader::reportFolderEnd(int index)
-{
-    if (index < 0)
-        emit updateInfoSignal(tr("You have reached the beginning"), 1000, 0);
-    else
-        emit updateInfoSignal(tr("You have reached the end"), 1000, 0);
 }
 
 // ---------------------------------------------------------------- loading
@@ -344,28 +205,17 @@ void NxImageLoader::startPage(const QFileInfo& target)
 {
     // Called from loadIntern: for the newest request taken in, or directly
     // (a queued loadIntern), which then counts as the newest request.
-    const quint64 serial = requestSerial ? requestSerial : ++newestRequest;
+    const quint64 serial = requestSerial ? requestSerial : requests.takeDirect();
     requestSerial = 0;
-    takenRequest = qMax(takenRequest, serial);
+    requests.started(serial);
 
-    active = Active();
-    active.running = true;
-    active.serial = serial;
-    active.file = target;
-    active.path = target.absoluteFilePath();
-    active.moveFolder = updateFolder;
-    active.wantsExtra = readsExtra();
+    active = NxPageRequest(serial, target, updateFolder, readsExtra());
     readAhead.clearQueue();
 
     emit updateInfoSignal(tr("loading..."), -1, 0);
     loadingNoteOpen = true;
 
-    if (NxPageCache::Entry* entry = readAhead.cache().find(active.path)) {
-        if (!entry->image.isNull()) {
-            active.image = entry->image;
-            active.haveImage = true;
-        }
-    }
+    active.takeCachedImage(readAhead.cache());
     if (!active.haveImage && !jobs.decoding(active.path))
         startImageJob(active.path);
 
@@ -387,23 +237,13 @@ void NxImageLoader::startPage(const QFileInfo& target)
 
 void NxImageLoader::setRequestHook(PageHook hook)
 {
-    QMutexLocker locker(&requestHookMutex);
-    requestHook = std::move(hook);
+    requestHook.set(std::move(hook));
 }
 
 void NxImageLoader::startRequestHook(const QFileInfo& target)
 {
-    PageHook hook;
-    {
-        QMutexLocker locker(&requestHookMutex);
-        hook = requestHook;
-    }
-    if (!hook)
-        return;
     // The page is shown once the hook is done (tryFinish).
-    const quint64 token = ++hookTokens;
-    active.hookToken = token;
-    jobs.run([hook, target]() { hook(target); }, kRequestPriority, [this, token]() {
+    active.hookToken = requestHook.start(target, jobs, kRequestPriority, [this](quint64 token) {
         if (active.running && active.hookToken == token) {
             active.hookToken = 0;
             tryFinish();
@@ -414,7 +254,7 @@ void NxImageLoader::startRequestHook(const QFileInfo& target)
 
 void NxImageLoader::abandonActive()
 {
-    active = Active();
+    active = NxPageRequest();
     // Ended before the next request's notes: a failure note of that request
     // must not be cleared by this one.
     if (loadingNoteOpen) {
@@ -430,7 +270,7 @@ void NxImageLoader::startImageJob(const QString& path)
 
 void NxImageLoader::requestExtra()
 {
-    if (!active.running || !active.wantsExtra || active.haveExtra || jobs.reading(active.path))
+    if (!active.lacksExtra() || jobs.reading(active.path))
         return;
     // Waits for extraUnblocked().
     if (extraBlocked(active.file))
@@ -454,20 +294,10 @@ void NxImageLoader::imageDone(const QString& path, const NxImageDecode::Result& 
             readAhead.keepBudget(active.running ? active.path : QString());
     }
 
-    if (active.running && active.path == path && !active.haveImage) {
-        if (!decoded.skipped && !steady && ++active.imageTries < kMaxTries) {
-            // The file changed while it was read: what came out may be torn.
-            startImageJob(path);
-        } else if (decoded.skipped) {
-            startImageJob(path);
-        } else {
-            active.image = decoded.image;
-            active.error = decoded.error;
-            active.haveImage = true;
-        }
-    }
+    if (active.waitsForImage(path) && !active.takeImage(decoded, steady))
+        startImageJob(path);
     tryFinish();
-    continuePrefetch();
+    prefetch.resume();
     settleState();
 }
 
@@ -475,19 +305,14 @@ void NxImageLoader::extraDone(const QString& path, std::shared_ptr<NxPageExtra> 
 {
     const QFileInfo image(path);
     const bool usable = extra && extraUsable(image, *extra);
-    if (active.running && active.wantsExtra && active.path == path && !active.haveExtra) {
-        if (usable || (extra && ++active.extraTries >= kMaxTries)) {
-            active.extra = extra;
-            active.haveExtra = true;
-        } else {
-            // A save came in between, or the file changed while it was read.
+    if (active.waitsForExtra(path)) {
+        if (!active.takeExtra(extra, usable))
             requestExtra();
-        }
     } else if (usable) {
         readAhead.cache().putExtra(path, extra);
     }
     tryFinish();
-    continuePrefetch();
+    prefetch.resume();
     settleState();
 }
 
@@ -506,14 +331,14 @@ void NxImageLoader::extraUnblocked()
 
 void NxImageLoader::tryFinish()
 {
-    if (!active.running || !active.haveImage || (active.wantsExtra && !active.haveExtra) || active.hookToken)
+    if (!active.complete())
         return;
     // A newer request is queued: it decides what to show.
-    if (active.serial != newestRequest.load())
+    if (active.serial != requests.newest())
         return;
 
-    Active done = std::move(active);
-    active = Active();
+    NxPageRequest done = std::move(active);
+    active = NxPageRequest();
     loadingNoteOpen = false;
     if (!done.image.isNull())
         readAhead.setShown(done.path);
@@ -561,102 +386,16 @@ void NxImageLoader::handOver(const QFileInfo& target, const QImage& loaded, std:
     }
 }
 
-std::function<std::shared_ptr<NxPageExtra>()> NxImageLoader::extraReader(const QFileInfo& /*image*/) const
-{
-    return {};
-}
-
-bool NxImageLoader::extraUsable(const QFileInfo& /*image*/, const NxPageExtra& /*extra*/) const
-{
-    return true;
-}
-
-bool NxImageLoader::extraBlocked(const QFileInfo& /*image*/) const
-{
-    return false;
-}
-
-// ---------------------------------------------------------------- prefetch
-
 void NxImageLoader::schedulePrefetch()
 {
-    readAhead.setBudget(cacheBudget.load());
-    if (active.running || readAhead.shown().isEmpty()) {
-        readAhead.forget();
-        return;
-    }
-
-    const QFileInfo shown(readAhead.shown());
-    const QString folder = shown.absolutePath();
-    QStringList neighbours;
-    if (!listing().isOf(folder)) {
-        // The neighbours are known once the folder is listed and this comes
-        // back then; the names of a numbered series may tell them before.
-        refreshListing(folder);
-        for (int step : {1, -1}) {
-            const QFileInfo guessed = NxNeighbourGuess::of(shown, step);
-            if (!guessed.filePath().isEmpty())
-                neighbours << guessed.absoluteFilePath();
-        }
-    } else {
-        const int index = listing().indexOf(shown.fileName());
-        if (index >= 0) {
-            for (int i : {index + 1, index - 1}) {
-                if (i >= 0 && i < listing().size())
-                    neighbours << QDir(folder).absoluteFilePath(listing().at(i));
-            }
-        }
-    }
-    readAhead.plan(neighbours, extraCheck());
-    continuePrefetch();
-}
-
-NxReadAhead::ExtraCheck NxImageLoader::extraCheck() const
-{
-    return [this](const QString& path, const NxPageCache::Entry* entry) {
-        return readsExtra() && !(entry && entry->extra && extraUsable(QFileInfo(path), *entry->extra));
-    };
-}
-
-void NxImageLoader::continuePrefetch()
-{
-    // The page asked for goes first.
-    if (readAhead.running || active.running)
-        return;
-
-    NxReadAhead::Job job;
-    const bool found = readAhead.takeNext(
-        [this](const QString& path) { return jobs.decoding(path) || jobs.reading(path); }, extraCheck(),
-        [this](const QString& path) { return !extraBlocked(QFileInfo(path)); }, &job);
-    if (!found)
-        return;
-
-    readAhead.running = true;
-    const QString path = job.path;
-    const bool wantImage = job.decodeImage;
-    NxPageJobs::ExtraReader read;
-    if (job.readExtra)
-        read = extraReader(QFileInfo(path));
-    const bool hasRead = bool(read);
-    jobs.prepare(path, wantImage, job.allowance, std::move(read), kPrefetchPriority,
-                 [this, path, wantImage, hasRead](const NxImageDecode::Result& decoded, std::shared_ptr<NxPageExtra> extra) {
-                     // Running until both parts are taken in: the next job
-                     // must not take up this page again meanwhile.
-                     if (wantImage)
-                         imageDone(path, decoded);
-                     if (hasRead)
-                         extraDone(path, std::move(extra));
-                     readAhead.running = false;
-                     continuePrefetch();
-                     settleState();
-                 });
+    prefetch.schedule(cacheBudget.load());
 }
 
 // ---------------------------------------------------------------- state
 
 void NxImageLoader::settleState()
 {
-    const bool nowBusy = active.running || !parked.empty();
+    const bool nowBusy = active.running || requests.waiting();
     if (nowBusy != busy) {
         busy = nowBusy;
         emit busySignal(busy);
@@ -664,7 +403,7 @@ void NxImageLoader::settleState()
     const bool nowIdle = !nowBusy && jobs.idle() && !lister.busy() && !readAhead.running
         && !readAhead.pending();
     // Waiting for a save is not loading: that save must be let through.
-    const bool nowLoading = !parked.empty()
+    const bool nowLoading = requests.waiting()
         || (active.running && (jobs.decoding(active.path) || jobs.reading(active.path)));
     idleState.set(nowIdle, nowLoading);
 }
@@ -729,8 +468,7 @@ QString NxImageLoader::getFileName() const
 
 QString NxImageLoader::getImageInfo() const
 {
-    QMutexLocker state(&imageMutex);
-    return QString::asprintf(" - %i x %i", img.width(), img.height());
+    return shown.info();
 }
 
 void NxImageLoader::clearImage()
@@ -746,10 +484,7 @@ void NxImageLoader::setImage(QImage image)
 
 void NxImageLoader::loadSettings()
 {
-    const QSettings settings;
-    bool ok = false;
-    const qint64 cacheMb = settings.value("NxImageLoader/cacheMB", kDefaultCacheMb).toLongLong(&ok);
-    cacheBudget = ok ? qMax<qint64>(cacheMb, 0) * 1024 * 1024 : qint64(kDefaultCacheMb) * 1024 * 1024;
+    cacheBudget = NxReadAheadRunner::budgetSetting();
     place.loadSettings();
 }
 
@@ -763,7 +498,7 @@ void NxImageLoader::fileChanged(QString path)
     if (path != getFile().absoluteFilePath())
         return;
     // Another page is asked for or on its way: this one is being left anyway.
-    if ((active.running && active.path != path) || !parked.empty() || newestRequest.load() != takenRequest)
+    if ((active.running && active.path != path) || requests.waiting() || requests.newest() != requests.taken())
         return;
 
     // Our own write (a rotation) changed the file: reloading it could put an
@@ -779,21 +514,12 @@ void NxImageLoader::fileChanged(QString path)
 
 QString NxImageLoader::getCurrentFilter() const
 {
-    const QString suffix = getFile().suffix();
-    for (const QString& filter : saveFilters) {
-        if (filter.contains(suffix, Qt::CaseSensitive))
-            return filter;
-    }
-    return QString();
+    return NxImageTypes::saveFilterFor(getFile().suffix());
 }
 
 void NxImageLoader::saveFile(QFileInfo target, QString selectedFilter)
 {
-    QImage current;
-    {
-        QMutexLocker state(&imageMutex);
-        current = img;
-    }
+    const QImage current = shown.get();
 
     QString error;
     const QString path = saver.saveAs(current, target, selectedFilter, &error);
@@ -818,13 +544,8 @@ void NxImageLoader::saveFile(QFileInfo target, QString selectedFilter)
 
 void NxImageLoader::rotateImage(double angle)
 {
-    QImage original;
-    QFileInfo current;
-    {
-        QMutexLocker image(&imageMutex);
-        original = img;
-    }
-    current = getFile();
+    const QImage original = shown.get();
+    const QFileInfo current = getFile();
     if (original.isNull())
         return;
     // Outside the lock: turning a large scan takes a while.
@@ -842,22 +563,14 @@ void NxImageLoader::saveFile(QFileInfo target)
 {
     // The write carries the image of this moment: a load queued before it
     // must not have its image written over this file.
-    QImage snapshot;
-    {
-        QMutexLocker state(&imageMutex);
-        snapshot = img;
-    }
+    const QImage snapshot = shown.get();
     QMetaObject::invokeMethod(
         this, [this, target, snapshot]() { saveImageIntern(target, snapshot); }, Qt::QueuedConnection);
 }
 
 void NxImageLoader::saveFileIntern(QFileInfo target)
 {
-    QImage current;
-    {
-        QMutexLocker state(&imageMutex);
-        current = img;
-    }
+    const QImage current = shown.get();
     saveImageIntern(target, current);
 }
 
@@ -888,8 +601,7 @@ void NxImageLoader::setVirtualFile(const QFileInfo& newFile)
 
 void NxImageLoader::setImg(const QImage& image)
 {
-    QMutexLocker state(&imageMutex);
-    img = image;
+    shown.set(image);
 }
 
 void NxImageLoader::moveWatch(const QString& oldPath, const QString& newPath)

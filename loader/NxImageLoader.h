@@ -7,9 +7,14 @@
 #include "loader/NxListingRunner.h"
 #include "loader/NxLoaderIdle.h"
 #include "loader/NxLoaderPlace.h"
-#include "loader/NxPageJobs.h"
 #include "loader/NxPageCache.h"
+#include "loader/NxPageJobs.h"
+#include "loader/NxPageRequest.h"
 #include "loader/NxReadAhead.h"
+#include "loader/NxReadAheadRunner.h"
+#include "loader/NxRequestHook.h"
+#include "loader/NxRequestQueue.h"
+#include "loader/NxShownImage.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -23,7 +28,6 @@
 #include <QThreadPool>
 
 #include <atomic>
-#include <deque>
 #include <functional>
 #include <memory>
 
@@ -134,7 +138,7 @@ public:
     // decode and before the page is shown (never for pages prepared ahead
     // until they are asked for): the annotation view takes the page's lock
     // there, so that the interface thread never waits for the disk.
-    using PageHook = std::function<void(const QFileInfo& image)>;
+    using PageHook = NxRequestHook::PageHook;
     void setRequestHook(PageHook hook);
 
 signals:
@@ -183,12 +187,12 @@ protected:
     virtual bool readsExtra() const { return false; }
     // A function that reads the extra part of image in any thread; it must
     // not touch the loader. Called in the loader thread.
-    virtual std::function<std::shared_ptr<NxPageExtra>()> extraReader(const QFileInfo& image) const;
+    virtual std::function<std::shared_ptr<NxPageExtra>()> extraReader(const QFileInfo& /*image*/) const { return {}; }
     // Whether extra, read earlier, still matches the files on disk.
-    virtual bool extraUsable(const QFileInfo& image, const NxPageExtra& extra) const;
+    virtual bool extraUsable(const QFileInfo& /*image*/, const NxPageExtra& /*extra*/) const { return true; }
     // Whether the extra part of image must not be read now (its file is
     // about to be written). Call extraUnblocked() when that ends.
-    virtual bool extraBlocked(const QFileInfo& image) const;
+    virtual bool extraBlocked(const QFileInfo& /*image*/) const { return false; }
     // Any thread: a reason for extraBlocked may have gone.
     void extraUnblocked();
 
@@ -231,44 +235,14 @@ protected:
     // by the interface thread or by loading.
     QMutex writeMutex;
     QThread* loaderThread = nullptr;
-    // Guards img, the image on screen, against reads from other threads.
-    mutable QMutex imageMutex;
-    QImage img;
+    // The image on screen, for every thread.
+    NxShownImage shown;
 
 private:
-    // A request as the interface thread queues it.
-    struct Command {
-        enum Kind { Load, Step, At, Folder };
-        Kind kind = Load;
-        quint64 serial = 0;
-        QFileInfo file;         // Load
-        bool moveFolder = true; // Load
-        int number = 0;         // Step: entries to move; At: index, -1 the last
-        QDir folder;            // Folder
-    };
-    // The page of the request being loaded (loader thread).
-    struct Active {
-        bool running = false;
-        quint64 serial = 0;
-        QFileInfo file;
-        QString path;
-        bool moveFolder = true;
-        bool haveImage = false;
-        QImage image;
-        QString error;
-        int imageTries = 0;
-        bool wantsExtra = false;
-        bool haveExtra = false;
-        std::shared_ptr<NxPageExtra> extra;
-        int extraTries = 0;
-        quint64 hookToken = 0;  // of the request hook still running for it; 0 for none
-    };
-    void post(Command command);
-    void runCommand(const Command& command, bool afterScan);
-    void runParked(const QString& scannedFolder);
-    void want(const QFileInfo& target, bool moveFolder);
-    void park(const Command& command, const QString& folder);
-    void refreshListing(const QString& folder);
+    // The request queue settled on target as request serial: load it.
+    void startRequested(quint64 serial, const QFileInfo& target, bool moveFolder);
+    // The newest request asks for nothing new: the page on its way answers it.
+    void keepActive(quint64 serial);
     // A new listing has been taken in.
     void listingDone();
     const NxFolderListing& listing() const { return lister.listing(); }
@@ -282,42 +256,35 @@ private:
     void abandonActive();
     void tryFinish();
     void schedulePrefetch();
-    void continuePrefetch();
-    // Whether a page still needs its extra part read, for the read-ahead.
-    NxReadAhead::ExtraCheck extraCheck() const;
     // After every step of the loader thread: busy state and waiters.
     void settleState();
 
-    // The note for an index before the first (negative) or past the last entry.
-    void reportFolderEnd(int index);
     // Writes image over target in the loader thread; a failure shows a note.
     void saveImageIntern(const QFileInfo& target, const QImage& image);
 
     // Where the loader stands in the file system, for every thread.
     NxLoaderPlace place;
 
-    // Numbers every request; the newest one is the only one shown.
-    std::atomic<quint64> newestRequest{0};
     // Cache budget in bytes, from the settings.
     std::atomic<qint64> cacheBudget{0};
 
     // Loader thread only, from here on.
-    std::deque<Command> parked;          // waiting for a listing, in order
     NxPageJobs jobs;                     // decodes, reads and hooks in the workers
     NxListingRunner lister;              // of the folder navigation works in
     QString watchedFolder;
-    QFileInfo wantedFile;                // the target of the newest request taken in
-    bool wantedMoveFolder = true;
-    bool wantedChanged = false;          // not yet started
     quint64 requestSerial = 0;           // serial for the next loadIntern
-    quint64 takenRequest = 0;            // the newest request taken in so far
-    Active active;
+    NxPageRequest active;                // the page of the newest request on its way
     bool loadingNoteOpen = false;        // "loading..." shown and not yet ended
     bool busy = false;
     NxReadAhead readAhead;
-    QMutex requestHookMutex;       // guards requestHook
-    PageHook requestHook;
-    quint64 hookTokens = 0;        // numbers the request hooks started
+    // Prepares the neighbours of the page shown.
+    NxReadAheadRunner prefetch;
+
+    // Numbers the requests (in the caller's thread), holds back those that
+    // wait for a listing and decides where each goes (in the loader thread).
+    NxRequestQueue requests;
+    // Set from any thread, run in the workers.
+    NxRequestHook requestHook;
 
     NxImageSaver saver;
 

@@ -35,4 +35,13 @@ bool NxImageTypes::isImageName(const QString& name)
     return images.matches(name);
 }
 
+QString NxImageTypes::saveFilterFor(const QString& suffix)
+{
+    for (const QString& filter : saveFilters) {
+        if (filter.contains(suffix, Qt::CaseSensitive))
+            return filter;
+    }
+    return QString();
+}
+
 } // namespace mrk

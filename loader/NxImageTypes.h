@@ -21,6 +21,8 @@ public:
 
     // Whether name matches one of fileFilters (case-insensitive).
     static bool isImageName(const QString& name);
+    // The first save filter that names suffix (case-sensitive), or "" if none does.
+    static QString saveFilterFor(const QString& suffix);
 };
 
 } // namespace mrk

@@ -488,7 +488,7 @@ void NxLoader::saveXmlIntern(const QFileInfo& target, std::shared_ptr<const NxGT
                             .arg(writer.replacedLinkTarget());
     }
     if (written) {
-        report.digest = fileDigest(report.xmlPath);
+        report.digest = writer.writtenDigest();
         report.source = writer.writtenSource();
         report.sourceWords = writer.writtenSourceWords();
     } else {

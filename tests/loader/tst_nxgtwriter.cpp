@@ -409,6 +409,90 @@ private slots:
         QCOMPARE(described(*writer.writtenSource()), described(*reloaded->source));
     }
 
+    // The digest a save hands back is of the bytes now in the file, the
+    // one the next check for another program's change compares with.
+    void writtenDigestIsTheFiles_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("link");
+        QTest::newRow("a new file") << QByteArray() << false;
+        QTest::newRow("another tool's file") << handWritten << false;
+        QTest::newRow("a link to a file") << handWritten << true;
+    }
+    void writtenDigestIsTheFiles()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, link);
+        const QString image = at(QString("digest-%1.png").arg(QTest::currentDataTag()).replace(' ', '-').remove('\''));
+        QVERIFY(writeImage(image));
+        const QString xml = NxLoader::xmlFileOf(QFileInfo(image)).absoluteFilePath();
+        QTemporaryDir elsewhere;
+        if (link) {
+            const QString shared = elsewhere.filePath("shared.xml");
+            QVERIFY(writeBytes(shared, file));
+            QVERIFY(QFile::link(shared, xml));
+        } else if (!file.isEmpty()) {
+            QVERIFY(writeBytes(xml, file));
+        }
+        QString error;
+        const std::unique_ptr<NxGT> page = NxLoader::readGroundTruth(QFileInfo(image), &error);
+        QVERIFY2(page, qPrintable(error));
+        page->regions.push_back(drawnRegion("added", 50, 55));
+
+        NxGtWriter writer(*page, xml);
+        QVERIFY2(writer.write(), qPrintable(writer.errorText()));
+        QVERIFY(!QFileInfo(xml).isSymLink());
+        QVERIFY(!writer.writtenDigest().empty());
+        QCOMPARE(writer.writtenDigest(), fileDigest(xml));
+
+        // Another program's change afterwards no longer matches it.
+        QVERIFY(writeBytes(xml, readBytes(xml).replace("added", "theirs")));
+        QVERIFY(writer.writtenDigest() != fileDigest(xml));
+    }
+
+    // A write that fails hands back no digest, and the file keeps its bytes.
+    void failedWriteGivesNoDigest()
+    {
+        QVERIFY(writeImage(at("nodigest-1.png")));
+        const QString xml = at("nodigest-1_attributes.xml");
+        QVERIFY(writeBytes(xml, handWritten));
+        QString error;
+        const std::unique_ptr<NxGT> page = NxLoader::readGroundTruth(QFileInfo(at("nodigest-1.png")), &error);
+        QVERIFY2(page, qPrintable(error));
+        page->regions.push_back(drawnRegion("added", 50, 55));
+
+        NxGtWriter writer(*page, xml);
+        QVERIFY2(writer.write(), qPrintable(writer.errorText()));
+        QVERIFY(!writer.writtenDigest().empty());
+        {
+            Fault full(xml, -1, ENOSPC);
+            QVERIFY(!writer.write());
+        }
+        QVERIFY(writer.writtenDigest().empty());
+        QVERIFY(!writer.recoveryPath().isEmpty());
+        QVERIFY(readBytes(xml).contains("added"));
+    }
+
+    // A save's report carries that digest through the loader.
+    void saveReportCarriesTheFilesDigest()
+    {
+        QVERIFY(writeImage(at("reported-1.png")));
+        const QString xml = at("reported-1_attributes.xml");
+        QVERIFY(writeBytes(xml, handWritten));
+        NxLoader loader;
+        Recorder rec(&loader);
+        QSignalSpy stored(&loader, &NxLoader::saveReportSignal);
+        NxGT* loaded = loadPage(loader, rec, at("reported-1.png"));
+        QVERIFY(loaded);
+        NxGT page(*loaded);
+        page.regions.push_back(drawnRegion("new", 50, 55));
+        QVERIFY(saveAndWait(loader, rec, &page));
+        QCOMPARE(stored.size(), 1);
+        const NxSaveReport report = stored.takeFirst().at(0).value<NxSaveReport>();
+        QVERIFY(report.written);
+        QCOMPARE(report.digest, fileDigest(xml));
+    }
+
     void imageNameAndLastChange_data()
     {
         QTest::addColumn<QByteArray>("stored");
