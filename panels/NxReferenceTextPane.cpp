@@ -101,6 +101,9 @@ void NxReferenceTextPane::scheduleRefresh()
 void NxReferenceTextPane::refresh()
 {
     refreshPending = false;
+    staleWhileHidden = isHidden();
+    if (staleWhileHidden)
+        return;
     if (!doc) {
         source->setText(tr("Source: none"));
         layOut(NxPageText());
@@ -157,6 +160,13 @@ void NxReferenceTextPane::refresh()
                 text->verticalScrollBar()->setValue(text->verticalScrollBar()->value() + r.height());
         }
     }
+}
+
+void NxReferenceTextPane::setVisible(bool visible)
+{
+    QDockWidget::setVisible(visible);
+    if (visible && staleWhileHidden)
+        refresh();
 }
 
 void NxReferenceTextPane::layOut(const NxPageText &page)

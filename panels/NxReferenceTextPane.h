@@ -46,6 +46,10 @@ public:
     // with it when none is picked.
     void takeWord(int word);
 
+    // A closed pane lays out no text (a long one takes tens of milliseconds
+    // on every page); it catches up when it is opened.
+    void setVisible(bool visible) override;
+
 signals:
     // Pick region index (the one labelled with the word taken).
     void regionPickedSignal(int index);
@@ -66,6 +70,8 @@ private:
     QLabel *source;
     QTextBrowser *text;
     bool refreshPending = false;
+    // Changes came while the pane was closed.
+    bool staleWhileHidden = false;
     int next = -1;
     // The text laid out in the view, and how many of its words.
     QStringList shownWordList;

@@ -9,6 +9,7 @@
 #include "view/NxViewPortGt.h"
 
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -227,6 +228,29 @@ private slots:
             QVERIFY2(paint >= 0 && paint < given, qPrintable(journal.entries.join(", ")));
         }
         QCOMPARE(win->regionList()->document(), view()->document());
+    }
+
+    // A pane the user closed lays out no text while it is closed, and shows
+    // the page's text as soon as it is opened again.
+    void aClosedPaneCatchesUpWhenOpened()
+    {
+        view()->loadFile(QFileInfo(at("page-1.png")), true);
+        CHECKED(showsInLists("page-1", 3, "one two three"));
+        NxReferenceTextPane *pane = win->referenceTextPane();
+        pane->toggleViewAction()->trigger();
+        QTRY_VERIFY(!pane->isVisible());
+
+        step(Qt::Key_Right);
+        QTRY_VERIFY(view()->document() && Journal::name(view()->document()) == "page-2");
+        QTRY_COMPARE(win->regionList()->document(), view()->document());
+        QVERIFY(!pane->isVisible());
+        QVERIFY(pane->textView()->toPlainText().startsWith("one two three"));
+
+        pane->toggleViewAction()->trigger();
+        QTRY_VERIFY(pane->isVisible());
+        QCOMPARE(pane->sourceLabel()->text(), QString("Source: page-2.txt"));
+        QVERIFY(pane->textView()->toPlainText().startsWith("four five six seven"));
+        QCOMPARE(pane->nextWord(), -1);
     }
 
     void aHiddenWindowHandsPagesOnAtOnce()
