@@ -5,6 +5,7 @@
 #include "document/NxPageDocument.h"
 #include "gttool/NxTrainData.h"
 #include "panels/NxReferenceTextPane.h"
+#include "panels/NxRegionList.h"
 #include "view/NxViewPortGt.h"
 
 #include <QAction>
@@ -145,6 +146,8 @@ class TestCorpusWindow : public QObject
         view()->loadFile(QFileInfo(at(base + ".png")), true);
         QTRY_VERIFY(!titles.isEmpty() && titles.last().at(0).toString().startsWith(base + ".png - "));
         QTRY_VERIFY(view()->width() > 600 && view()->height() > 400);
+        // The region list and the text pane take the page up after its first paint.
+        QTRY_COMPARE(win->regionList()->document(), view()->document());
     }
 
     void key(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)

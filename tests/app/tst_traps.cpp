@@ -239,6 +239,8 @@ private:
         QTRY_VERIFY(!titles->isEmpty() && titles->last().at(0).toString().startsWith(name + ".png - "));
         QCOMPARE(QString::fromStdString(gt()->filename), name + ".png");
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(view()));
+        // The region list and the text pane take the page up after its first paint.
+        QTRY_COMPARE(win->regionList()->document(), view()->document());
     }
 
     void closeWindow()
