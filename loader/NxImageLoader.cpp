@@ -101,10 +101,11 @@ NxImageLoader::~NxImageLoader()
 
 void NxImageLoader::stopWork()
 {
+    // Workers read this object (and the derived loader's members) and post
+    // their results to it: none may be left running when it goes.
+    jobs.stop();
     if (!loaderThread || loaderThread->isFinished())
         return;
-    // Workers post their results to this object; none may be left running.
-    jobs.stop();
     // A timer goes in the thread it runs in.
     QMetaObject::invokeMethod(
         this,
@@ -114,6 +115,9 @@ void NxImageLoader::stopWork()
         Qt::BlockingQueuedConnection);
     loaderThread->exit(0);
     loaderThread->wait();
+    // Until it stopped, the loader thread could still start work (the
+    // read-ahead of a request it was handling).
+    jobs.stop();
 }
 
 bool NxImageLoader::isValid(QFileInfo candidate)

@@ -32,6 +32,24 @@
 
 using namespace mrk;
 
+// The loader's notes as the test's thread receives them. A QSignalSpy on the
+// loader would record them in the loader's thread while the test reads them.
+class NoteLog : public QObject
+{
+public:
+    explicit NoteLog(NxImageLoader *loader)
+    {
+        connect(loader, &NxImageLoader::updateInfoSignal, this, [this](const QString &note) { notes << note; });
+    }
+    bool has(const QString &part) const
+    {
+        return std::any_of(notes.begin(), notes.end(), [&part](const QString &note) { return note.contains(part); });
+    }
+
+private:
+    QStringList notes;
+};
+
 // An OCR-D workspace through the real window and loader thread: opened by
 // its mets.xml, stepped through in METS order, edited and saved into the
 // PAGE file of the file group in use, which File > "Workspace File Group..."
@@ -210,12 +228,10 @@ private slots:
         QCOMPARE(NxPageXml::read(pageFile("OCR-D-GT-SEG-LINE", "b")).page.regions[0].text, std::string("edited"));
 
         // Page a has no file in that group: it opens without one, and says so.
-        QSignalSpy notes(view()->getLoader(), &NxImageLoader::updateInfoSignal);
+        NoteLog notes(view()->getLoader());
         key(Qt::Key_Right);
         QTRY_COMPARE(shownImage(), QString("OCR-D-IMG_a.png"));
-        QTRY_VERIFY(std::any_of(notes.begin(), notes.end(), [](const QList<QVariant> &args) {
-            return args.at(0).toString().contains("no PAGE file in the group OCR-D-OCR-TESS");
-        }));
+        QTRY_VERIFY(notes.has("no PAGE file in the group OCR-D-OCR-TESS"));
         QTRY_VERIFY(gt() && gt()->filename == "OCR-D-IMG_a.png");
         QVERIFY(gt()->regions.empty());
         QVERIFY(gt()->pageFile.empty());
@@ -257,14 +273,12 @@ private slots:
 
         win = new NxDirViewerGt();
         win->resize(1100, 800);
-        QSignalSpy notes(view()->getLoader(), &NxImageLoader::updateInfoSignal);
+        NoteLog notes(view()->getLoader());
         win->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(win));
         view()->loadFile(QFileInfo(root + "/mets.xml"), true);
         QTRY_COMPARE(shownImage(), QString("OCR-D-IMG_b.png"));
-        QTRY_VERIFY(std::any_of(notes.begin(), notes.end(), [](const QList<QVariant> &args) {
-            return args.at(0).toString().contains("\"../outside.xml\", which is not opened");
-        }));
+        QTRY_VERIFY(notes.has("\"../outside.xml\", which is not opened"));
         QTRY_VERIFY(gt() && gt()->filename == "OCR-D-IMG_b.png");
         QVERIFY(gt()->regions.empty());
         QVERIFY(gt()->pageFile.empty());
