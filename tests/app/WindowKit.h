@@ -4,11 +4,16 @@
 // hand would make them, for the end-to-end tests.
 
 #include "gttool/NxGtRegion.h"
+#include "loader/NxImageLoader.h"
 
 #include <QApplication>
+#include <QObject>
+#include <QStringList>
 #include <QMouseEvent>
 #include <QPolygonF>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -49,5 +54,24 @@ inline QPolygonF polygonOf(const mrk::NxGtRegion &r)
         p << QPointF(v.x, v.y);
     return p;
 }
+
+// The loader's notes as the test's thread receives them. A QSignalSpy on the
+// loader would record them in the loader's thread while the test reads them.
+class NoteLog : public QObject
+{
+public:
+    explicit NoteLog(mrk::NxImageLoader *loader)
+    {
+        connect(loader, &mrk::NxImageLoader::updateInfoSignal, this, [this](const QString &note) { notes << note; });
+    }
+    bool has(const QString &part) const
+    {
+        return std::any_of(notes.begin(), notes.end(), [&part](const QString &note) { return note.contains(part); });
+    }
+    const QStringList &all() const { return notes; }
+
+private:
+    QStringList notes;
+};
 
 } // namespace

@@ -322,16 +322,14 @@ private slots:
         win->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(win));
         QSignalSpy errors(view()->getLoader(), &NxImageLoader::newErrorDialog);
-        QSignalSpy notes(view()->getLoader(), &NxImageLoader::updateInfoSignal);
+        NoteLog notes(view()->getLoader());
         view()->loadFile(QFileInfo(path("ocr-1.png")), true);
         QTRY_VERIFY(gt() && QString::fromStdString(gt()->filename) == "ocr-1.png");
         QTRY_VERIFY(view()->width() >= pageSize.width());
         QCOMPARE(int(gt()->regions.size()), 2);
         QCOMPARE(gt()->regions[1].text, std::string("me"));
         QVERIFY(gt()->pageFile.empty());
-        QTRY_VERIFY(std::any_of(notes.begin(), notes.end(), [](const QList<QVariant> &args) {
-            return args.at(0).toString().contains("ocr-1_attributes.xml");
-        }));
+        QTRY_VERIFY(notes.has("ocr-1_attributes.xml"));
         QCOMPARE(errors.count(), 0);
 
         doubleClick(canvas(), toWidget(QPointF(150, 125)));

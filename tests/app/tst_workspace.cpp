@@ -32,24 +32,6 @@
 
 using namespace mrk;
 
-// The loader's notes as the test's thread receives them. A QSignalSpy on the
-// loader would record them in the loader's thread while the test reads them.
-class NoteLog : public QObject
-{
-public:
-    explicit NoteLog(NxImageLoader *loader)
-    {
-        connect(loader, &NxImageLoader::updateInfoSignal, this, [this](const QString &note) { notes << note; });
-    }
-    bool has(const QString &part) const
-    {
-        return std::any_of(notes.begin(), notes.end(), [&part](const QString &note) { return note.contains(part); });
-    }
-
-private:
-    QStringList notes;
-};
-
 // An OCR-D workspace through the real window and loader thread: opened by
 // its mets.xml, stepped through in METS order, edited and saved into the
 // PAGE file of the file group in use, which File > "Workspace File Group..."

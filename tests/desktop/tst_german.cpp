@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "../app/WindowKit.h"
 
 #include "app/NxDirViewerGt.h"
 #include "app/NxTranslations.h"
@@ -92,11 +93,11 @@ private slots:
     void notesOfTheLoaderAreGerman()
     {
         NxDirViewerGt window;
-        QSignalSpy notes(window.gtView()->getLoader(), &NxImageLoader::updateInfoSignal);
+        NoteLog notes(window.gtView()->getLoader());
         QTemporaryDir dir;
         window.gtView()->loadFile(QFileInfo(dir.filePath("weg-1.png")), true);
-        QTRY_VERIFY(!notes.isEmpty());
-        QCOMPARE(notes.first().at(0).toString(), QString("Leider konnte ich weg-1.png nicht laden"));
+        QTRY_VERIFY(!notes.all().isEmpty());
+        QCOMPARE(notes.all().first(), QString("Leider konnte ich weg-1.png nicht laden"));
     }
 
     void qtsOwnButtonsAreGerman()
