@@ -6,7 +6,10 @@
 // reading the same page as a load does, and the memory a read and a save
 // take at their peak, as a ratio to one decoded A4 page at 300 dpi.
 //
-//   bench_gtsave [--runs N]     (default 5)
+//   QT_LOGGING_RULES="glyphmark.bench.gtsave.debug=true" bench_gtsave [--runs N]     (default 5)
+//
+// The figures go to the category glyphmark.bench.gtsave, which is off unless
+// switched on as above; failures are printed in any case.
 
 #include "gttool/NxGT.h"
 #include "loader/NxGtWriter.h"
@@ -17,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -34,6 +38,8 @@
 using namespace mrk;
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcBenchGtSave, "glyphmark.bench.gtsave", QtInfoMsg)
 
 // Words in rows over an A4 page at 300 dpi, as a dense printed page has them.
 NxGT wordPage(const std::string& image, int words)
@@ -121,11 +127,11 @@ int main(int argc, char** argv)
     // The pages of 10,000 and 50,000 words are larger than the default limit.
     QSettings().setValue("NxLoader/maxGtFileMB", 200);
 
-    std::printf("saving a changed page (one word's text changed), median of %d runs;\n"
-                "reference: a bare TinyXML write of the same document (TiXmlDocument::SaveFile);\n"
-                "peaks: resident memory above the level before, vs one decoded A4 page (%.1f MB)\n",
-                runs, decodedA4 / (1024 * 1024));
-    std::printf("%-14s %9s %11s %9s %10s %9s %12s %12s\n", "page", "file MB", "save ms", "ref ms", "x ref", "read ms",
+    qCDebug(lcBenchGtSave, "saving a changed page (one word's text changed), median of %d runs;\n"
+                           "reference: a bare TinyXML write of the same document (TiXmlDocument::SaveFile);\n"
+                           "peaks: resident memory above the level before, vs one decoded A4 page (%.1f MB)",
+            runs, decodedA4 / (1024 * 1024));
+    qCDebug(lcBenchGtSave, "%-14s %9s %11s %9s %10s %9s %12s %12s", "page", "file MB", "save ms", "ref ms", "x ref", "read ms",
                 "read peak", "save peak");
     bool held = true;
     for (const int words : {1000, 10000, 50000}) {
@@ -181,11 +187,11 @@ int main(int argc, char** argv)
         const double save = median(saves);
         const double reference = median(references);
         const double megabytes = double(QFileInfo(xml).size()) / (1024 * 1024);
-        std::printf("%6d words %10.1f %11.1f %9.1f %10.2f %9.1f %10.2fx %10.2fx\n", words, megabytes, save, reference,
+        qCDebug(lcBenchGtSave, "%6d words %10.1f %11.1f %9.1f %10.2f %9.1f %10.2fx %10.2fx", words, megabytes, save, reference,
                     save / reference, median(reads), double(readPeak) / decodedA4, double(savePeak) / decodedA4);
         if (words == 50000)
             held = save <= 300;
     }
-    std::printf("goal (a changed page of 50,000 words saved in <= 0.3 s): %s\n", held ? "holds" : "MISSED");
+    qCDebug(lcBenchGtSave, "goal (a changed page of 50,000 words saved in <= 0.3 s): %s", held ? "holds" : "MISSED");
     return 0;
 }

@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -37,6 +38,8 @@
 using namespace mrk;
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcBenchPaint, "glyphmark.bench.paint", QtInfoMsg)
 
 const QSize a4(2480, 3508);
 
@@ -176,10 +179,12 @@ void row(const QString &name, double ms, double reference)
     std::printf("%-56s %9.2f %9.2f\n", qPrintable(name), ms, ms / reference);
 }
 
-// For figures of microseconds.
+// Figures of microseconds (the hit test alone), in the category
+// glyphmark.bench.paint, off unless switched on with
+// QT_LOGGING_RULES="glyphmark.bench.paint.debug=true".
 void fineRow(const QString &name, double ms, double reference)
 {
-    std::printf("%-56s %9.4f %9.2f\n", qPrintable(name), ms, ms / reference);
+    qCDebug(lcBenchPaint, "%-56s %9.4f %9.2f", qPrintable(name), ms, ms / reference);
 }
 
 } // namespace
