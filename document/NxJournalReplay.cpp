@@ -86,12 +86,16 @@ int NxJournalReplay::adoptIdentities(std::vector<NxGtRegion> &regions, const QJs
     std::unordered_set<int> guessed;
     std::vector<int> fresh;
     // Regions known by neither (a page not read from a file) are taken in
-    // the order both list them.
+    // the order both list them. An identity the header repeats (a damaged
+    // header) counts at its first place only: taken at a later one, the
+    // region it goes to would be sorted before those the file has ahead of
+    // it, and the next journal would list them out of the file's order.
     std::vector<int> unkeyed;
     for (int p = 0; p < base.size(); ++p) {
         const QJsonArray entry = base[p].toArray();
-        if (entry.size() == 1 && entry[0].toInt() > 0)
-            unkeyed.push_back(entry[0].toInt());
+        const int uid = entry.size() == 1 ? entry[0].toInt() : 0;
+        if (uid > 0 && rank.at(uid) == p)
+            unkeyed.push_back(uid);
     }
     size_t nextUnkeyed = 0;
     for (size_t i = 0; i < regions.size(); ++i) {

@@ -306,7 +306,7 @@ void NxRegionPainter::drawRegionsAndLines(QPainter *painter)
     // Regions are drawn colour by colour, so that pen and brush are set once
     // per colour and not once per region; what is off screen or smaller than
     // a pixel costs a rectangle test.
-    std::vector<std::vector<int>> byColour(size_t(NxContentType::count));
+    std::vector<std::vector<int>> byColour(static_cast<size_t>(NxContentType::count));
     std::vector<int> labelled;
     std::vector<int> marked;
     int shown = 0;

@@ -296,6 +296,58 @@ private slots:
         doc.discardJournal();
         QFile::remove(kept);
     }
+
+    // A damaged header lists a region known by place twice: the regions the
+    // file does not key keep the file's order, so that the journal the
+    // restore leaves finds each of them at its place again.
+    void unkeyedRegionsKeepTheFileOrderWhenTheHeaderRepeatsOne()
+    {
+        auto unkeyed = [](const QStringList &words) {
+            auto gt = std::make_unique<NxGT>("scan-1.png");
+            for (int k = 0; k < words.size(); ++k)
+                gt->regions.push_back(box(20.f * k, words[k].toUtf8().constData()));
+            gt->fileDigest = "d1";
+            return gt;
+        };
+        const QStringList words{"a", "b", "c", "d"};
+        QString path;
+        {
+            NxPageDocument doc(unkeyed(words), image("repeat"), xml("repeat"));
+            QVERIFY(doc.push(NxPageCommand::changeRegion(&doc, 3, typed(doc.region(3), 2), "Manuscript")));
+            path = doc.journalPath();
+        }
+        QList<QByteArray> lines = readAll(path).split('\n');
+        QJsonObject header = QJsonDocument::fromJson(lines[0]).object();
+        QJsonArray base = header.value("regions").toArray();
+        QCOMPARE(base.size(), 4);
+        base[2] = base[0];
+        header["regions"] = base;
+        lines[0] = QJsonDocument(header).toJson(QJsonDocument::Compact);
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(lines.join('\n'));
+        }
+
+        NxPageDocument doc(unkeyed(words), image("repeat"), xml("repeat"));
+        QString kept;
+        int refused = 0;
+        const int applied = doc.restoreJournal(nullptr, &kept, &refused);
+        QVERIFY(applied >= 0);
+        const QStringList restored = regionsOf(doc);
+        QCOMPARE(restored.size(), 4);
+        for (int k = 0; k < 4; ++k)
+            QVERIFY2(restored[k].startsWith(words[k] + ":"), qPrintable(restored.join(' ')));
+        QFile::remove(kept);
+
+        NxPageDocument again(unkeyed(words), image("repeat"), xml("repeat"));
+        QString keptAgain;
+        int refusedAgain = -1;
+        QCOMPARE(again.restoreJournal(nullptr, &keptAgain, &refusedAgain), applied);
+        QCOMPARE(refusedAgain, 0);
+        QCOMPARE(regionsOf(again), restored);
+        again.discardJournal();
+    }
 };
 
 GLYPHMARK_TEST_MAIN(TestJournalRestore)

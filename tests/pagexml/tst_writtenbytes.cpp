@@ -198,7 +198,7 @@ private slots:
         NxGT page("texts-1.png");
         page.imageWidth = 400;
         page.imageHeight = 300;
-        const char* const texts[] = {"Gr\xC3\xBC\xC3\x9F" "e \xE6\xBC\xA2\xE5\xAD\x97", "tab\there", "quote\"s & <x>",
+        const char* const texts[] = {("Gr\xC3\xBC\xC3\x9F" "e \xE6\xBC\xA2\xE5\xAD\x97"), "tab\there", "quote\"s & <x>",
                                      "line\nbreak", "apos'", "cr\rhere", "]]>"};
         int k = 0;
         for (const char* text : texts) {
