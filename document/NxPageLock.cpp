@@ -217,9 +217,10 @@ void NxPageLock::prepare(const QString &xmlPath)
         QString application;
         // Held by a page of this process, the file is there and this fails;
         // acquire() finds that page's lock, or looks again once it is gone.
-        const bool ours = QLockFile(path).getLockInfo(&pid, &host, &application)
-                          && pid == QCoreApplication::applicationPid() && host == QSysInfo::machineHostName();
-        if (!ours) {
+        // So it does when the file went meanwhile: its holder just left.
+        const bool known = QLockFile(path).getLockInfo(&pid, &host, &application);
+        const bool ours = pid == QCoreApplication::applicationPid() && host == QSysInfo::machineHostName();
+        if (known && !ours) {
             refused = true;
             refusal = Refusal{HeldElsewhere, holderIn(path)};
         }

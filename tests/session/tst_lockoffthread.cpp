@@ -19,8 +19,10 @@
 #include <QThread>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdarg>
 #include <memory>
 
 using namespace mrk;
@@ -64,8 +66,54 @@ extern "C" int fsync(int fd)
     return real(fd);
 }
 
-// Opening a page makes its lock file (which QLockFile syncs) or finds it held,
-// but never in the interface thread: the first page, the next one prepared
+// Lock files opened in the interface thread: to make one, or to see who holds it.
+QStringList locksOpenedInInterfaceThread;
+
+namespace {
+
+void noteOpen(const char *path)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread() || !path)
+        return;
+    const QByteArray name(path);
+    if (!name.endsWith(".lock"))
+        return;
+    QMutexLocker locker(&syncedMutex);
+    locksOpenedInInterfaceThread << QFileInfo(QString::fromLocal8Bit(name)).fileName();
+}
+
+int openWith(const char *symbol, const char *path, int flags, va_list args)
+{
+    const mode_t mode = (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? mode_t(va_arg(args, int)) : 0;
+    noteOpen(path);
+    auto real = reinterpret_cast<int (*)(const char *, int, ...)>(dlsym(RTLD_NEXT, symbol));
+    return real(path, flags, mode);
+}
+
+} // namespace
+
+// QFile and QLockFile open their files through these.
+extern "C" int open64(const char *path, int flags, ...)
+{
+    va_list args;
+    va_start(args, flags);
+    const int fd = openWith("open64", path, flags, args);
+    va_end(args);
+    return fd;
+}
+
+extern "C" int open(const char *path, int flags, ...)
+{
+    va_list args;
+    va_start(args, flags);
+    const int fd = openWith("open", path, flags, args);
+    va_end(args);
+    return fd;
+}
+
+// Opening a page makes its lock file (which QLockFile syncs) or finds it held
+// and reads who holds it, but never in the interface thread: the first page, the next one prepared
 // ahead, one visited before, a page of another tool's PAGE file, and a page
 // another instance holds, which still opens read-only and says who has it.
 class TestLockOffThread : public QObject
@@ -102,6 +150,12 @@ class TestLockOffThread : public QObject
     {
         QMutexLocker locker(&syncedMutex);
         return syncedInInterfaceThread;
+    }
+
+    static QStringList locksOpened()
+    {
+        QMutexLocker locker(&syncedMutex);
+        return locksOpenedInInterfaceThread;
     }
 
 private slots:
@@ -141,6 +195,7 @@ private slots:
                 [this](const QImage &image, NxGT *gt) { session->open(image, std::unique_ptr<NxGT>(gt)); });
         QMutexLocker locker(&syncedMutex);
         syncedInInterfaceThread.clear();
+        locksOpenedInInterfaceThread.clear();
     }
 
     void cleanup()
@@ -169,6 +224,7 @@ private slots:
         QVERIFY(QFile::exists(NxPageLock::lockPathFor(path("a-3_attributes.xml"))));
         QTRY_VERIFY(!QFile::exists(NxPageLock::lockPathFor(path("a-1_attributes.xml"))));
         QVERIFY2(synced().isEmpty(), qPrintable(synced().join(", ")));
+        QVERIFY2(locksOpened().isEmpty(), qPrintable(locksOpened().join(", ")));
     }
 
     void aPageOfAnotherToolsFile()
@@ -182,6 +238,7 @@ private slots:
         QVERIFY(QFile::exists(NxPageLock::lockPathFor(path("other/b-1.xml"))));
         QVERIFY(!QFile::exists(NxPageLock::lockPathFor(path("other/b-1_attributes.xml"))));
         QVERIFY2(synced().isEmpty(), qPrintable(synced().join(", ")));
+        QVERIFY2(locksOpened().isEmpty(), qPrintable(locksOpened().join(", ")));
     }
 
     void aPageHeldElsewhere()
@@ -194,6 +251,7 @@ private slots:
         QVERIFY2(noted.first().at(0).toString().startsWith("anna on somewhere-else has this page open"),
                  qPrintable(noted.first().at(0).toString()));
         QVERIFY2(synced().isEmpty(), qPrintable(synced().join(", ")));
+        QVERIFY2(locksOpened().isEmpty(), qPrintable(locksOpened().join(", ")));
 
         // Once the other instance has left, the page is taken over on request.
         QVERIFY(QFile::remove(NxPageLock::lockPathFor(path("held/c-1_attributes.xml"))));
