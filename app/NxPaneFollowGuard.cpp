@@ -79,13 +79,14 @@ bool NxPaneFollowGuard::eventFilter(QObject *object, QEvent *event)
         event->accept();
         return true;
     case QEvent::KeyPress:
-    case QEvent::ShortcutOverride:
     case QEvent::ContextMenu:
+        // The keys of the menus act before this (Save, Undo: on the page on
+        // screen); what reaches the lists is theirs, a link of the text
+        // followed with Enter among them.
         if (!guarded(object))
             return false;
         // Accepted, or the application hands it on to the widgets around
-        // the list, the window's own keys among them; a shortcut override
-        // taken here keeps a key of the menus from acting instead.
+        // the list.
         event->accept();
         return true;
     case QEvent::DragEnter:

@@ -12,14 +12,15 @@ namespace mrk {
 // Holds back the user's input to the lists beside the page while they still
 // show the page before: for the frame between a page's arrival and its
 // first paint, a click, a key or a drop aimed at what the lists show would
-// act on a page no longer on screen (the Delete button on its picked region,
-// a row dragged in its order) or pick on the new page the row number of the
-// old one. Such input is dropped: the lists take the new page a frame later,
-// and what the user saw when aiming is gone by then.
+// act on a page no longer on screen (the Sort button, a row dragged in its
+// order) or pick on the new page the row or word of the old one. Such input
+// is dropped: the lists take the new page a frame later, and what the user
+// saw when aiming is gone by then.
 //
 // A mouse release is dropped with them, and so is the release of a press
 // dropped, when it comes later: the text pane follows a word's link on the
-// release alone.
+// release alone. The keys of the menus are left alone: they act on the page
+// on screen, and a Save dropped would go unnoticed.
 class NxPaneFollowGuard : public QObject
 {
     Q_OBJECT

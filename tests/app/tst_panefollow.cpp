@@ -3,6 +3,7 @@
 #include "app/NxDirViewerGt.h"
 #include "app/NxPaneFollow.h"
 #include "document/NxPageDocument.h"
+#include "loader/NxImageLoader.h"
 #include "panels/NxPageAlignment.h"
 #include "panels/NxReferenceTextPane.h"
 #include "panels/NxRegionList.h"
@@ -25,6 +26,7 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <algorithm>
 #include <memory>
 
 using namespace mrk;
@@ -355,6 +357,36 @@ private slots:
         QTest::mouseClick(win->regionList()->tree()->viewport(), Qt::LeftButton, {}, rowCentre(1));
         QTRY_COMPARE(arrived->selectedIndex(), 1);
         QTRY_VERIFY(win->regionList()->deleteButton()->isEnabled());
+    }
+
+    // The keys of the menus act on the page on screen: one pressed while
+    // the lists wait, with the keys in the list, is not lost.
+    void menuKeysActWhileTheListsWait()
+    {
+        view()->loadFile(QFileInfo(at("order-1.png")), true);
+        CHECKED(showsInLists("order-1", 3, "alpha beta gamma"));
+        // The keys go to the list after a click on it.
+        NxRegionTree *tree = win->regionList()->tree();
+        tree->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(tree->hasFocus());
+
+        QSignalSpy noted(view()->session(), &NxPageSession::noteSignal);
+        bool given = false;
+        QMetaObject::Connection onArrival = connect(view()->session(), &NxPageSession::documentChangedSignal, this,
+                                                    [&](NxPageDocument *document) {
+            if (given || !document || Journal::name(document) != "order-2")
+                return;
+            given = true;
+            QVERIFY(win->paneFollow()->waiting());
+            QTest::keyClick(tree, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        });
+        view()->getLoader()->nextFile();
+        CHECKED(showsInLists("order-2", 4, "delta epsilon zeta eta"));
+        disconnect(onArrival);
+        QVERIFY(given);
+        QTRY_VERIFY(std::any_of(noted.begin(), noted.end(), [](const QList<QVariant> &args) {
+            return args.at(0).toString() == "Saved order-2_attributes.xml";
+        }));
     }
 
     void aHiddenWindowHandsPagesOnAtOnce()
