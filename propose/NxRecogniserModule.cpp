@@ -23,6 +23,8 @@ NxRecogniserModule::NxRecogniserModule(const QStringList& folders)
 {
 }
 
+NxRecogniserModule::~NxRecogniserModule() = default;
+
 NxRecogniserModule& NxRecogniserModule::installed()
 {
     static NxRecogniserModule module(installedFolders());
@@ -70,21 +72,21 @@ void NxRecogniserModule::load()
         const QString path = QDir(folder).filePath(fileName());
         if (!QFileInfo::exists(path))
             continue;
-        // Never unloaded: the threads that ran it keep recognisers made by it.
-        auto* library = new QLibrary(path);
-        if (!library->load()) {
-            failures << library->errorString();
-            delete library;
+        // Never unloaded (a QLibrary that goes leaves its library loaded):
+        // the threads that ran it keep recognisers made by it.
+        auto candidate = std::make_unique<QLibrary>(path);
+        if (!candidate->load()) {
+            failures << candidate->errorString();
             continue;
         }
-        const auto entry = reinterpret_cast<NxRecogniserEntry>(library->resolve(recogniserEntryName));
+        const auto entry = reinterpret_cast<NxRecogniserEntry>(candidate->resolve(recogniserEntryName));
         NxRecogniserEngine* made = entry ? entry(recogniserEngineVersion) : nullptr;
         if (!made) {
             failures << path + " is not a recogniser module of this version of the program";
-            library->unload();
-            delete library;
+            candidate->unload();
             continue;
         }
+        library = std::move(candidate);
         qCDebug(lcPropose) << "recogniser loaded from" << path;
         loaded = made;
         return;

@@ -3,6 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class QLibrary;
+
 namespace mrk {
 
 class NxRecogniserEngine;
@@ -16,6 +20,7 @@ class NxRecogniserModule
 public:
     // Looks in the given folders, in this order.
     explicit NxRecogniserModule(const QStringList& folders);
+    ~NxRecogniserModule();
 
     // The program's own: the build's for a program of the build, else the
     // one installed beside the program.
@@ -34,6 +39,7 @@ private:
 
     QStringList folders;
     bool tried = false;
+    std::unique_ptr<QLibrary> library;
     NxRecogniserEngine* loaded = nullptr;
     QString problem;
 };
