@@ -332,8 +332,14 @@ void NxRegionPainter::drawRegionsAndLines(QPainter *painter)
         if (culled && !(box | labelBox(box)).adjusted(-1, -1, 1, 1).intersects(drawn))
             continue;
         if (outlined) {
-            const int c = NxContentType::of(r.contentType).value;
-            byColour[size_t(c)].push_back(int(i));
+            // Only the text may reach into sight from a box out of it: an
+            // outline and its smoothing stay within two pixels of the box,
+            // and the painter's smoothed fill costs as much out of sight as in it.
+            const qreal pixels = 2 / qMax(scale, 1e-6);
+            if (box.adjusted(-pixels, -pixels, pixels, pixels).intersects(drawn)) {
+                const int c = NxContentType::of(r.contentType).value;
+                byColour[size_t(c)].push_back(int(i));
+            }
             if (differs(i))
                 marked.push_back(int(i));
         }
@@ -438,6 +444,13 @@ void NxRegionPainter::drawRegionsAndLines(QPainter *painter)
                 label = labelLayouts.exact(texts[k], pointSize);
                 at = labelPlace(outlineBoxes[size_t(labelled[k])], regions[size_t(labelled[k])], *label, textRect);
             }
+            // A region's reach allows for the longest label; most are far
+            // shorter, and a glyph out of sight still costs the painter. The
+            // margin of a line's height takes in what a glyph draws beyond
+            // the text's box.
+            const qreal margin = label->size.height();
+            if (!QRectF(at, label->size).adjusted(-margin, -margin, margin, margin).intersects(drawn))
+                continue;
             // Only a label wider or taller than its box needs the clip.
             if (label->size.width() <= textRect.width() && label->size.height() <= textRect.height())
                 labelLayouts.queue(*label, at);
