@@ -431,7 +431,9 @@ void NxRegionPainter::drawRegionsAndLines(QPainter *painter)
         for (int i : labelled)
             texts.push_back(labelText(regions[size_t(i)]));
         // The words not laid out yet, all at once; then every label of the
-        // frame in one go, but those that need a clip.
+        // frame in one go, but those that need a clip. Zooming through a
+        // huge page lays out its words at every point size it passes.
+        labelLayouts.trim();
         labelLayouts.layOut(texts, pointSize);
         std::vector<size_t> clipped;
         for (size_t k = 0; k < labelled.size(); ++k) {
