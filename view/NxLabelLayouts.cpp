@@ -24,8 +24,9 @@ QTextOption labelOption()
 }
 
 // Characters laid out together at most, well below the length at which a
-// layout would cut a run of text in two.
-constexpr int chunkChars = 250;
+// layout would cut a run of text in two; a word's glyphs are looked up
+// through all of its line.
+constexpr int chunkChars = 120;
 
 // Past this many the labels are forgotten at the next trim: some 200 bytes each.
 constexpr int manyLabels = 60000;
@@ -171,11 +172,19 @@ void NxLabelLayouts::layOut(const std::vector<QString> &texts, int pointSize)
 
 void NxLabelLayouts::layOutShared(const QString *const *words, int count, int pointSize, const QFont &font)
 {
-    // The words one after the other with a space between them, shaped
-    // together, and a line a word.
+    // The first word alone gives the height and font every word of one run
+    // of that font has alone.
+    Label &first = labels[qMakePair(*words[0], pointSize)];
+    first = layOutAlone(*words[0], pointSize, fonts);
+    if (count == 1)
+        return;
+    const int primary = first.runs.size() == 1 ? first.runs.front().font : -1;
+
+    // The others one after the other with a space between them on one line,
+    // shaped together.
     QString joined;
     std::vector<int> starts(static_cast<size_t>(count));
-    for (int k = 0; k < count; ++k) {
+    for (int k = 1; k < count; ++k) {
         starts[size_t(k)] = int(joined.size());
         joined += *words[k];
         joined += QLatin1Char(' ');
@@ -186,33 +195,31 @@ void NxLabelLayouts::layOutShared(const QString *const *words, int count, int po
     layout.setTextOption(labelOption());
     layout.setCacheEnabled(true);
     layout.beginLayout();
-    for (int k = 0; k < count; ++k) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
+    QTextLine line = layout.createLine();
+    if (line.isValid()) {
         line.setLeadingIncluded(true);
-        line.setNumColumns(int(words[k]->size()) + 1);
-        // All at the top, as each would be in a layout of its own.
+        line.setLineWidth(unlimitedWidth);
         line.setPosition(QPointF(0, 0));
     }
     layout.endLayout();
-    for (int k = 0; k < count; ++k) {
+    const bool oneLine = line.isValid() && layout.lineCount() == 1 && line.textLength() == joined.size();
+    for (int k = 1; k < count; ++k) {
         const QString &word = *words[k];
         Label &label = labels[qMakePair(word, pointSize)];
-        const QTextLine line = k < layout.lineCount() ? layout.lineAt(k) : QTextLine();
         const int start = starts[size_t(k)];
-        if (!line.isValid() || line.textStart() != start || line.textLength() != word.size() + 1) {
-            label = layOutAlone(word, pointSize, fonts);
-            continue;
-        }
-        const QList<QGlyphRun> glyphRuns = line.glyphRuns(start, int(word.size()));
-        if (glyphRuns.size() != 1 || glyphRuns.first().glyphIndexes().isEmpty()) {
+        const QList<QGlyphRun> glyphRuns =
+                oneLine && primary >= 0 ? line.glyphRuns(start, int(word.size())) : QList<QGlyphRun>();
+        // Another font in the word (a letter the first font lacks): alone.
+        if (glyphRuns.size() != 1 || glyphRuns.first().glyphIndexes().isEmpty()
+            || !(glyphRuns.first().rawFont() == fonts[size_t(primary)])) {
             label = layOutAlone(word, pointSize, fonts);
             continue;
         }
         const QList<quint32> glyphs = glyphRuns.first().glyphIndexes();
         const QList<QPointF> positions = glyphRuns.first().positions();
-        const QRawFont rawFont = glyphRuns.first().rawFont();
+        // Where the word begins on the line; its glyphs' places from there
+        // are sums of the same advances as alone, in the same fixed point.
+        const QPointF origin(line.cursorToX(start), 0);
         // The width a text has alone differs from its width here by the last
         // letter's kerning with the space after it and by what that letter
         // reaches beyond its advance (f, V): within a fraction of the em.
@@ -220,16 +227,19 @@ void NxLabelLayouts::layOutShared(const QString *const *words, int count, int po
         // alone (exact()).
         const quint32 last = glyphs.last();
         QPointF advance;
+        const QRawFont &rawFont = fonts[size_t(primary)];
         if (!rawFont.advancesForGlyphIndexes(&last, &advance, 1, QRawFont::UseDesignMetrics)) {
             label = layOutAlone(word, pointSize, fonts);
             continue;
         }
-        label.size = QSizeF(positions.last().x() + advance.x(), line.height());
-        label.widthMargin = rawFont.pixelSize() / 2 + 1;
         Run run;
-        run.font = fontIndex(rawFont, fonts);
+        run.font = primary;
         run.glyphs.assign(glyphs.begin(), glyphs.end());
-        run.positions.assign(positions.begin(), positions.end());
+        run.positions.reserve(size_t(positions.size()));
+        for (const QPointF &p : positions)
+            run.positions.push_back(p - origin);
+        label.size = QSizeF(run.positions.back().x() + advance.x(), first.size.height());
+        label.widthMargin = rawFont.pixelSize() / 2 + 1;
         label.runs.push_back(std::move(run));
     }
 }

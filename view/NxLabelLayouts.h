@@ -48,7 +48,7 @@ public:
     static QFont fontOf(int pointSize);
 
     // Lays out those of texts not laid out yet at pointSize. Words of Latin
-    // letters are shaped a few dozen together, a line each: a layout of its
+    // letters are shaped a few dozen together on one line: a layout of its
     // own costs a word several times as much.
     void layOut(const std::vector<QString> &texts, int pointSize);
     // The label of text at pointSize; null until laid out.
@@ -75,7 +75,7 @@ private:
     // Whether text comes out of the shared layout just as out of its own:
     // left to right, of one script, nothing that depends on what precedes it.
     static bool sharesLayout(const QString &text);
-    // Lays out count words of which sharesLayout() holds, together.
+    // Lays out count (> 0) words of which sharesLayout() holds, together.
     void layOutShared(const QString *const *words, int count, int pointSize, const QFont &font);
     static int fontIndex(const QRawFont &font, std::vector<QRawFont> &fonts);
     static void takeRuns(const QList<QGlyphRun> &glyphRuns, Label &label, std::vector<QRawFont> &fonts);
