@@ -165,9 +165,9 @@ void NxGlobalAttrWidget::setDocument(NxPageDocument* document)
 
 void NxGlobalAttrWidget::showPage()
 {
-    resetButtons();
     if (!doc) {
-        formList->reset();
+        uncheckPaper();
+        clearFormChoice();
         setEnabled(false);
         return;
     }
@@ -189,37 +189,67 @@ void NxGlobalAttrWidget::showPage()
 
 void NxGlobalAttrWidget::showStoredChoices()
 {
+    // Only what differs from the page before is touched: a page change that
+    // leaves the panel as it was repaints and relays out nothing of it.
     const int paperType = doc->page().paperType;
+    QRadioButton* chosen = nullptr;
     for (int id = 0; id < paperButtons.size(); ++id) {
         // -1 is "Undefined" and "unset" alike; an unset page shows no choice.
         if (paperType != -1 && paperTypeOfButton[id] == paperType)
-            paperButtons[id]->setChecked(true);
+            chosen = paperButtons[id];
     }
+    if (chosen)
+        chosen->setChecked(true);
+    else
+        uncheckPaper();
 
     const int row = doc->page().formType;
     if (row >= 0 && row < formTypes.size()) {
         const QModelIndex index = formList->model()->index(row, 0);
-        formList->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        QItemSelectionModel* selection = formList->selectionModel();
+        if (selection->currentIndex() != index || !selection->isSelected(index) || selection->selectedIndexes().size() != 1)
+            selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
         formList->setLastIndex(index);
         setFormLabel(formTypes[row]);
     } else {
-        formList->reset();
-        formList->setLastIndex(QModelIndex());
+        clearFormChoice();
     }
+}
+
+void NxGlobalAttrWidget::clearFormChoice()
+{
+    setFormLabel(QString());
+    // A full reset of the list would lay out its rows again and repaint it;
+    // a list that shows no choice is left as it is.
+    QItemSelectionModel* selection = formList->selectionModel();
+    if (selection && (selection->currentIndex().isValid() || selection->hasSelection()))
+        formList->reset();
+    formList->setLastIndex(QModelIndex());
 }
 
 void NxGlobalAttrWidget::resetButtons()
 {
+    uncheckPaper();
+    setFormLabel(QString());
+}
+
+void NxGlobalAttrWidget::uncheckPaper()
+{
+    QAbstractButton* checked = buttonGroup->checkedButton();
+    if (!checked)
+        return;
     // An exclusive group cannot be left with no button checked.
     buttonGroup->setExclusive(false);
-    for (QRadioButton* button : qAsConst(paperButtons))
-        button->setChecked(false);
+    checked->setChecked(false);
     buttonGroup->setExclusive(true);
-    setFormLabel(QString());
 }
 
 void NxGlobalAttrWidget::setFormLabel(const QString& text)
 {
+    // Unchanged, it would still lay out the bar and the panels again.
+    if (text == formLabel->text() && formLabel->isVisibleTo(formBar) == !text.isEmpty()
+        && formHint->isVisibleTo(formBar) == text.isEmpty())
+        return;
     // Pinning the bar's width keeps a long form name from widening the column.
     formBar->setMinimumWidth(formBar->width());
     formHint->setVisible(text.isEmpty());

@@ -55,6 +55,9 @@ protected:
 
 private:
     void showStoredChoices();
+    // No form type shown, nor remembered as the last choice.
+    void clearFormChoice();
+    void uncheckPaper();
 
     NxPageDocument* doc;
     QStringList formTypes;

@@ -114,9 +114,10 @@ void NxLocalAttrWidget::setDocument(NxPageDocument* document)
 
 void NxLocalAttrWidget::showRegion()
 {
-    resetButtons();
     if (!doc) {
-        nextTypeLabel->clear();
+        resetButtons();
+        if (!nextTypeLabel->text().isEmpty())
+            nextTypeLabel->clear();
         setEnabled(false);
         return;
     }
@@ -132,23 +133,30 @@ void NxLocalAttrWidget::showRegion()
     const int index = doc->selectedIndex();
     tableBox->setEnabled(index >= 0);
     int c = next;
+    bool table = false;
     if (index >= 0) {
         const NxGtRegion& r = doc->region(index);
-        if (r.tableFlag > 0)
-            tableBox->setChecked(true);
+        table = r.tableFlag > 0;
         c = r.contentType;
     }
+    // Only the buttons whose state differs change: a page change that keeps
+    // the choice repaints none of them.
+    tableBox->setChecked(table);
     if (c >= 1 && c <= contentButtons.size())
         contentButtons[c - 1]->setChecked(true);
+    else
+        resetButtons();
 }
 
 void NxLocalAttrWidget::resetButtons()
 {
     tableBox->setChecked(false);
+    QAbstractButton* checked = buttonGroup->checkedButton();
+    if (!checked)
+        return;
     // An exclusive group cannot be left with no button checked.
     buttonGroup->setExclusive(false);
-    for (QRadioButton* button : qAsConst(contentButtons))
-        button->setChecked(false);
+    checked->setChecked(false);
     buttonGroup->setExclusive(true);
 }
 
