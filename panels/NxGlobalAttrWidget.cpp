@@ -166,8 +166,9 @@ void NxGlobalAttrWidget::setDocument(NxPageDocument* document)
 void NxGlobalAttrWidget::showPage()
 {
     if (!doc) {
-        uncheckPaper();
-        clearFormChoice();
+        // The list keeps its last choice, shown greyed while no page is bound.
+        resetButtons();
+        formList->reset();
         setEnabled(false);
         return;
     }

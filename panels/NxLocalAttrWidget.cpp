@@ -145,12 +145,17 @@ void NxLocalAttrWidget::showRegion()
     if (c >= 1 && c <= contentButtons.size())
         contentButtons[c - 1]->setChecked(true);
     else
-        resetButtons();
+        uncheckContent();
 }
 
 void NxLocalAttrWidget::resetButtons()
 {
     tableBox->setChecked(false);
+    uncheckContent();
+}
+
+void NxLocalAttrWidget::uncheckContent()
+{
     QAbstractButton* checked = buttonGroup->checkedButton();
     if (!checked)
         return;

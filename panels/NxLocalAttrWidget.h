@@ -32,6 +32,7 @@ public:
 
     // Unchecks the table box and every content type.
     void resetButtons();
+    void uncheckContent();
 
 public slots:
     // Sets id + 1 (1 printed ... 6 registration number) as the content type
