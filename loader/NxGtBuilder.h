@@ -12,6 +12,7 @@ namespace mrk {
 
 class NxGT;
 class NxGtRegion;
+struct NxGtFileMap;
 struct NxGtStage;
 
 // Puts a page's changes into the staged bytes of its ground-truth file, one
@@ -38,10 +39,21 @@ public:
     bool readBack(NxGtStage& stage, const std::string& bytes);
 
     std::shared_ptr<const NxFontAttr> writtenSource() const { return source; }
+    // Where the elements of the bytes read back lie; null when unknown.
+    std::shared_ptr<NxGtFileMap> writtenMap() const { return map; }
     const std::vector<int>& writtenSourceWords() const { return sourceWords; }
     QString errorText() const { return error; }
 
 private:
+    // readBack() without parsing the bytes again, for changes that leave
+    // the structure as it was (values of words, words taken out): the tree
+    // read before with those words read anew. False when it cannot tell.
+    bool readBackInPlace(NxGtStage& stage, const std::string& bytes);
+    // The word whose element lies at begin..end of bytes, read in a line of
+    // its own as the file would read it; false when it does not read so.
+    // name: the file's, for messages.
+    bool readWord(const std::string& bytes, const std::string& name, const NxGtFileMap& map, size_t begin, size_t end, NxFontAttr& word) const;
+
     void ensureRootRegion(NxGtStage& stage);
     void reorderWords(NxGtStage& stage);
     void patchWords(NxGtStage& stage);
@@ -55,6 +67,13 @@ private:
     QString error;
     std::shared_ptr<const NxFontAttr> source;
     std::vector<int> sourceWords;
+    std::shared_ptr<NxGtFileMap> map;
+    // Whether every change so far is one readBackInPlace() can follow: of a
+    // word's values, or a word taken out whole (changes that write markup it
+    // tells by themselves).
+    bool inPlace = true;
+    std::vector<std::pair<size_t, int>> rewritten; // word and its element, for each word whose values changed
+    std::vector<size_t> removed;                    // words taken out, in order
 };
 
 } // namespace mrk

@@ -3,6 +3,7 @@
 #include "loader/NxGtMarkup.h"
 #include "loader/NxLoaderLogging.h"
 #include "gttool/NxGT.h"
+#include "gttool/NxGtFileMap.h"
 #include "gttool/NxLineXml.h"
 #include "gttool/NxRecordXml.h"
 #include "gttool/NxXmlFile.h"
@@ -40,8 +41,100 @@ void collectWords(const NxFontAttr& region, TreePath& path, std::vector<Word>& w
 
 } // namespace
 
+bool NxGtStage::adopt(const std::string& text, const NxGtFileMap& map)
+{
+    if (!map.source)
+        return false;
+    std::vector<NxXmlPatch::Element> list = map.expand(text);
+    if (list.empty())
+        return false;
+    tree.clear();
+    doc.Clear();
+    docElements.clear();
+    docNumbers.clear();
+    root = NxFontAttr();
+    rootIsPage = false;
+    elements.clear();
+    topLevel.clear();
+    words.clear();
+    lines.clear();
+    patch.adopt(text, std::move(list));
+    const std::vector<int> pages = childrenNamed(0, "Page");
+    if (pages.size() != 1)
+        return false;
+    pageElement = pages.front();
+    // Its attributes are read as written (see attribute()).
+    const NxXmlPatch::Element& page = patch.elements()[size_t(pageElement)];
+    if (text.find('&', page.start) < page.startTagEnd)
+        return false;
+    topLevel = childrenNamed(pageElement, regionTag);
+    if (topLevel.size() != 1)
+        return false;
+
+    // Each record read from one element, its sub-regions from the region
+    // elements right inside it: with a content type on every record none
+    // takes the next element into itself, and the walk is plain nesting.
+    const std::vector<NxXmlPatch::Element>& located = patch.elements();
+    size_t regions = 0;
+    for (const NxXmlPatch::Element& e : located)
+        regions += localName(std::string_view(e.name)) == regionTag ? 1 : 0;
+    // Depth first, the paths come in the order the map keeps them.
+    size_t records = 0;
+    TreePath path;
+    struct Level
+    {
+        const NxFontAttr* record;
+        int element;
+        size_t next; // the next of the element's children to look at
+        size_t child; // the next of the record's children to pair
+    };
+    std::vector<Level> stack{{map.source.get(), topLevel.front(), 0, 0}};
+    bool plain = true;
+    auto enter = [&](const NxFontAttr* record, int element) {
+        if (record->isEmpty())
+            plain = false;
+        ++records;
+        elements.emplace_hint(elements.end(), path, std::vector<int>{element});
+    };
+    enter(stack.back().record, stack.back().element);
+    while (plain && !stack.empty()) {
+        Level& top = stack.back();
+        const std::vector<int>& inside = located[size_t(top.element)].children;
+        while (top.next < inside.size() && localName(std::string_view(located[size_t(inside[top.next])].name)) != regionTag)
+            ++top.next;
+        if (top.next == inside.size()) {
+            plain = top.child == top.record->children.size();
+            stack.pop_back();
+            if (!path.empty())
+                path.pop_back();
+            continue;
+        }
+        if (top.child == top.record->children.size()) {
+            plain = false;
+            break;
+        }
+        const NxFontAttr* record = &top.record->children[top.child];
+        const int element = inside[top.next];
+        path.push_back(int(top.child));
+        ++top.next;
+        ++top.child;
+        enter(record, element);
+        stack.push_back(Level{record, element, 0, 0});
+    }
+    if (!plain || records != regions) {
+        elements.clear();
+        return false;
+    }
+    kept = map.source;
+    rootIsPage = true;
+    words = wordsOf(*kept);
+    lines = map.lines;
+    return true;
+}
+
 NxGtStage::Result NxGtStage::open(const std::string& text)
 {
+    kept.reset();
     tree.clear();
     doc.Clear();
     docElements.clear();
@@ -180,6 +273,7 @@ void NxGtStage::release()
     patch = NxXmlPatch();
     pageElement = -1;
     root = NxFontAttr();
+    kept.reset();
     rootIsPage = false;
     elements.clear();
     std::vector<int>().swap(topLevel);
@@ -210,6 +304,10 @@ int NxGtStage::insertRegion(const TiXmlElement& region)
 
 bool NxGtStage::attribute(int e, const std::string& attributeName, std::string* value) const
 {
+    // Only the Page element's attributes are asked for, and adopt() took
+    // none with a reference in its values.
+    if (kept)
+        return patch.attribute(e, attributeName, *value);
     if (tree.empty()) {
         const std::string* found = docElements[size_t(e)]->Attribute(attributeName);
         if (found)

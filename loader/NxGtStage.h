@@ -8,6 +8,7 @@
 #include <tinyxml.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -15,6 +16,7 @@
 namespace mrk {
 
 class NxGtRegion;
+struct NxGtFileMap;
 
 // The target as it stands at one step of the build: its bytes, the tree the
 // reader makes of them, where each element lies, and the changes made so far.
@@ -72,6 +74,15 @@ struct NxGtStage
 
     // Reads text as the new state of the target.
     Result open(const std::string& text);
+    // The same for text that has the digest map describes, from map instead
+    // of a parse: root is then map's region tree. False, leaving the stage
+    // to open(), when text is not as map has it or map's tree is not one
+    // element per record (it is read otherwise than as plain nesting).
+    bool adopt(const std::string& text, const NxGtFileMap& map);
+    // The region tree the bytes read as: root, or the tree of adopt().
+    const NxFontAttr& record() const { return kept ? *kept : root; }
+    // Whether the elements came from a map rather than a parse.
+    bool adopted() const { return kept != nullptr; }
     // Frees what the stage holds; it is empty afterwards.
     void release();
     // Makes the changes so far part of the bytes, so that the next steps see them.
@@ -110,6 +121,7 @@ private:
     bool matchesTree() const;
 
     std::unordered_map<const TiXmlElement*, int> docNumbers;
+    std::shared_ptr<const NxFontAttr> kept;
 };
 
 } // namespace mrk

@@ -4,6 +4,8 @@
 #include "loader/NxGtStage.h"
 #include "loader/NxLoaderLogging.h"
 #include "gttool/NxFontAttr.h"
+#include "gttool/NxGT.h"
+#include "gttool/NxGtFileMap.h"
 #include "gttool/NxSaveReport.h"
 #include "gttool/NxXmlFile.h"
 #include "nxcore/NxAtomicFile.h"
@@ -20,6 +22,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <future>
 #include <memory>
 #include <utility>
 
@@ -113,6 +116,7 @@ bool NxGtWriter::buildDocument(std::string& bytes, bool useTarget)
     linkTarget.clear();
     source.reset();
     sourceWords.clear();
+    map.reset();
 
     bool haveFile = false;
     if (useTarget && onDisk.symLink)
@@ -124,7 +128,8 @@ bool NxGtWriter::buildDocument(std::string& bytes, bool useTarget)
         }
         if (!readTarget(original))
             return false;
-        switch (stage.open(NxXmlFile::storable(original))) {
+        const std::string text = NxXmlFile::storable(original);
+        switch (adoptMap(stage, text) ? NxGtStage::Ok : stage.open(text)) {
         case NxGtStage::Ok:
             haveFile = true;
             break;
@@ -159,7 +164,25 @@ bool NxGtWriter::buildDocument(std::string& bytes, bool useTarget)
     }
     source = builder.writtenSource();
     sourceWords = builder.writtenSourceWords();
+    map = builder.writtenMap();
     return true;
+}
+
+bool NxGtWriter::adoptMap(NxGtStage& stage, const std::string& text) const
+{
+    // Only the map of the bytes the page's tree was read from, and only
+    // while the file still holds exactly them: another program's change
+    // is then found by the parse, as without a map.
+    const std::shared_ptr<const NxGtFileMap>& kept = page.fileMap;
+    if (!kept || !page.source || kept->source != page.source || kept->digest != page.fileDigest
+        || text.size() != original.size())
+        return false;
+    // The hash and the map's check of the bytes each take a while: side by side.
+    std::future<std::string> digest = std::async(std::launch::async | std::launch::deferred, [this]() {
+        return bytesDigest(QByteArray::fromRawData(original.data(), qsizetype(original.size())));
+    });
+    const bool adopted = stage.adopt(text, *kept);
+    return digest.get() == kept->digest && adopted;
 }
 
 bool NxGtWriter::keepBackup()
@@ -221,10 +244,17 @@ bool NxGtWriter::write()
     else if (built) {
         QString why;
         const QByteArray written = QByteArray::fromStdString(bytes);
-        if (NxAtomicFile::write(path, written, &why)) {
-            // The replace put exactly these bytes in the file's place; reading
-            // them back only to hash them would cost as long again.
-            digest = bytesDigest(written);
+        // The replace puts exactly these bytes in the file's place; reading
+        // them back only to hash them would cost as long again. Hashed while
+        // the system writes them.
+        std::future<std::string> hashed = std::async(std::launch::async | std::launch::deferred,
+                                                     [&written]() { return bytesDigest(written); });
+        const bool replaced = NxAtomicFile::write(path, written, &why);
+        const std::string writtenDigest = hashed.get();
+        if (replaced) {
+            digest = writtenDigest;
+            if (map)
+                map->digest = digest;
             return true;
         }
         error = why;
@@ -251,6 +281,7 @@ bool NxGtWriter::write()
         writeRecovery(bytes);
     source.reset();
     sourceWords.clear();
+    map.reset();
     linkTarget.clear();
     return false;
 }

@@ -1,6 +1,7 @@
 #include "pagexml/NxPageSource.h"
 
 #include "gttool/NxElementTree.h"
+#include "gttool/NxGtFileMap.h"
 #include "gttool/NxXMLParser.h"
 #include "gttool/NxXmlFile.h"
 #include "nxcore/NxDisposal.h"
@@ -246,14 +247,17 @@ bool NxPageSource::readOcrFile(const QFileInfo& image, const QFileInfo& file, Nx
 }
 
 bool NxPageSource::readOwnFile(const QString& path, NxFontAttr* root, NxLineXml* lines, std::string* problem,
-                               std::string* digest)
+                               std::string* digest, std::shared_ptr<NxGtFileMap>* map)
 {
+    if (map)
+        map->reset();
     const QFileInfo file(path);
     const std::string folder = localPath(file.absolutePath());
     const std::string name = localPath(file.fileName());
     // TinyXML's tree only for a file libxml2 declines to read plainly.
     auto doc = std::make_unique<TiXmlDocument>();
     NxElementTree tree;
+    tree.recordPlaces = map != nullptr;
     if (!NxXmlFile::loadForReading(localPath(file.absoluteFilePath()), name, tree, *doc, problem, digest))
         return false;
     NxBaseXMLParser<NxFontAttr> regionParser(folder, name);
@@ -261,6 +265,8 @@ bool NxPageSource::readOwnFile(const QString& path, NxFontAttr* root, NxLineXml*
     if (!tree.empty()) {
         *root = regionParser.readFirst(tree, "Page");
         *lines = lineParser.readFirst(tree, "Page");
+        if (map)
+            *map = NxGtFileMap::of(tree);
     } else {
         *root = regionParser.readFirst(*doc, "Page");
         *lines = lineParser.readFirst(*doc, "Page");

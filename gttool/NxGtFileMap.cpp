@@ -1,0 +1,181 @@
+#include "gttool/NxGtFileMap.h"
+
+#include <algorithm>
+#include <limits>
+#include <string_view>
+#include <unordered_map>
+
+namespace mrk {
+
+namespace {
+
+// The number of name in map's names, added when it is new.
+uint32_t nameNumber(NxGtFileMap& map, std::unordered_map<std::string_view, uint32_t>& numbers, std::string_view name)
+{
+    // A file has few names: most often one of those of the last elements.
+    for (size_t n = map.elements.size(), seen = 0; n-- > 0 && seen < 4; ++seen) {
+        const uint32_t number = map.elements[n].name;
+        if (map.names[number] == name)
+            return number;
+    }
+    const auto found = numbers.find(name);
+    if (found != numbers.end())
+        return found->second;
+    const uint32_t n = uint32_t(map.names.size());
+    map.names.emplace_back(name);
+    numbers.emplace(name, n);
+    return n;
+}
+
+bool fits(size_t position)
+{
+    return position <= std::numeric_limits<uint32_t>::max();
+}
+
+} // namespace
+
+std::shared_ptr<NxGtFileMap> NxGtFileMap::of(const std::vector<NxXmlElementScan::Element>& scanned)
+{
+    auto map = std::make_shared<NxGtFileMap>();
+    map->elements.reserve(scanned.size());
+    // Views of the scan's names, which outlive the numbering.
+    std::unordered_map<std::string_view, uint32_t> numbers;
+    for (const NxXmlElementScan::Element& s : scanned) {
+        if (!fits(s.end))
+            return nullptr;
+        Element e;
+        e.start = uint32_t(s.start);
+        e.startTagEnd = uint32_t(s.startTagEnd);
+        e.endTagStart = uint32_t(s.endTagStart);
+        e.end = uint32_t(s.end);
+        e.parent = s.parent;
+        e.name = nameNumber(*map, numbers, s.name);
+        map->elements.push_back(e);
+    }
+    return map;
+}
+
+std::shared_ptr<NxGtFileMap> NxGtFileMap::of(const NxElementTree& tree)
+{
+    if (!tree.placesAreStored || tree.places.size() != tree.elements.size())
+        return nullptr;
+    auto map = std::make_shared<NxGtFileMap>();
+    map->elements.reserve(tree.elements.size());
+    std::unordered_map<std::string_view, uint32_t> numbers;
+    for (size_t n = 0; n < tree.elements.size(); ++n) {
+        const NxElementTree::Place& p = tree.places[n];
+        Element e;
+        e.start = p.start;
+        e.startTagEnd = p.startTagEnd;
+        e.endTagStart = p.endTagStart;
+        e.end = p.end;
+        e.name = nameNumber(*map, numbers, tree.name(int(n)));
+        map->elements.push_back(e);
+    }
+    for (size_t n = 0; n < tree.elements.size(); ++n) {
+        for (int c = tree.elements[n].firstChild; c >= 0; c = tree.elements[size_t(c)].nextSibling)
+            map->elements[size_t(c)].parent = int32_t(n);
+    }
+    return map;
+}
+
+bool NxGtFileMap::placed(size_t n, const std::string& bytes) const
+{
+    const Element& e = elements[n];
+    const std::string& name = names[e.name];
+    const bool emptyTag = e.endTagStart == e.startTagEnd && e.end == e.startTagEnd;
+    return e.start < e.startTagEnd && e.startTagEnd <= e.endTagStart && e.endTagStart <= e.end
+           && e.end <= bytes.size() && bytes[e.start] == '<' && bytes.compare(e.start + 1, name.size(), name) == 0
+           && bytes[e.startTagEnd - 1] == '>'
+           && (emptyTag ? bytes[e.startTagEnd - 2] == '/'
+                        : e.endTagStart + 3 + name.size() <= e.end && bytes[e.end - 1] == '>'
+                              && bytes[e.endTagStart + 1] == '/'
+                              && bytes.compare(e.endTagStart + 2, name.size(), name) == 0)
+           && (e.parent < 0 ? n == 0 : size_t(e.parent) < n);
+}
+
+std::vector<NxXmlElementScan::Element> NxGtFileMap::expand(const std::string& bytes) const
+{
+    std::vector<NxXmlElementScan::Element> list(elements.size());
+    for (size_t n = 0; n < elements.size(); ++n) {
+        if (!placed(n, bytes))
+            return {};
+        const Element& e = elements[n];
+        NxXmlElementScan::Element& s = list[n];
+        s.start = e.start;
+        s.startTagEnd = e.startTagEnd;
+        s.endTagStart = e.endTagStart;
+        s.end = e.end;
+        s.parent = e.parent;
+        s.name = names[e.name];
+        if (e.parent >= 0)
+            list[size_t(e.parent)].children.push_back(int(n));
+    }
+    return list;
+}
+
+std::shared_ptr<NxGtFileMap> NxGtFileMap::patched(const std::vector<NxXmlElementScan::Element>& before,
+                                                  const std::vector<NxXmlPatch::Change>& changes,
+                                                  std::vector<int32_t>* renumbered)
+{
+    for (const NxXmlPatch::Change& c : changes) {
+        if (c.markup)
+            return nullptr;
+    }
+    // The changes do not overlap and come in the order of the bytes, so
+    // their ends do too; shift[k] is how far the changes before the k-th
+    // moved what follows them.
+    std::vector<long> shift(changes.size() + 1, 0);
+    for (size_t k = 0; k < changes.size(); ++k)
+        shift[k + 1] = shift[k] + long(changes[k].length) - long(changes[k].to - changes[k].from);
+    // The change that begins last at or before p (a replacement after the
+    // insertions at the same place); changes.size() for none.
+    auto lastFrom = [&changes](size_t p) {
+        const auto after = std::upper_bound(changes.begin(), changes.end(), p,
+                                            [](size_t value, const NxXmlPatch::Change& c) { return value < c.from; });
+        return after == changes.begin() ? changes.size() : size_t(after - changes.begin()) - 1;
+    };
+    bool cut = false;
+    // A position outside every change moves with the changes that end at or before it.
+    auto moved = [&](size_t p) {
+        const size_t k = lastFrom(p);
+        if (k < changes.size() && changes[k].from < p && p < changes[k].to)
+            cut = true;
+        const auto after = std::upper_bound(changes.begin(), changes.end(), p,
+                                            [](size_t value, const NxXmlPatch::Change& c) { return value < c.to; });
+        const long at = long(p) + shift[size_t(after - changes.begin())];
+        if (at < 0 || !fits(size_t(at)))
+            cut = true;
+        return uint32_t(at);
+    };
+
+    auto map = std::make_shared<NxGtFileMap>();
+    map->elements.reserve(before.size());
+    std::unordered_map<std::string_view, uint32_t> numbers;
+    std::vector<int32_t> now(before.size(), -1);
+    for (size_t n = 0; n < before.size(); ++n) {
+        const NxXmlElementScan::Element& b = before[n];
+        // Gone with a part taken out or replaced (a removed element's line included).
+        const size_t k = lastFrom(b.start);
+        if (k < changes.size() && changes[k].from < changes[k].to && b.end <= changes[k].to)
+            continue;
+        if (b.parent >= 0 && now[size_t(b.parent)] < 0)
+            return nullptr;
+        Element e;
+        e.start = moved(b.start);
+        e.startTagEnd = moved(b.startTagEnd);
+        e.endTagStart = moved(b.endTagStart);
+        e.end = moved(b.end);
+        e.parent = b.parent < 0 ? -1 : now[size_t(b.parent)];
+        e.name = nameNumber(*map, numbers, b.name);
+        if (cut)
+            return nullptr;
+        now[n] = int32_t(map->elements.size());
+        map->elements.push_back(e);
+    }
+    if (renumbered)
+        *renumbered = std::move(now);
+    return map;
+}
+
+} // namespace mrk
