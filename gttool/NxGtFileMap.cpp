@@ -96,7 +96,15 @@ bool NxGtFileMap::placed(size_t n, const std::string& bytes) const
 
 std::vector<NxXmlElementScan::Element> NxGtFileMap::expand(const std::string& bytes) const
 {
+    // Each list of children made as long as it gets at once.
+    std::vector<uint32_t> count(elements.size(), 0);
+    for (const Element& e : elements) {
+        if (e.parent >= 0 && size_t(e.parent) < count.size())
+            ++count[size_t(e.parent)];
+    }
     std::vector<NxXmlElementScan::Element> list(elements.size());
+    for (size_t n = 0; n < elements.size(); ++n)
+        list[n].children.reserve(count[n]);
     for (size_t n = 0; n < elements.size(); ++n) {
         if (!placed(n, bytes))
             return {};
@@ -136,8 +144,19 @@ std::shared_ptr<NxGtFileMap> NxGtFileMap::patched(const std::vector<NxXmlElement
         return after == changes.begin() ? changes.size() : size_t(after - changes.begin()) - 1;
     };
     bool cut = false;
+    // Most elements lie before the first change or after the last.
+    const size_t first = changes.empty() ? std::string::npos : changes.front().from;
+    const size_t last = changes.empty() ? 0 : changes.back().to;
     // A position outside every change moves with the changes that end at or before it.
     auto moved = [&](size_t p) {
+        if (p < first)
+            return uint32_t(p);
+        if (p > last) {
+            const long at = long(p) + shift.back();
+            if (at < 0 || !fits(size_t(at)))
+                cut = true;
+            return uint32_t(at);
+        }
         const size_t k = lastFrom(p);
         if (k < changes.size() && changes[k].from < p && p < changes[k].to)
             cut = true;
@@ -156,7 +175,7 @@ std::shared_ptr<NxGtFileMap> NxGtFileMap::patched(const std::vector<NxXmlElement
     for (size_t n = 0; n < before.size(); ++n) {
         const NxXmlElementScan::Element& b = before[n];
         // Gone with a part taken out or replaced (a removed element's line included).
-        const size_t k = lastFrom(b.start);
+        const size_t k = b.start < first ? changes.size() : lastFrom(b.start);
         if (k < changes.size() && changes[k].from < changes[k].to && b.end <= changes[k].to)
             continue;
         if (b.parent >= 0 && now[size_t(b.parent)] < 0)

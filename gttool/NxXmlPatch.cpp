@@ -48,9 +48,9 @@ bool NxXmlPatch::scan(const std::string& bytes)
     return NxXmlElementScan::scan(text, list, &asciiOnly);
 }
 
-void NxXmlPatch::adopt(const std::string& bytes, std::vector<Element>&& elements)
+void NxXmlPatch::adopt(std::string&& bytes, std::vector<Element>&& elements)
 {
-    text = bytes;
+    text = std::move(bytes);
     edits.clear();
     list = std::move(elements);
     asciiOnly = NxXmlElementScan::asciiOnly(text);

@@ -35,7 +35,7 @@ public:
     bool scan(const std::string& bytes);
     // The same with the elements known already (as scan() lists them for
     // these bytes), without parsing them.
-    void adopt(const std::string& bytes, std::vector<Element>&& elements);
+    void adopt(std::string&& bytes, std::vector<Element>&& elements);
 
     const std::string& source() const { return text; }
     const std::vector<Element>& elements() const { return list; }

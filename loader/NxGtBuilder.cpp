@@ -29,6 +29,23 @@ namespace {
 
 typedef NxGtStage::TreePath TreePath;
 
+// Whether sameRegion(createRegion(word), region) without making the region,
+// where that is quick to tell (a word stored as a rectangle): most words of
+// a page are saved as they were.
+bool unchangedRectangle(const NxFontAttr& word, const NxGtRegion& region)
+{
+    if (!word.polygon.empty() || !word.cornerCache || region.kind != 1 || region.polygon.size() != 4
+        || region.contentType != word.fontType || region.tableFlag != word.tableFlag
+        || region.attrType != word.attrType || region.area != word.area || region.text != word.text)
+        return false;
+    for (int i = 0; i < 4; ++i) {
+        const NxVector& corner = (*word.cornerCache)[i];
+        if (corner.x != region.polygon[size_t(i)].x || corner.y != region.polygon[size_t(i)].y)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 NxGtBuilder::NxGtBuilder(const NxGT& page)
@@ -73,6 +90,21 @@ bool NxGtBuilder::replaceStaleRegions(NxGtStage& stage)
     if (!stage.matches)
         qCDebug(lcLoader) << "the remembered regions do not read back alike; their words are written anew";
     return replaced;
+}
+
+void NxGtBuilder::copyAhead(const NxGtStage& stage)
+{
+    const NxFontAttr* tree = &stage.record();
+    copied = std::async(std::launch::async | std::launch::deferred, [tree]() { return NxFontAttr(*tree); });
+}
+
+void NxGtBuilder::mapAhead(const NxGtStage& stage)
+{
+    if (!inPlace || !stage.matches || !stage.added.empty())
+        return;
+    mapped = std::async(std::launch::async | std::launch::deferred, [this, &stage]() {
+        return NxGtFileMap::patched(stage.patch.elements(), stage.patch.changes(), &renumbered);
+    });
 }
 
 void NxGtBuilder::patch(NxGtStage& stage, bool haveFile)
@@ -201,8 +233,10 @@ void NxGtBuilder::patchWords(NxGtStage& stage)
         }
         kept[size_t(k)] = true;
         const NxGtStage::Word& word = stage.words[size_t(k)];
-        const std::vector<int>& elements = stage.elements[word.path];
+        const std::vector<int>& elements = stage.elementsOfWord(size_t(k));
         stage.places[i].element = elements.front();
+        if (unchangedRectangle(*word.record, region))
+            continue;
         const NxGtRegion was = createRegion(*word.record);
         if (NxGtMarkup::sameRegion(was, region))
             continue;
@@ -220,7 +254,7 @@ void NxGtBuilder::patchWords(NxGtStage& stage)
         }
     }
     for (size_t k = 0; k < stage.words.size(); ++k) {
-        const std::vector<int>& elements = stage.elements[stage.words[k].path];
+        const std::vector<int>& elements = stage.elementsOfWord(k);
         if (!kept[k] && !elements.empty()) {
             stage.patch.remove(elements.front());
             removed.push_back(k);
@@ -436,6 +470,9 @@ bool NxGtBuilder::readBack(NxGtStage& stage, const std::string& bytes)
 {
     if (inPlace && readBackInPlace(stage, bytes))
         return true;
+    // It reads the stage, which goes below.
+    if (mapped.valid())
+        mapped.wait();
     std::vector<size_t> starts;
     if (stage.patch.result(&starts) != bytes)
         return false;
@@ -506,12 +543,13 @@ bool NxGtBuilder::readBackInPlace(NxGtStage& stage, const std::string& bytes)
 {
     if (!stage.matches || !stage.rootIsPage || stage.added.size() > 0)
         return false;
-    std::vector<int32_t> renumbered;
-    std::shared_ptr<NxGtFileMap> next = NxGtFileMap::patched(stage.patch.elements(), stage.patch.changes(), &renumbered);
+    std::shared_ptr<NxGtFileMap> next = mapped.valid()
+                                            ? mapped.get()
+                                            : NxGtFileMap::patched(stage.patch.elements(), stage.patch.changes(), &renumbered);
     if (!next)
         return false;
 
-    NxFontAttr tree = stage.record();
+    NxFontAttr tree = copied.valid() ? copied.get() : stage.record();
     const std::vector<NxGtStage::Word> words = NxGtStage::wordsOf(tree);
     if (words.size() != stage.words.size())
         return false;

@@ -2,11 +2,13 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
 
-class NxFontAttr;
+#include "gttool/NxFontAttr.h"
 
 namespace mrk {
 
@@ -32,6 +34,12 @@ public:
     // changed since, or appeared), replaces them by those; true when regions
     // that were in the file went.
     bool replaceStaleRegions(NxGtStage& stage);
+    // Starts copying the tree stage reads as, which a read back in place
+    // (see readBack) changes: on a thread of its own while the file is patched.
+    void copyAhead(const NxGtStage& stage);
+    // After patch(): starts finding where the elements of the result lie,
+    // for a read back in place, on a thread of its own while the result is made.
+    void mapAhead(const NxGtStage& stage);
     // The remaining steps; haveFile false when stage holds a new file.
     void patch(NxGtStage& stage, bool haveFile);
     // Reads bytes, the result of the changes, as a load would, for
@@ -74,6 +82,9 @@ private:
     bool inPlace = true;
     std::vector<std::pair<size_t, int>> rewritten; // word and its element, for each word whose values changed
     std::vector<size_t> removed;                    // words taken out, in order
+    std::future<NxFontAttr> copied;                 // of copyAhead()
+    std::future<std::shared_ptr<NxGtFileMap>> mapped; // of mapAhead()
+    std::vector<int32_t> renumbered;                // of mapped: per element of the stage, its number in the map
 };
 
 } // namespace mrk

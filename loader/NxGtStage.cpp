@@ -6,6 +6,7 @@
 #include "gttool/NxGtFileMap.h"
 #include "gttool/NxLineXml.h"
 #include "gttool/NxRecordXml.h"
+#include "gttool/NxSaveReport.h"
 #include "gttool/NxXmlFile.h"
 #include "gttool/NxXmlValue.h"
 #include "nxcore/NxException.h"
@@ -41,12 +42,9 @@ void collectWords(const NxFontAttr& region, TreePath& path, std::vector<Word>& w
 
 } // namespace
 
-bool NxGtStage::adopt(const std::string& text, const NxGtFileMap& map)
+bool NxGtStage::adopt(std::string& text, const NxGtFileMap& map)
 {
-    if (!map.source)
-        return false;
-    std::vector<NxXmlPatch::Element> list = map.expand(text);
-    if (list.empty())
+    if (!map.source || map.elements.empty())
         return false;
     tree.clear();
     doc.Clear();
@@ -54,87 +52,98 @@ bool NxGtStage::adopt(const std::string& text, const NxGtFileMap& map)
     docNumbers.clear();
     root = NxFontAttr();
     rootIsPage = false;
+    pageElement = -1;
     elements.clear();
     topLevel.clear();
     words.clear();
     lines.clear();
-    patch.adopt(text, std::move(list));
-    const std::vector<int> pages = childrenNamed(0, "Page");
-    if (pages.size() != 1)
+    // The list the patch works on, and the check that every tag is where
+    // the map has it, beside the pairing of records and elements.
+    std::future<std::vector<NxXmlPatch::Element>> expanded
+        = std::async(std::launch::async | std::launch::deferred, [&text, &map]() { return map.expand(text); });
+    std::future<bool> same = std::async(std::launch::async | std::launch::deferred, [&text, &map]() {
+        return bytesDigest(QByteArray::fromRawData(text.data(), qsizetype(text.size()))) == map.digest;
+    });
+
+    const std::vector<NxGtFileMap::Element>& mapped = map.elements;
+    // Told by the number of the name: a page has few names and many elements.
+    std::vector<bool> regionName(map.names.size());
+    for (size_t k = 0; k < map.names.size(); ++k)
+        regionName[k] = localName(std::string_view(map.names[k])) == regionTag;
+    int page = -1;
+    int pages = 0;
+    std::vector<int> regions;
+    for (size_t n = 1; n < mapped.size(); ++n) {
+        if (regionName[mapped[n].name])
+            regions.push_back(int(n));
+        else if (mapped[n].parent == 0 && localName(std::string_view(map.names[mapped[n].name])) == "Page" && pages++ == 0)
+            page = int(n);
+    }
+    if (pages != 1 || regions.empty())
         return false;
-    pageElement = pages.front();
     // Its attributes are read as written (see attribute()).
-    const NxXmlPatch::Element& page = patch.elements()[size_t(pageElement)];
-    if (text.find('&', page.start) < page.startTagEnd)
-        return false;
-    topLevel = childrenNamed(pageElement, regionTag);
-    if (topLevel.size() != 1)
+    const NxGtFileMap::Element& pageTag = mapped[size_t(page)];
+    if (pageTag.startTagEnd > text.size() || text.find('&', pageTag.start) < pageTag.startTagEnd)
         return false;
 
     // Each record read from one element, its sub-regions from the region
     // elements right inside it: with a content type on every record none
     // takes the next element into itself, and the walk is plain nesting.
-    const std::vector<NxXmlPatch::Element>& located = patch.elements();
-    size_t regions = 0;
-    for (const NxXmlPatch::Element& e : located)
-        regions += localName(std::string_view(e.name)) == regionTag ? 1 : 0;
-    // Depth first, the paths come in the order the map keeps them.
-    size_t records = 0;
-    TreePath path;
+    // Then the records in depth-first order are the region elements in
+    // document order, and the paths come in the order the map keeps them.
     struct Level
     {
         const NxFontAttr* record;
-        int element;
-        size_t next; // the next of the element's children to look at
-        size_t child; // the next of the record's children to pair
+        size_t number; // in depth-first order
+        size_t child;  // the next child to visit
     };
-    std::vector<Level> stack{{map.source.get(), topLevel.front(), 0, 0}};
-    bool plain = true;
-    auto enter = [&](const NxFontAttr* record, int element) {
-        if (record->isEmpty())
-            plain = false;
-        ++records;
+    std::vector<Level> stack;
+    TreePath path;
+    size_t records = 0;
+    auto visit = [&](const NxFontAttr* record, long parent) {
+        if (records >= regions.size() || record->isEmpty())
+            return false;
+        const int element = regions[records];
+        const int parentElement = parent < 0 ? page : regions[size_t(parent)];
+        if (mapped[size_t(element)].parent != parentElement)
+            return false;
         elements.emplace_hint(elements.end(), path, std::vector<int>{element});
+        stack.push_back(Level{record, records++, 0});
+        return true;
     };
-    enter(stack.back().record, stack.back().element);
+    bool plain = visit(map.source.get(), -1);
     while (plain && !stack.empty()) {
         Level& top = stack.back();
-        const std::vector<int>& inside = located[size_t(top.element)].children;
-        while (top.next < inside.size() && localName(std::string_view(located[size_t(inside[top.next])].name)) != regionTag)
-            ++top.next;
-        if (top.next == inside.size()) {
-            plain = top.child == top.record->children.size();
+        if (top.child == top.record->children.size()) {
             stack.pop_back();
             if (!path.empty())
                 path.pop_back();
             continue;
         }
-        if (top.child == top.record->children.size()) {
-            plain = false;
-            break;
-        }
         const NxFontAttr* record = &top.record->children[top.child];
-        const int element = inside[top.next];
-        path.push_back(int(top.child));
-        ++top.next;
-        ++top.child;
-        enter(record, element);
-        stack.push_back(Level{record, element, 0, 0});
+        path.push_back(int(top.child++));
+        plain = visit(record, long(top.number));
     }
-    if (!plain || records != regions) {
+    std::vector<NxXmlPatch::Element> list = expanded.get();
+    if (!plain || records != regions.size() || list.empty() || !same.get()) {
         elements.clear();
         return false;
     }
+    patch.adopt(std::move(text), std::move(list));
+    pageElement = page;
+    topLevel = {regions.front()};
     kept = map.source;
     rootIsPage = true;
     words = wordsOf(*kept);
     lines = map.lines;
+    wordElements.clear();
     return true;
 }
 
 NxGtStage::Result NxGtStage::open(const std::string& text)
 {
     kept.reset();
+    wordElements.clear();
     tree.clear();
     doc.Clear();
     docElements.clear();
@@ -274,6 +283,7 @@ void NxGtStage::release()
     pageElement = -1;
     root = NxFontAttr();
     kept.reset();
+    std::vector<const std::vector<int>*>().swap(wordElements);
     rootIsPage = false;
     elements.clear();
     std::vector<int>().swap(topLevel);
@@ -330,6 +340,23 @@ void NxGtStage::intAttribute(int e, const std::string& attributeName, int* value
     int read = 0;
     if (attribute(e, attributeName, &text) && std::sscanf(text.c_str(), "%d", &read) == 1)
         *value = read;
+}
+
+const std::vector<int>& NxGtStage::elementsOfWord(size_t k)
+{
+    static const std::vector<int> none;
+    if (wordElements.size() != words.size()) {
+        // Words and paths both come depth first, in the same order.
+        wordElements.assign(words.size(), &none);
+        auto at = elements.begin();
+        for (size_t w = 0; w < words.size(); ++w) {
+            while (at != elements.end() && at->first < words[w].path)
+                ++at;
+            if (at != elements.end() && at->first == words[w].path)
+                wordElements[w] = &at->second;
+        }
+    }
+    return *wordElements[k];
 }
 
 std::vector<int> NxGtStage::wordOfElements() const

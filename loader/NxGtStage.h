@@ -74,11 +74,12 @@ struct NxGtStage
 
     // Reads text as the new state of the target.
     Result open(const std::string& text);
-    // The same for text that has the digest map describes, from map instead
-    // of a parse: root is then map's region tree. False, leaving the stage
-    // to open(), when text is not as map has it or map's tree is not one
-    // element per record (it is read otherwise than as plain nesting).
-    bool adopt(const std::string& text, const NxGtFileMap& map);
+    // The same for text that map describes, from map instead of a parse:
+    // root is then map's region tree. Takes text over when it returns true.
+    // False, leaving text and the stage to open(), when text does not have
+    // the map's digest or is not as the map has it, or when the map's tree is
+    // not one element per record (it is read otherwise than as plain nesting).
+    bool adopt(std::string& text, const NxGtFileMap& map);
     // The region tree the bytes read as: root, or the tree of adopt().
     const NxFontAttr& record() const { return kept ? *kept : root; }
     // Whether the elements came from a map rather than a parse.
@@ -94,6 +95,9 @@ struct NxGtStage
     // As TinyXML's QueryIntAttribute: value stays as it was unless the
     // attribute begins with a number.
     void intAttribute(int e, const std::string& attributeName, int* value) const;
+
+    // The elements words[k] was read from (in elements); empty for none.
+    const std::vector<int>& elementsOfWord(size_t k);
 
     // For each element, the index in words of the word it was read into; -1
     // for elements of no word.
@@ -122,6 +126,9 @@ private:
 
     std::unordered_map<const TiXmlElement*, int> docNumbers;
     std::shared_ptr<const NxFontAttr> kept;
+    // Of each word, found once: a page has tens of thousands, and each
+    // look-up of a path in elements compares paths all the way down.
+    std::vector<const std::vector<int>*> wordElements;
 };
 
 } // namespace mrk

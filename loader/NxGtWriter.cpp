@@ -9,6 +9,7 @@
 #include "gttool/NxSaveReport.h"
 #include "gttool/NxXmlFile.h"
 #include "nxcore/NxAtomicFile.h"
+#include "nxcore/NxDisposal.h"
 #include "nxcore/NxRawFile.h"
 #include "nxcore/NxRawName.h"
 #include "nxcore/NxException.h"
@@ -128,7 +129,7 @@ bool NxGtWriter::buildDocument(std::string& bytes, bool useTarget)
         }
         if (!readTarget(original))
             return false;
-        const std::string text = NxXmlFile::storable(original);
+        std::string text = NxXmlFile::storable(original);
         switch (adoptMap(stage, text) ? NxGtStage::Ok : stage.open(text)) {
         case NxGtStage::Ok:
             haveFile = true;
@@ -148,6 +149,10 @@ bool NxGtWriter::buildDocument(std::string& bytes, bool useTarget)
         return false;
     }
 
+    // Words found by the map are those the page was built from: the save
+    // most likely reads back in place.
+    if (stage.adopted())
+        builder.copyAhead(stage);
     if (builder.replaceStaleRegions(stage) && !backupNeeded) {
         backupNeeded = true;
         backupWhy = QCoreApplication::translate("NxGtWriter", "changed since the page was loaded");
@@ -155,7 +160,7 @@ bool NxGtWriter::buildDocument(std::string& bytes, bool useTarget)
     if (!haveFile)
         backupNeeded = backupNeeded && !original.empty();
     builder.patch(stage, haveFile);
-
+    builder.mapAhead(stage);
     bytes = stage.patch.result();
     if (!builder.readBack(stage, bytes)) {
         if (!builder.errorText().isEmpty())
@@ -165,24 +170,21 @@ bool NxGtWriter::buildDocument(std::string& bytes, bool useTarget)
     source = builder.writtenSource();
     sourceWords = builder.writtenSourceWords();
     map = builder.writtenMap();
+    // The elements of a large page take a while to free; the file waits.
+    NxDisposal::later(std::move(stage.patch));
+    NxDisposal::later(std::move(stage.elements));
     return true;
 }
 
-bool NxGtWriter::adoptMap(NxGtStage& stage, const std::string& text) const
+bool NxGtWriter::adoptMap(NxGtStage& stage, std::string& text) const
 {
     // Only the map of the bytes the page's tree was read from, and only
-    // while the file still holds exactly them: another program's change
-    // is then found by the parse, as without a map.
+    // while the file still holds exactly them (the stage checks the digest):
+    // another program's change is then found by the parse, as without a map.
     const std::shared_ptr<const NxGtFileMap>& kept = page.fileMap;
-    if (!kept || !page.source || kept->source != page.source || kept->digest != page.fileDigest
-        || text.size() != original.size())
+    if (!kept || !page.source || kept->source != page.source || kept->digest != page.fileDigest || text != original)
         return false;
-    // The hash and the map's check of the bytes each take a while: side by side.
-    std::future<std::string> digest = std::async(std::launch::async | std::launch::deferred, [this]() {
-        return bytesDigest(QByteArray::fromRawData(original.data(), qsizetype(original.size())));
-    });
-    const bool adopted = stage.adopt(text, *kept);
-    return digest.get() == kept->digest && adopted;
+    return stage.adopt(text, *kept);
 }
 
 bool NxGtWriter::keepBackup()

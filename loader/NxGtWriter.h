@@ -86,8 +86,9 @@ private:
     bool buildDocument(std::string& bytes, bool useTarget);
     bool readTarget(std::string& raw);
     // Sets stage up from the page's file map instead of a parse of text (the
-    // target's bytes, as stored in original); false when the map is not of them.
-    bool adoptMap(NxGtStage& stage, const std::string& text) const;
+    // target's bytes, as stored in original), taking text over; false when
+    // the map is not of them.
+    bool adoptMap(NxGtStage& stage, std::string& text) const;
 
     bool keepBackup();
     void writeRecovery(const std::string& bytes);
