@@ -1,5 +1,7 @@
 #include "gttool/NxGtFileMap.h"
 
+#include "gttool/NxRecordXml.h"
+
 #include <algorithm>
 #include <limits>
 #include <string_view>
@@ -32,6 +34,16 @@ bool fits(size_t position)
     return position <= std::numeric_limits<uint32_t>::max();
 }
 
+// The points of an outline, most of a page's elements: a save keeps or
+// replaces an outline whole and never looks at its points one by one.
+bool outlinePoint(std::string_view name, std::string_view parent, bool hasChildren)
+{
+    if (hasChildren || localName(name) != "Point")
+        return false;
+    const std::string_view outline = localName(parent);
+    return outline == "minAreaRect" || outline == "BBRect" || outline == "Polygon";
+}
+
 } // namespace
 
 std::shared_ptr<NxGtFileMap> NxGtFileMap::of(const std::vector<NxXmlElementScan::Element>& scanned)
@@ -40,16 +52,21 @@ std::shared_ptr<NxGtFileMap> NxGtFileMap::of(const std::vector<NxXmlElementScan:
     map->elements.reserve(scanned.size());
     // Views of the scan's names, which outlive the numbering.
     std::unordered_map<std::string_view, uint32_t> numbers;
-    for (const NxXmlElementScan::Element& s : scanned) {
-        if (!fits(s.end))
+    std::vector<int32_t> now(scanned.size(), -1);
+    for (size_t n = 0; n < scanned.size(); ++n) {
+        const NxXmlElementScan::Element& s = scanned[n];
+        if (!fits(s.end) || (s.parent >= 0 && size_t(s.parent) >= n))
             return nullptr;
+        if (s.parent >= 0 && outlinePoint(s.name, scanned[size_t(s.parent)].name, !s.children.empty()))
+            continue;
         Element e;
         e.start = uint32_t(s.start);
         e.startTagEnd = uint32_t(s.startTagEnd);
         e.endTagStart = uint32_t(s.endTagStart);
         e.end = uint32_t(s.end);
-        e.parent = s.parent;
+        e.parent = s.parent < 0 ? -1 : now[size_t(s.parent)];
         e.name = nameNumber(*map, numbers, s.name);
+        now[n] = int32_t(map->elements.size());
         map->elements.push_back(e);
     }
     return map;
@@ -62,19 +79,26 @@ std::shared_ptr<NxGtFileMap> NxGtFileMap::of(const NxElementTree& tree)
     auto map = std::make_shared<NxGtFileMap>();
     map->elements.reserve(tree.elements.size());
     std::unordered_map<std::string_view, uint32_t> numbers;
+    std::vector<int32_t> parent(tree.elements.size(), -1);
     for (size_t n = 0; n < tree.elements.size(); ++n) {
+        for (int c = tree.elements[n].firstChild; c >= 0; c = tree.elements[size_t(c)].nextSibling)
+            parent[size_t(c)] = int32_t(n);
+    }
+    std::vector<int32_t> now(tree.elements.size(), -1);
+    for (size_t n = 0; n < tree.elements.size(); ++n) {
+        const int32_t up = parent[n];
+        if (up >= 0 && outlinePoint(tree.name(int(n)), tree.name(up), tree.elements[n].firstChild >= 0))
+            continue;
         const NxElementTree::Place& p = tree.places[n];
         Element e;
         e.start = p.start;
         e.startTagEnd = p.startTagEnd;
         e.endTagStart = p.endTagStart;
         e.end = p.end;
+        e.parent = up < 0 ? -1 : now[size_t(up)];
         e.name = nameNumber(*map, numbers, tree.name(int(n)));
+        now[n] = int32_t(map->elements.size());
         map->elements.push_back(e);
-    }
-    for (size_t n = 0; n < tree.elements.size(); ++n) {
-        for (int c = tree.elements[n].firstChild; c >= 0; c = tree.elements[size_t(c)].nextSibling)
-            map->elements[size_t(c)].parent = int32_t(n);
     }
     return map;
 }
@@ -180,6 +204,8 @@ std::shared_ptr<NxGtFileMap> NxGtFileMap::patched(const std::vector<NxXmlElement
             continue;
         if (b.parent >= 0 && now[size_t(b.parent)] < 0)
             return nullptr;
+        if (b.parent >= 0 && outlinePoint(b.name, before[size_t(b.parent)].name, !b.children.empty()))
+            continue;
         Element e;
         e.start = moved(b.start);
         e.startTagEnd = moved(b.startTagEnd);

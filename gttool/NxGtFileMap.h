@@ -22,7 +22,8 @@ namespace mrk {
 //
 // Kept small on purpose: a page of fifty thousand words has some three
 // hundred thousand elements, and the full list a scan makes of them is
-// several times the size of the page's regions.
+// several times the size of the page's regions. The points of outlines, most
+// of those elements, are left out: a save keeps or replaces an outline whole.
 struct NxGtFileMap
 {
     struct Element
@@ -41,11 +42,13 @@ struct NxGtFileMap
     std::vector<Element> elements;            // in document order
     std::vector<std::string> names;           // as written, prefix included
 
-    // The map of a scan's elements; null when a position does not fit in 32 bits.
+    // The map of a scan's elements (or of one that leaves out the points of
+    // outlines); null when a position does not fit in 32 bits.
     static std::shared_ptr<NxGtFileMap> of(const std::vector<NxXmlElementScan::Element>& scanned);
 
-    // The elements as a scan of the bytes lists them; empty when bytes are
-    // not the ones described (a tag is not where the map has it).
+    // The elements as a scan of the bytes lists them, but for the points of
+    // outlines; empty when bytes are not the ones described (a tag is not
+    // where the map has it).
     std::vector<NxXmlElementScan::Element> expand(const std::string& bytes) const;
 
     // The map of result, the bytes a patch made of the bytes before (whose
