@@ -173,6 +173,8 @@ void NxDirViewerGt::createLayout()
     setCentralWidget(central);
 
     follower = new NxPaneFollow(view, [this](NxPageDocument *document) { showInPanes(document); }, this);
+    follower->guard(regions);
+    follower->guard(textPane);
 
     connect(textPane, &NxReferenceTextPane::regionPickedSignal, view, &NxViewPortGt::pickRegion);
     connect(textPane, &NxReferenceTextPane::choiceMadeSignal, this, &NxDirViewerGt::focusPage);

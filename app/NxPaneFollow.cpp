@@ -29,10 +29,12 @@ void NxPaneFollow::follow(NxPageDocument *next)
     ++arrivals;
     document = next;
     pending = true;
-    if (!next || !view->isVisible())
+    if (!next || !view->isVisible()) {
         hand(arrivals);
-    else
+    } else {
+        holdBack.setOn(true);
         unpainted.start();
+    }
 }
 
 bool NxPaneFollow::eventFilter(QObject *object, QEvent *event)
@@ -52,6 +54,7 @@ void NxPaneFollow::hand(int arrival)
         return;
     pending = false;
     unpainted.stop();
+    holdBack.setOn(false);
     take(document);
     emit followedSignal(document);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/NxPaneFollowGuard.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -16,7 +18,8 @@ class NxPageDocument;
 // view has painted it. Laying out a text of a thousand words and the rows
 // of as many regions take longer than the page's paint, which comes first:
 // the window shows a page as fast as it is decoded and the lists follow
-// right after. A page left before it was painted is never handed on.
+// right after. A page left before it was painted is never handed on. Until
+// the lists have the page, input aimed at them is held back (guard()).
 class NxPaneFollow : public QObject
 {
     Q_OBJECT
@@ -30,6 +33,9 @@ public:
     void follow(NxPageDocument *document);
     // Whether a page waits for its paint.
     bool waiting() const { return pending; }
+    // pane shows what take() hands it: while a page waits for its paint,
+    // clicks, keys and drops in it are dropped (NxPaneFollowGuard).
+    void guard(QWidget *pane) { holdBack.guard(pane); }
 
 signals:
     // The lists took document.
@@ -49,6 +55,7 @@ private:
     int arrivals = 0;
     // A view that is not painted (a window minimised or covered) holds the lists back no longer.
     QTimer unpainted;
+    NxPaneFollowGuard holdBack;
 };
 
 } // namespace mrk

@@ -46,12 +46,20 @@ Releases &releases()
     return r;
 }
 
-// Locks taken ahead for pages about to be shown, by lock file, and the
-// preparations still under way.
+// What taking a lock ahead found when it could not take it: another
+// instance holds it (and who), or no lock can be made there.
+struct Refusal {
+    NxPageLock::Result result = NxPageLock::Unavailable;
+    QString holder;
+};
+
+// Locks taken ahead for pages about to be shown, by lock file, the ones that
+// could not be taken, and the preparations still under way.
 struct Prepared {
     QMutex mutex;
     QWaitCondition done;
     std::map<QString, std::shared_ptr<QLockFile>> locks;
+    std::map<QString, Refusal> refusals;
     QHash<QString, int> running;
     quint64 drops = 0;  // dropPrepared() calls so far
 };
@@ -81,6 +89,24 @@ QString currentUser()
     if (user.isEmpty())
         user = qEnvironmentVariable("LOGNAME");
     return user.isEmpty() ? QStringLiteral("unknown user") : user;
+}
+
+// "user on host" as the lock file at path names its holder.
+QString holderIn(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QCoreApplication::translate("NxPageLock", "another user");
+    const QList<QByteArray> lines = f.read(4096).split('\n');
+    const QString host = lines.size() > 2 ? QString::fromUtf8(lines[2]) : QString();
+    QString user;
+    for (const QByteArray &line : lines) {
+        if (line.startsWith("user:"))
+            user = QString::fromUtf8(line.mid(5));
+    }
+    if (user.isEmpty())
+        user = QCoreApplication::translate("NxPageLock", "another user");
+    return host.isEmpty() ? user : QCoreApplication::translate("NxPageLock", "%1 on %2").arg(user, host);
 }
 
 } // namespace
@@ -179,14 +205,36 @@ void NxPageLock::prepare(const QString &xmlPath)
         ++p.running[path];
         dropsBefore = p.drops;
     }
-    // Held by a page of this process, the file is there and this fails.
-    std::shared_ptr<QLockFile> lock = takeLockFile(path, nullptr);
+    QLockFile::LockError error = QLockFile::NoError;
+    std::shared_ptr<QLockFile> lock = takeLockFile(path, &error);
+    // Why it could not be taken, found here rather than when the page is
+    // shown: reading the holder's file waits for the disk too.
+    bool refused = false;
+    Refusal refusal;
+    if (!lock && error == QLockFile::LockFailedError) {
+        qint64 pid = 0;
+        QString host;
+        QString application;
+        // Held by a page of this process, the file is there and this fails;
+        // acquire() finds that page's lock, or looks again once it is gone.
+        // So it does when the file went meanwhile: its holder just left.
+        const bool known = QLockFile(path).getLockInfo(&pid, &host, &application);
+        const bool ours = pid == QCoreApplication::applicationPid() && host == QSysInfo::machineHostName();
+        if (known && !ours) {
+            refused = true;
+            refusal = Refusal{HeldElsewhere, holderIn(path)};
+        }
+    } else if (!lock) {
+        refused = true;
+    }
     {
         QMutexLocker locker(&p.mutex);
         // Passed over already: another page was shown meanwhile.
         const bool wanted = p.drops == dropsBefore;
         if (lock && wanted)
             p.locks[path] = std::move(lock);
+        else if (refused && wanted)
+            p.refusals[path] = refusal;
         if (--p.running[path] <= 0)
             p.running.remove(path);
         p.done.wakeAll();
@@ -202,6 +250,8 @@ void NxPageLock::dropPrepared()
         Prepared &p = prepared();
         QMutexLocker locker(&p.mutex);
         unclaimed.swap(p.locks);
+        // What was found held is looked at again when asked for again.
+        p.refusals.clear();
         ++p.drops;
     }
     for (auto &entry : unclaimed)
@@ -210,6 +260,7 @@ void NxPageLock::dropPrepared()
 
 NxPageLock::Result NxPageLock::acquire()
 {
+    knownHolder.clear();
     if (lock && lock->isLocked())
         return Locked;
     if (std::shared_ptr<QLockFile> ours = heldLocks()[path].lock()) {
@@ -229,6 +280,15 @@ NxPageLock::Result NxPageLock::acquire()
             p.locks.erase(ahead);
             heldLocks()[path] = lock;
             return Locked;
+        }
+        // Found held (or impossible) ahead: answered as found then, once;
+        // asked again (File > Make Page Editable), the disk is looked at.
+        const auto refused = p.refusals.find(path);
+        if (refused != p.refusals.end()) {
+            const Refusal found = refused->second;
+            p.refusals.erase(refused);
+            knownHolder = found.holder;
+            return found.result;
         }
     }
     QLockFile::LockError error = QLockFile::NoError;
@@ -283,19 +343,7 @@ bool NxPageLock::isLocked() const
 
 QString NxPageLock::holder() const
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QCoreApplication::translate("NxPageLock", "another user");
-    const QList<QByteArray> lines = f.read(4096).split('\n');
-    const QString host = lines.size() > 2 ? QString::fromUtf8(lines[2]) : QString();
-    QString user;
-    for (const QByteArray &line : lines) {
-        if (line.startsWith("user:"))
-            user = QString::fromUtf8(line.mid(5));
-    }
-    if (user.isEmpty())
-        user = QCoreApplication::translate("NxPageLock", "another user");
-    return host.isEmpty() ? user : QCoreApplication::translate("NxPageLock", "%1 on %2").arg(user, host);
+    return knownHolder.isEmpty() ? holderIn(path) : knownHolder;
 }
 
 } // namespace mrk

@@ -33,8 +33,9 @@ public:
     // Takes the lock of xmlPath ahead, in any thread, for a page about to be
     // shown: making a lock file waits for the disk, which the interface
     // thread must not. acquire() then finds it taken, or waits for a
-    // preparation still under way. Nothing is prepared when the lock is held
-    // (elsewhere or already here) or cannot be made.
+    // preparation still under way. A lock held elsewhere (and by whom) or
+    // one that cannot be made is noted for acquire() to answer once without
+    // looking again; one held by this process is left to acquire().
     static void prepare(const QString &xmlPath);
     // Gives back every prepared lock acquire() has not taken: their pages
     // were passed over. Interface thread.
@@ -46,6 +47,8 @@ private:
     // a page read again while the one before still waits for its save must
     // not find itself locked out by its own process.
     std::shared_ptr<QLockFile> lock;
+    // The holder as found while the page loaded; empty: read from the file.
+    QString knownHolder;
 };
 
 } // namespace mrk

@@ -7,6 +7,7 @@
 #include "document/NxPageLock.h"
 #include "gttool/NxTrainData.h"
 #include "loader/NxLoader.h"
+#include "pagexml/NxPageSource.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -23,9 +24,20 @@ NxPageSession::NxPageSession(NxLoader *loader, QObject *parent)
     connect(loader, &NxLoader::saveReportSignal, this, &NxPageSession::saveEnded);
     // A page's lock file is made while the page loads, beside its decode:
     // making it waits for the disk, which the interface thread must not.
-    loader->setRequestHook([](const QFileInfo &image) {
-        NxPageLock::prepare(NxLoader::xmlFileOf(image).absoluteFilePath());
-    });
+    // It is the lock of the file the page is saved into, as open() finds it.
+    loader->setRequestHook([](const QFileInfo &image) { NxPageLock::prepare(savedFileOf(image)); });
+}
+
+QString NxPageSession::savedFileOf(const QFileInfo &image)
+{
+    const QFileInfo own = NxLoader::xmlFileOf(image);
+    if (!own.isFile()) {
+        // Read from another tool's PAGE file, the page is saved back there.
+        const QFileInfo other = NxPageSource::pageFileOf(image);
+        if (!other.filePath().isEmpty())
+            return other.absoluteFilePath();
+    }
+    return own.absoluteFilePath();
 }
 
 NxPageSession::~NxPageSession()

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class QFileInfo;
 class QImage;
 
 namespace mrk {
@@ -68,6 +69,11 @@ public:
     void discardAll();
     // Forgets the page on screen and its unsaved changes, before it is read again.
     void discardCurrent();
+
+    // The file a page of image is saved into, as open() finds it once the
+    // page is read: its own file, or the PAGE file of another tool it was
+    // read from. Any thread.
+    static QString savedFileOf(const QFileInfo &image);
 
     // Pages whose saves have been asked for and not yet ended.
     int pendingSaves() const;

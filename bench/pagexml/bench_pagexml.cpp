@@ -11,6 +11,8 @@
 //
 //   bench_pagexml [PAGES]     (default 1000)
 
+#include "BenchExportPages.h"
+
 #include "app/NxExportCommand.h"
 #include "pagexml/NxPagePatcher.h"
 #include "pagexml/NxExport.h"
@@ -25,7 +27,6 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLoggingCategory>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
@@ -55,43 +56,9 @@ double timeIt(int repeat, const std::function<void()>& call)
     return best;
 }
 
-QByteArray thousandWordPage()
-{
-    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                     "<PcGts xmlns=\"http://schema.primaresearch.org/PAGE/gts/pagecontent/2019-07-15\">\n"
-                     "  <Metadata><Creator>bench</Creator><Created>2020-01-01T00:00:00</Created>"
-                     "<LastChange>2020-01-01T00:00:00</LastChange></Metadata>\n"
-                     "  <Page imageFilename=\"page.png\" imageWidth=\"2480\" imageHeight=\"3508\">\n";
-    int word = 0;
-    for (int r = 0; r < 10; ++r) {
-        xml += QString("    <TextRegion id=\"r%1\"><Coords points=\"100,%2 2300,%2 2300,%3 100,%3\"/>\n")
-                   .arg(r).arg(100 + r * 330).arg(400 + r * 330).toUtf8();
-        for (int l = 0; l < 10; ++l) {
-            const int y = 100 + r * 330 + l * 32;
-            xml += QString("      <TextLine id=\"r%1l%2\"><Coords points=\"100,%3 2300,%3 2300,%4 100,%4\"/>"
-                           "<Baseline points=\"100,%5 2300,%5\"/>\n")
-                       .arg(r).arg(l).arg(y).arg(y + 28).arg(y + 24).toUtf8();
-            QStringList texts;
-            for (int w = 0; w < 10; ++w, ++word) {
-                const int x = 100 + w * 220;
-                const QString text = QString("word%1").arg(word);
-                texts << text;
-                xml += QString("        <Word id=\"w%1\"><Coords points=\"%2,%3 %4,%3 %4,%5 %2,%5\"/>"
-                               "<TextEquiv conf=\"0.9\"><Unicode>%6</Unicode></TextEquiv></Word>\n")
-                           .arg(word).arg(x).arg(y).arg(x + 200).arg(y + 28).arg(text).toUtf8();
-            }
-            xml += "        <TextEquiv><Unicode>" + texts.join(' ').toUtf8() + "</Unicode></TextEquiv>\n";
-            xml += "      </TextLine>\n";
-        }
-        xml += "    </TextRegion>\n";
-    }
-    xml += "  </Page>\n</PcGts>\n";
-    return xml;
-}
-
 void benchOpenAndSave()
 {
-    const QByteArray page = thousandWordPage();
+    const QByteArray page = bench::thousandWordPage();
     const double parse = timeIt(50, [&] {
         xmlDoc* doc = xmlReadMemory(page.constData(), int(page.size()), "page.xml", nullptr, XML_PARSE_NONET);
         xmlFreeDoc(doc);
@@ -115,56 +82,20 @@ void benchOpenAndSave()
 void benchExport(int pages)
 {
     QTemporaryDir dir;
-    // An A4 page at 300 dpi, with some ink so that the codec has work to do.
-    QImage a4(2480, 3508, QImage::Format_Grayscale8);
-    a4.fill(255);
-    {
-        QPainter painter(&a4);
-        painter.setFont(QFont("Sans", 40));
-        for (int line = 0; line < 60; ++line)
-            painter.drawText(150, 200 + line * 52, QString("Line %1 of a page with words on it, written to be decoded.").arg(line));
-    }
-    const QString first = dir.filePath("page-0.png");
-    if (!a4.save(first)) {
-        std::printf("cannot write %s\n", qPrintable(first));
-        return;
-    }
     QFile samples(QStringLiteral(GLYPHMARK_SAMPLES_DIR) + "/page-1_attributes.xml");
     samples.open(QIODevice::ReadOnly);
-    const QByteArray own = samples.readAll();
-    for (int i = 0; i < pages; ++i) {
-        const QString name = QString("page-%1").arg(i);
-        if (i > 0)
-            QFile::copy(first, dir.filePath(name + ".png"));
-        QFile xml(dir.filePath(name + "_attributes.xml"));
-        xml.open(QIODevice::WriteOnly);
-        xml.write(own);
+    QString error;
+    const QStringList files = bench::writeExportFolder(dir.path(), pages, samples.readAll(), "_attributes.xml", &error);
+    if (files.isEmpty()) {
+        std::printf("%s\n", qPrintable(error));
+        return;
     }
-
+    const QString first = dir.filePath("page-0.png");
     const double decode = timeIt(3, [&] { QImageReader(first).read(); });
     const int cores = QThread::idealThreadCount();
 
     // The floor: a bare libxml2 parse and write of the same files, one core.
-    QDir().mkpath(dir.filePath("bare"));
-    const auto bareRound = [&] {
-        QElapsedTimer bareTimer;
-        bareTimer.start();
-        for (int i = 0; i < pages; ++i) {
-            QFile in(dir.filePath(QString("page-%1_attributes.xml").arg(i)));
-            in.open(QIODevice::ReadOnly);
-            const QByteArray bytes = in.readAll();
-            xmlDoc* doc = xmlReadMemory(bytes.constData(), int(bytes.size()), "page.xml", nullptr, XML_PARSE_NONET);
-            xmlChar* out = nullptr;
-            int size = 0;
-            xmlDocDumpMemory(doc, &out, &size);
-            QFile written(dir.filePath(QString("bare/page-%1.xml").arg(i)));
-            written.open(QIODevice::WriteOnly);
-            written.write(reinterpret_cast<const char*>(out), size);
-            xmlFree(out);
-            xmlFreeDoc(doc);
-        }
-        return double(bareTimer.nsecsElapsed()) / 1e9;
-    };
+    const auto bareRound = [&] { return bench::bareParseAndWrite(files, dir.filePath("bare"), 1); };
     // The best of three rounds of each, taken in turns: the machine may be busy.
     double bareSeconds = 1e300;
     double oneCore = 1e300;

@@ -172,21 +172,35 @@ int measureExport(BenchRun &run)
 {
     line("");
     line("Export (--export pages per second per core, vs a bare parse and write of the same files):");
-    // Measured by a benchmark of its own, whose figure and goal lines are passed on.
+    // Measured by a benchmark of its own, built beside this one; its figure
+    // lines are passed on and their goals taken in with their figures.
     const QString exporter = QCoreApplication::applicationDirPath() + "/../export/bench_export";
     if (!QFileInfo(exporter).isExecutable()) {
         line("  not measured: bench_export is not built");
-    } else {
-        QProcess child;
-        child.start(exporter, {"--runs", QString::number(run.runs)});
-        child.waitForFinished(-1);
-        static const QRegularExpression goalText("goal (.+): (holds|MISSED)");
-        for (const QString &said : QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
-            line("  " + said.trimmed());
-            const QRegularExpressionMatch m = goalText.match(said);
-            if (m.hasMatch())
-                check("export " + m.captured(1), m.captured(2) == "holds", "export");
+        return 0;
+    }
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(exporter, {"--runs", QString::number(run.runs)});
+    const bool ended = child.waitForFinished(-1);
+    // "own pages, export on one core:   1.24x the bare parse and write  goal <= 1.3x: holds";
+    // the goals are those on one core and on all cores, each missed where it
+    // was missed first.
+    static const QRegularExpression figureText("^(.+):\\s+(\\S+) the bare parse and write\\s+goal (.+): (holds|MISSED)");
+    int figures = 0;
+    for (const QString &said : QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+        line("  " + said.trimmed());
+        const QRegularExpressionMatch m = figureText.match(said.trimmed());
+        if (m.hasMatch()) {
+            ++figures;
+            const QString cores = m.captured(1).contains("one core") ? "one core" : "all cores";
+            check("export " + m.captured(3) + " the floor, " + cores, m.captured(4) == "holds",
+                  m.captured(1) + " " + m.captured(2));
         }
+    }
+    if (!ended || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || figures == 0) {
+        line(QString("  bench_export failed (exit status %1)").arg(child.exitCode()));
+        check("export <= 1.3x the floor, one core", false, "bench_export failed");
     }
     return 0;
 }

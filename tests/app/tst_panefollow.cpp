@@ -3,14 +3,18 @@
 #include "app/NxDirViewerGt.h"
 #include "app/NxPaneFollow.h"
 #include "document/NxPageDocument.h"
+#include "loader/NxImageLoader.h"
 #include "panels/NxPageAlignment.h"
 #include "panels/NxReferenceTextPane.h"
 #include "panels/NxRegionList.h"
+#include "session/NxPageSession.h"
 #include "view/NxViewPortGt.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QFile>
+#include <QHeaderView>
+#include <QPushButton>
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
@@ -22,6 +26,7 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <algorithm>
 #include <memory>
 
 using namespace mrk;
@@ -109,8 +114,9 @@ class TestPaneFollow : public QObject
     }
 
     // A page whose regions carry words, the first one `first` and the rest
-    // the text's own, with its text beside it.
-    void writePage(const QString &base, const QStringList &text, const QString &first)
+    // the text's own, with its text beside it; reversed: the regions stand
+    // right to left, against their reading order.
+    void writePage(const QString &base, const QStringList &text, const QString &first, bool reversed = false)
     {
         QImage img(600, 400, QImage::Format_RGB32);
         img.fill(Qt::white);
@@ -120,7 +126,8 @@ class TestPaneFollow : public QObject
                          + base.toUtf8() + ".png\" imageHeight=\"400\" imageWidth=\"600\">\n"
                          "        <AttrRegion attrType=\"4\" fontType=\"0\">\n";
         for (int i = 0; i < text.size(); ++i) {
-            const QRectF b(20 + (i % 6) * 95, 60 + (i / 6) * 60, 80, 30);
+            const int place = reversed ? int(text.size()) - 1 - i : i;
+            const QRectF b(20 + (place % 6) * 95, 60 + (place / 6) * 60, 80, 30);
             const QString word = i == 0 ? first : text[i];
             xml += "            <AttrRegion attrType=\"1\" fontType=\"1\" text=\"" + word.toUtf8()
                    + "\">\n                <minAreaRect>\n";
@@ -151,6 +158,37 @@ class TestPaneFollow : public QObject
         QTest::keyClick(win.get(), key);
     }
 
+    // The centre of row in the region list's rows, in its viewport.
+    QPoint rowCentre(int row) const
+    {
+        NxRegionTree *tree = win->regionList()->tree();
+        return tree->visualRect(tree->model()->index(row, 0)).center();
+    }
+
+    // Real input to the region list or the text pane, as a user would give it.
+    void giveInput(const QString &input)
+    {
+        NxRegionList *list = win->regionList();
+        QWidget *rows = list->tree()->viewport();
+        NxReferenceTextPane *pane = win->referenceTextPane();
+        if (input == "text word") {
+            QTest::mouseClick(pane->textView()->viewport(), Qt::LeftButton, {}, pane->wordRect(2).center());
+        } else if (input == "text word pressed") {
+            QTest::mousePress(pane->textView()->viewport(), Qt::LeftButton, {}, pane->wordRect(2).center());
+        } else if (input == "sort button") {
+            QTest::mouseClick(list->sortButton(), Qt::LeftButton);
+        } else if (input == "row click") {
+            QTest::mouseClick(rows, Qt::LeftButton, {}, rowCentre(2));
+        } else if (input == "row drag") {
+            const QPoint from = rowCentre(0);
+            const QPoint to = rowCentre(2) + QPoint(0, 4);
+            QTest::mousePress(rows, Qt::LeftButton, {}, from);
+            for (int y = from.y() + 4; y <= to.y(); y += 4)
+                QTest::mouseMove(rows, QPoint(from.x(), y));
+            QTest::mouseRelease(rows, Qt::LeftButton, {}, to);
+        }
+    }
+
 private slots:
     void initTestCase()
     {
@@ -160,6 +198,8 @@ private slots:
         writePage("page-3", {"eight", "nine"}, "eight");
         writePage("page-4", {"ten", "eleven", "twelve", "thirteen", "fourteen"}, "tne");
         writePage("page-5", {"fifteen"}, "fifteen");
+        writePage("order-1", {"alpha", "beta", "gamma"}, "alpha", true);
+        writePage("order-2", {"delta", "epsilon", "zeta", "eta"}, "delta");
     }
 
     void init()
@@ -251,6 +291,102 @@ private slots:
         QCOMPARE(pane->sourceLabel()->text(), QString("Source: page-2.txt"));
         QVERIFY(pane->textView()->toPlainText().startsWith("four five six seven"));
         QCOMPARE(pane->nextWord(), -1);
+    }
+
+    // For the frame between a page's arrival and its first paint the region
+    // list and the text pane still show the page before: a click there must
+    // not act on that page (nor pick its row or word on the new one).
+    // Afterwards the list takes input for the page on screen as usual.
+    void inputWaitsUntilTheListsShowThePage_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::newRow("a word of the text pane") << "text word";
+        // Released once the pane shows the new page, on its word there.
+        QTest::newRow("a word of the text pane, pressed before") << "text word pressed";
+        QTest::newRow("Sort by reading order") << "sort button";
+        QTest::newRow("a row dragged to another place") << "row drag";
+        QTest::newRow("a click on a row") << "row click";
+    }
+
+    void inputWaitsUntilTheListsShowThePage()
+    {
+        QFETCH(QString, input);
+        view()->loadFile(QFileInfo(at("order-1.png")), true);
+        CHECKED(showsInLists("order-1", 3, "alpha beta gamma"));
+        const QPointer<NxPageDocument> before = view()->document();
+        // The first region picked in the list, as the user would pick it.
+        QTest::mouseClick(win->regionList()->tree()->viewport(), Qt::LeftButton, {}, rowCentre(0));
+        QTRY_COMPARE(before->selectedIndex(), 0);
+        const std::vector<NxGtRegion> regionsBefore = before->page().regions;
+
+        // The input comes the moment the next page is current, before the
+        // view painted it: the lists still show order-1.
+        bool given = false;
+        QPointer<NxPageDocument> arrived;
+        QMetaObject::Connection onArrival = connect(view()->session(), &NxPageSession::documentChangedSignal, this,
+                                                    [&](NxPageDocument *document) {
+            if (given || !document || document == before)
+                return;
+            given = true;
+            arrived = document;
+            QVERIFY(win->paneFollow()->waiting());
+            QCOMPARE(win->regionList()->document(), before.data());
+            giveInput(input);
+        });
+        step(Qt::Key_Right);
+        CHECKED(showsInLists("order-2", 4, "delta epsilon zeta eta"));
+        disconnect(onArrival);
+        if (input == "text word pressed") {
+            NxReferenceTextPane *pane = win->referenceTextPane();
+            QTest::mouseRelease(pane->textView()->viewport(), Qt::LeftButton, {}, pane->wordRect(2).center());
+        }
+        QVERIFY(given);
+        QCOMPARE(view()->document(), arrived.data());
+
+        // Neither page took the input.
+        QVERIFY(before);
+        QCOMPARE(before->regionCount(), 3);
+        QVERIFY(!before->isModified());
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(before->page().regions[size_t(i)].text, regionsBefore[size_t(i)].text);
+        QCOMPARE(arrived->regionCount(), 4);
+        QVERIFY(!arrived->isModified());
+        QCOMPARE(arrived->selectedIndex(), -1);
+
+        // Now the list is order-2's: a click picks there.
+        QTest::mouseClick(win->regionList()->tree()->viewport(), Qt::LeftButton, {}, rowCentre(1));
+        QTRY_COMPARE(arrived->selectedIndex(), 1);
+        QTRY_VERIFY(win->regionList()->deleteButton()->isEnabled());
+    }
+
+    // The keys of the menus act on the page on screen: one pressed while
+    // the lists wait, with the keys in the list, is not lost.
+    void menuKeysActWhileTheListsWait()
+    {
+        view()->loadFile(QFileInfo(at("order-1.png")), true);
+        CHECKED(showsInLists("order-1", 3, "alpha beta gamma"));
+        // The keys go to the list after a click on it.
+        NxRegionTree *tree = win->regionList()->tree();
+        tree->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(tree->hasFocus());
+
+        QSignalSpy noted(view()->session(), &NxPageSession::noteSignal);
+        bool given = false;
+        QMetaObject::Connection onArrival = connect(view()->session(), &NxPageSession::documentChangedSignal, this,
+                                                    [&](NxPageDocument *document) {
+            if (given || !document || Journal::name(document) != "order-2")
+                return;
+            given = true;
+            QVERIFY(win->paneFollow()->waiting());
+            QTest::keyClick(tree, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        });
+        view()->getLoader()->nextFile();
+        CHECKED(showsInLists("order-2", 4, "delta epsilon zeta eta"));
+        disconnect(onArrival);
+        QVERIFY(given);
+        QTRY_VERIFY(std::any_of(noted.begin(), noted.end(), [](const QList<QVariant> &args) {
+            return args.at(0).toString() == "Saved order-2_attributes.xml";
+        }));
     }
 
     void aHiddenWindowHandsPagesOnAtOnce()

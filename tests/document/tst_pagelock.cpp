@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
 #include <thread>
 
 using namespace mrk;
@@ -167,6 +168,51 @@ private slots:
         QVERIFY(QFile::exists(file));
         QVERIFY(held.isLocked());
         held.release();
+        QTRY_VERIFY(!QFile::exists(file));
+    }
+
+    // Found held by another instance while the page loaded: the page opens
+    // read-only with who holds it, from what was found then; asked again
+    // (Make Page Editable), the lock is looked at anew.
+    void foundHeldElsewhereAhead()
+    {
+        const QString xml = xmlPath("ahead-elsewhere");
+        const QString file = NxPageLock::lockPathFor(xml);
+        {
+            QFile other(file);
+            QVERIFY(other.open(QIODevice::WriteOnly));
+            other.write("4242\nglyphmark\nsomewhere-else\nuser:anna\n");
+        }
+        std::thread worker([&] { NxPageLock::prepare(xml); });
+        worker.join();
+        NxPageLock lock(xml);
+        QCOMPARE(lock.acquire(), NxPageLock::HeldElsewhere);
+        QCOMPARE(lock.holder(), QString("anna on somewhere-else"));
+        NxPageLock::dropPrepared();
+
+        QVERIFY(QFile::remove(file));
+        QCOMPARE(lock.acquire(), NxPageLock::Locked);
+        QVERIFY(QFile::exists(file));
+        lock.release();
+        QTRY_VERIFY(!QFile::exists(file));
+    }
+
+    // Held by a page of this process while the next one loaded, and let go
+    // before it is shown: the page is ours, not another instance's.
+    void heldHereAheadAndLeftMeanwhile()
+    {
+        const QString xml = xmlPath("ahead-left-here");
+        const QString file = NxPageLock::lockPathFor(xml);
+        auto held = std::make_unique<NxPageLock>(xml);
+        QCOMPARE(held->acquire(), NxPageLock::Locked);
+        std::thread worker([&] { NxPageLock::prepare(xml); });
+        worker.join();
+        held.reset();
+        NxPageLock again(xml);
+        QCOMPARE(again.acquire(), NxPageLock::Locked);
+        QVERIFY(again.isLocked());
+        NxPageLock::dropPrepared();
+        again.release();
         QTRY_VERIFY(!QFile::exists(file));
     }
 };
