@@ -150,10 +150,6 @@ std::shared_ptr<NxGtFileMap> NxGtFileMap::patched(const std::vector<NxXmlElement
                                                   const std::vector<NxXmlPatch::Change>& changes,
                                                   std::vector<int32_t>* renumbered)
 {
-    for (const NxXmlPatch::Change& c : changes) {
-        if (c.markup)
-            return nullptr;
-    }
     // The changes do not overlap and come in the order of the bytes, so
     // their ends do too; shift[k] is how far the changes before the k-th
     // moved what follows them.
@@ -196,8 +192,55 @@ std::shared_ptr<NxGtFileMap> NxGtFileMap::patched(const std::vector<NxXmlElement
     map->elements.reserve(before.size());
     std::unordered_map<std::string_view, uint32_t> numbers;
     std::vector<int32_t> now(before.size(), -1);
+    // Elements that stay and may hold what follows, innermost last.
+    std::vector<size_t> open;
+    // The elements of the markup of change k, in document order, at their
+    // place in result: inside the innermost element that stays around it.
+    auto insert = [&](size_t k) {
+        const NxXmlPatch::Change& c = changes[k];
+        while (!open.empty() && before[open.back()].end <= c.from)
+            open.pop_back();
+        if (open.empty() || before[open.back()].startTagEnd > c.from || c.to > before[open.back()].endTagStart)
+            return false;
+        const std::string wrapper = "<glyphmark-markup>";
+        std::vector<NxXmlElementScan::Element> found;
+        if (!NxXmlElementScan::scan(wrapper + c.text + "</glyphmark-markup>", found) || found.size() < 2)
+            return false;
+        const long at = long(c.from) + shift[k] - long(wrapper.size());
+        std::vector<int32_t> placed(found.size(), -1);
+        placed[0] = now[open.back()];
+        for (size_t f = 1; f < found.size(); ++f) {
+            const NxXmlElementScan::Element& m = found[f];
+            if (m.parent < 0 || placed[size_t(m.parent)] < 0)
+                return false;
+            if (outlinePoint(m.name, found[size_t(m.parent)].name, !m.children.empty()))
+                continue;
+            if (!fits(size_t(at + long(m.end))))
+                return false;
+            Element e;
+            e.start = uint32_t(at + long(m.start));
+            e.startTagEnd = uint32_t(at + long(m.startTagEnd));
+            e.endTagStart = uint32_t(at + long(m.endTagStart));
+            e.end = uint32_t(at + long(m.end));
+            e.parent = placed[size_t(m.parent)];
+            e.name = nameNumber(*map, numbers, m.name);
+            placed[f] = int32_t(map->elements.size());
+            map->elements.push_back(e);
+        }
+        return true;
+    };
+    size_t pending = 0; // the next change whose markup is to be put in
+    auto insertUntil = [&](size_t position) {
+        for (; pending < changes.size() && changes[pending].to <= position; ++pending) {
+            if (changes[pending].markup && !insert(pending))
+                return false;
+        }
+        return true;
+    };
     for (size_t n = 0; n < before.size(); ++n) {
         const NxXmlElementScan::Element& b = before[n];
+        if (!insertUntil(b.start))
+            return nullptr;
         // Gone with a part taken out or replaced (a removed element's line included).
         const size_t k = b.start < first ? changes.size() : lastFrom(b.start);
         if (k < changes.size() && changes[k].from < changes[k].to && b.end <= changes[k].to)
@@ -217,7 +260,12 @@ std::shared_ptr<NxGtFileMap> NxGtFileMap::patched(const std::vector<NxXmlElement
             return nullptr;
         now[n] = int32_t(map->elements.size());
         map->elements.push_back(e);
+        while (!open.empty() && before[open.back()].end <= b.start)
+            open.pop_back();
+        open.push_back(n);
     }
+    if (!insertUntil(std::string::npos))
+        return nullptr;
     if (renumbered)
         *renumbered = std::move(now);
     return map;

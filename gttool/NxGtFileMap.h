@@ -52,10 +52,11 @@ struct NxGtFileMap
     std::vector<NxXmlElementScan::Element> expand(const std::string& bytes) const;
 
     // The map of result, the bytes a patch made of the bytes before (whose
-    // elements a scan lists as before) by changes that write no markup:
-    // attribute values, texts, elements taken out. Null when a change writes
-    // markup or cuts through an element's tags. renumbered receives, per
-    // element before, its number in the map; -1 for one taken out.
+    // elements a scan lists as before) by changes: attribute values, texts,
+    // elements taken out, and markup put inside an element that stays (the
+    // new outline of a word). Null when a change cuts through an element's
+    // tags, or its markup does not stand inside one element. renumbered
+    // receives, per element before, its number in the map; -1 for one taken out.
     static std::shared_ptr<NxGtFileMap> patched(const std::vector<NxXmlElementScan::Element>& before,
                                                 const std::vector<NxXmlPatch::Change>& changes,
                                                 std::vector<int32_t>* renumbered);
@@ -65,7 +66,6 @@ struct NxGtFileMap
     // null otherwise.
     static std::shared_ptr<NxGtFileMap> of(const NxElementTree& tree);
 
-private:
     // Whether the n-th element's tags are in bytes where the map has them.
     bool placed(size_t n, const std::string& bytes) const;
 };

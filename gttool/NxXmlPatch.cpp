@@ -59,8 +59,10 @@ void NxXmlPatch::adopt(std::string&& bytes, std::vector<Element>&& elements)
 std::vector<NxXmlPatch::Change> NxXmlPatch::changes() const
 {
     std::vector<Change> found;
-    for (const Edit& edit : applied())
-        found.push_back(Change{edit.from, edit.to, edit.text.size(), edit.text.find('<') != std::string::npos});
+    for (const Edit& edit : applied()) {
+        const bool markup = edit.text.find('<') != std::string::npos;
+        found.push_back(Change{edit.from, edit.to, edit.text.size(), markup, markup ? edit.text : std::string()});
+    }
     return found;
 }
 

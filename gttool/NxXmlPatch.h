@@ -92,6 +92,7 @@ public:
         size_t to;
         size_t length;
         bool markup;
+        std::string text; // the new bytes, where they hold markup
     };
     std::vector<Change> changes() const;
 

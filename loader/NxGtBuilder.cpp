@@ -561,7 +561,7 @@ bool NxGtBuilder::readBackInPlace(NxGtStage& stage, const std::string& bytes)
     };
     for (const auto& [k, element] : rewritten) {
         const int now = renumbered[size_t(element)];
-        if (now < 0)
+        if (now < 0 || !next->placed(size_t(now), bytes))
             return false;
         const NxGtFileMap::Element& e = next->elements[size_t(now)];
         if (!readWord(bytes, stage.name, *next, e.start, e.end, *recordAt(words[k].path))) {

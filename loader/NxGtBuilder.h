@@ -54,8 +54,9 @@ public:
 
 private:
     // readBack() without parsing the bytes again, for changes that leave
-    // the structure as it was (values of words, words taken out): the tree
-    // read before with those words read anew. False when it cannot tell.
+    // the structure as it was (values and outlines of words, words taken
+    // out): the tree read before with those words read anew. False when it
+    // cannot tell.
     bool readBackInPlace(NxGtStage& stage, const std::string& bytes);
     // The word whose element lies at begin..end of bytes, read in a line of
     // its own as the file would read it; false when it does not read so.
@@ -77,8 +78,7 @@ private:
     std::vector<int> sourceWords;
     std::shared_ptr<NxGtFileMap> map;
     // Whether every change so far is one readBackInPlace() can follow: of a
-    // word's values, or a word taken out whole (changes that write markup it
-    // tells by themselves).
+    // word's values or outline, or a word taken out whole.
     bool inPlace = true;
     std::vector<std::pair<size_t, int>> rewritten; // word and its element, for each word whose values changed
     std::vector<size_t> removed;                    // words taken out, in order
