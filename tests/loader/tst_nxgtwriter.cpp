@@ -446,6 +446,11 @@ private slots:
             QTest::newRow(qPrintable("own file, " + edit)) << QByteArray() << edit;
             QTest::newRow(qPrintable("prefixed file, " + edit)) << prefixed << edit;
         }
+        // Line ends the reader changes: no map from the load, one from each save.
+        QByteArray windows = prefixed;
+        windows.replace("\n", "\r\n");
+        for (const QString& edit : {QString("text"), QString("outline"), QString("removed")})
+            QTest::newRow(qPrintable("CRLF file, " + edit)) << windows << edit;
     }
 
     void savesByTheKeptMapWriteWhatAParseWrites()
@@ -473,7 +478,7 @@ private slots:
         QString error;
         std::unique_ptr<NxGT> page = NxLoader::readGroundTruth(QFileInfo(image), &error);
         QVERIFY2(page, qPrintable(error));
-        QVERIFY(page->fileMap);
+        QCOMPARE(bool(page->fileMap), !file.contains('\r'));
         QCOMPARE(page->regions.size(), size_t(4));
         NxGT other(*page);
         other.fileMap.reset();
