@@ -17,6 +17,7 @@
 #include <tinyxml.h>
 
 #include <cmath>
+#include <future>
 #include <memory>
 #include <utility>
 
@@ -263,10 +264,14 @@ bool NxPageSource::readOwnFile(const QString& path, NxFontAttr* root, NxLineXml*
     NxBaseXMLParser<NxFontAttr> regionParser(folder, name);
     NxBaseXMLParser<NxLineXml> lineParser(folder, name);
     if (!tree.empty()) {
+        // Beside the walk, which reads the same tree.
+        std::future<std::shared_ptr<NxGtFileMap>> mapped;
+        if (map)
+            mapped = std::async(std::launch::async | std::launch::deferred, [&tree]() { return NxGtFileMap::of(tree); });
         *root = regionParser.readFirst(tree, "Page");
         *lines = lineParser.readFirst(tree, "Page");
-        if (map)
-            *map = NxGtFileMap::of(tree);
+        if (mapped.valid())
+            *map = mapped.get();
     } else {
         *root = regionParser.readFirst(*doc, "Page");
         *lines = lineParser.readFirst(*doc, "Page");
