@@ -7,6 +7,7 @@
 #include "propose/NxProposalText.h"
 #include "propose/NxPrintedFinder.h"
 #include "propose/NxProposalFill.h"
+#include "propose/NxRecogniserModule.h"
 #include "propose/NxWordFinder.h"
 
 #include <QCoreApplication>
@@ -165,6 +166,11 @@ int NxProposeCommand::run(const QStringList& arguments)
     if (!options.language.isEmpty() && options.kind != NxFinderKind::Handwritten
         && !NxPrintedFinder::hasLanguage(options.language, &why))
         return badLine(why);
+    // Without the recogniser no printed page is read: said once, not for every page.
+    if (options.kind != NxFinderKind::Handwritten && !NxRecogniserModule::installed().engine(&why)) {
+        std::fputs(("glyphmark: " + why + "\n").toLocal8Bit().constData(), stderr);
+        return 1;
+    }
 
     NxBatchTerminal terminal;
     int failed = 0;

@@ -287,6 +287,13 @@ void NxPageDocument::indexChanged(int index)
         }
     }
     lastIndex = index;
+    // Taken back to what the file holds, the page has nothing to restore: a
+    // journal left would come back as unsaved edits after a crash. While a
+    // save runs, the file may yet get the edits, and the journal stays.
+    if (!restoring && tickets.empty() && !journalRecords.isEmpty() && !isModified()) {
+        journalRecords.clear();
+        rewriteJournal();
+    }
     updateModified();
 }
 

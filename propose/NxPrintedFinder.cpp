@@ -2,18 +2,11 @@
 
 #include "propose/NxInk.h"
 #include "propose/NxProposeLogging.h"
+#include "propose/NxRecogniserEngine.h"
+#include "propose/NxRecogniserModule.h"
 
 #include <QDir>
 #include <QFileInfo>
-
-#include <tesseract/baseapi.h>
-#include <tesseract/ocrclass.h>
-#include <tesseract/resultiterator.h>
-
-#include <map>
-#include <memory>
-
-#include <omp.h>
 
 namespace mrk {
 
@@ -36,66 +29,14 @@ QString modelFolder()
     return candidates.last();
 }
 
-class Recogniser
+NxGreyPage greyPage(const QImage& gray)
 {
-public:
-    explicit Recogniser(const QString& language)
-    {
-        const QByteArray folder = QFile::encodeName(modelFolder());
-        ready = api.Init(folder.constData(), language.toUtf8().constData(), tesseract::OEM_DEFAULT) == 0;
-        if (!ready)
-            return;
-        // Its notes ("Estimating resolution ...") are no user's business.
-        api.SetVariable("debug_file", "/dev/null");
-        api.SetPageSegMode(tesseract::PSM_AUTO);
-    }
-    ~Recogniser() { api.End(); }
-
-    tesseract::TessBaseAPI api;
-    bool ready = false;
-};
-
-// One recogniser per language and thread: making one reads its model, a good
-// part of a second, and a recogniser is not to be shared between threads.
-Recogniser* recogniserFor(const QString& language)
-{
-    // Tesseract's OpenMP threads wait by spinning: beside other busy
-    // processes, or beside each other when pages run side by side, a page
-    // takes ten times as long. No parallel region started from this thread
-    // gets more threads than itself. The setting belongs to the calling
-    // thread, so it is made where the thread takes its recogniser; setting
-    // the limit for the whole process (OMP_THREAD_LIMIT) would have to be
-    // done before the OpenMP runtime is loaded, that is by running the
-    // program again, which cost every start a second loading of its libraries.
-    omp_set_max_active_levels(0);
-    thread_local std::map<QString, std::unique_ptr<Recogniser>> recognisers;
-    auto it = recognisers.find(language);
-    if (it == recognisers.end())
-        it = recognisers.emplace(language, std::make_unique<Recogniser>(language)).first;
-    return it->second->ready ? it->second.get() : nullptr;
-}
-
-struct Monitor {
-    tesseract::ETEXT_DESC desc;
-    const std::atomic_bool* cancel = nullptr;
-    const std::function<void(int)>* progress = nullptr;
-    int reported = -1;
-};
-
-bool cancelled(void* data, int)
-{
-    Monitor* monitor = static_cast<Monitor*>(data);
-    if (monitor->progress && *monitor->progress && monitor->desc.progress != monitor->reported) {
-        monitor->reported = monitor->desc.progress;
-        (*monitor->progress)(monitor->reported);
-    }
-    return monitor->cancel && monitor->cancel->load();
-}
-
-void setImage(tesseract::TessBaseAPI& api, const QImage& gray)
-{
-    api.SetImage(gray.constBits(), gray.width(), gray.height(), 1, int(gray.bytesPerLine()));
-    api.SetSourceResolution(300);
+    NxGreyPage page;
+    page.bits = gray.constBits();
+    page.width = gray.width();
+    page.height = gray.height();
+    page.bytesPerLine = int(gray.bytesPerLine());
+    return page;
 }
 
 bool isWordLetter(const QString& symbol)
@@ -163,91 +104,59 @@ bool NxPrintedFinder::find(const QImage& image, const QString& language, QList<N
         *error = why;
         return false;
     }
-    Recogniser* recogniser = recogniserFor(language);
-    if (!recogniser) {
-        *error = "Tesseract could not start with the language " + language;
+    NxRecogniserEngine* engine = NxRecogniserModule::installed().engine(&why);
+    if (!engine) {
+        *error = why;
         return false;
     }
-    tesseract::TessBaseAPI& api = recogniser->api;
     const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
     // Tesseract thresholds the page as a whole; against its own background
     // a page darker at one side reads as well as an even one.
     const NxInk ink(gray);
-    setImage(api, ink.flattened().isNull() ? gray : ink.flattened());
-
-    Monitor monitor;
-    monitor.cancel = cancel;
-    monitor.progress = &progress;
-    monitor.desc.cancel = &cancelled;
-    monitor.desc.cancel_this = &monitor;
-    const int status = api.Recognize(&monitor.desc);
-    if (cancel && cancel->load()) {
-        api.Clear();
+    std::vector<NxRecognisedWord> read;
+    const NxRecogniserEngine::Outcome outcome =
+        engine->words(QFile::encodeName(modelFolder()).toStdString(), language.toStdString(),
+                      greyPage(ink.flattened().isNull() ? gray : ink.flattened()), &read, cancel, &progress);
+    switch (outcome) {
+    case NxRecogniserEngine::Outcome::Read:
+        break;
+    case NxRecogniserEngine::Outcome::Cancelled:
         return true;
-    }
-    if (status != 0) {
-        api.Clear();
+    case NxRecogniserEngine::Outcome::NoStart:
+        *error = "Tesseract could not start with the language " + language;
+        return false;
+    case NxRecogniserEngine::Outcome::NoRead:
         *error = "Tesseract could not read the page";
         return false;
     }
 
-    std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
-    int line = -1;
-    struct Pending {
-        QRectF box;
-        QList<Symbol> symbols;
-        double confidence = 0;
-        int line = 0;
-    };
-    QList<Pending> pending;
-    if (it) {
-        do {
-            if (it->Empty(tesseract::RIL_SYMBOL))
-                continue;
-            if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE))
-                ++line;
-            if (it->IsAtBeginningOf(tesseract::RIL_WORD) || pending.isEmpty()) {
-                Pending p;
-                int l = 0, t = 0, r = 0, b = 0;
-                it->BoundingBox(tesseract::RIL_WORD, &l, &t, &r, &b);
-                p.box = QRectF(QPointF(l, t), QPointF(r, b));
-                p.confidence = it->Confidence(tesseract::RIL_WORD) / 100.0;
-                p.line = std::max(0, line);
-                pending << p;
-            }
-            Symbol s;
-            int l = 0, t = 0, r = 0, b = 0;
-            it->BoundingBox(tesseract::RIL_SYMBOL, &l, &t, &r, &b);
-            s.box = QRectF(QPointF(l, t), QPointF(r, b));
-            std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_SYMBOL));
-            s.text = text ? QString::fromUtf8(text.get()) : QString();
-            pending.last().symbols << s;
-        } while (it->Next(tesseract::RIL_SYMBOL));
-    }
-    api.Clear();
-
     // Tesseract's boxes take in specks of dust and grain that touch a word;
     // the page's own ink says where the word's letters end.
-    for (int i = 0; i < pending.size(); ++i) {
-        const bool lineEnd = i + 1 == pending.size() || pending[i + 1].line != pending[i].line;
-        NxFoundWord word = wordOf(pending[i].box, pending[i].symbols, pending[i].confidence, pending[i].line, lineEnd);
+    const auto rect = [](const NxRecognisedBox& b) { return QRectF(QPointF(b.left, b.top), QPointF(b.right, b.bottom)); };
+    int lines = 0;
+    for (size_t i = 0; i < read.size(); ++i) {
+        QList<Symbol> symbols;
+        for (const NxRecognisedSymbol& s : read[i].symbols)
+            symbols << Symbol{rect(s.box), QString::fromStdString(s.text)};
+        const bool lineEnd = i + 1 == read.size() || read[i + 1].line != read[i].line;
+        NxFoundWord word = wordOf(rect(read[i].box), symbols, read[i].confidence / 100.0, read[i].line, lineEnd);
         word.box = ink.tighten(word.box, word.text.endsWith('-') || word.text.endsWith(QChar(0x00AC)));
         *words << word;
+        lines = std::max(lines, read[i].line + 1);
     }
-    qCDebug(lcPropose) << "Tesseract found" << words->size() << "words in" << line + 1 << "lines";
+    qCDebug(lcPropose) << "Tesseract found" << words->size() << "words in" << lines << "lines";
     return true;
 }
 
 QString NxPrintedFinder::recognise(const QImage& image, const QString& language)
 {
-    Recogniser* recogniser = recogniserFor(language);
-    if (!recogniser)
+    NxRecogniserEngine* engine = NxRecogniserModule::installed().engine(nullptr);
+    if (!engine)
         return QString();
     const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
-    setImage(recogniser->api, gray);
-    std::unique_ptr<char[]> text(recogniser->api.GetUTF8Text());
-    recogniser->api.Clear();
-    return text ? QString::fromUtf8(text.get()) : QString();
+    std::string text;
+    engine->text(QFile::encodeName(modelFolder()).toStdString(), language.toStdString(), greyPage(gray), &text);
+    return QString::fromStdString(text);
 }
 
 QStringList NxPrintedFinder::languages()

@@ -7,10 +7,8 @@
 #include "nxcore/NxLine.h"
 #include "nxcore/NxVector.h"
 
-#include <QFont>
 #include <QPainter>
 #include <QPen>
-#include <QTextOption>
 
 #include <algorithm>
 #include <climits>
@@ -39,7 +37,9 @@ QColor NxRegionPainter::lineColor()
 
 void NxRegionPainter::pageChanged()
 {
-    wordLabels.clear();
+    // The labels follow their texts, whatever page they are on; a long walk
+    // through a book only must not keep them all.
+    labelLayouts.trim();
     outlinesDirty = true;
 }
 
@@ -332,8 +332,14 @@ void NxRegionPainter::drawRegionsAndLines(QPainter *painter)
         if (culled && !(box | labelBox(box)).adjusted(-1, -1, 1, 1).intersects(drawn))
             continue;
         if (outlined) {
-            const int c = NxContentType::of(r.contentType).value;
-            byColour[size_t(c)].push_back(int(i));
+            // Only the text may reach into sight from a box out of it: an
+            // outline and its smoothing stay within two pixels of the box,
+            // and the painter's smoothed fill costs as much out of sight as in it.
+            const qreal pixels = 2 / qMax(scale, 1e-6);
+            if (box.adjusted(-pixels, -pixels, pixels, pixels).intersects(drawn)) {
+                const int c = NxContentType::of(r.contentType).value;
+                byColour[size_t(c)].push_back(int(i));
+            }
             if (differs(i))
                 marked.push_back(int(i));
         }
@@ -418,15 +424,51 @@ void NxRegionPainter::drawRegionsAndLines(QPainter *painter)
     if (!labelled.empty()) {
         const float m = qMax(1.0f, float(f->worldMatrix.m11()));
         const int pointSize = int(std::ceil(8.0f / m)) + 1;
-        QFont font("Segoe UI");
-        font.setPointSize(pointSize);
-        font.setWeight(QFont::Normal);
-        font.setItalic(false);
-        painter->setFont(font);
         painter->setPen(QColor(0, 0, 0, 255));
         painter->setBrush(QColor(0, 0, 0, 255));
+        std::vector<QString> texts;
+        texts.reserve(labelled.size());
         for (int i : labelled)
-            drawLabel(painter, outlineBoxes[size_t(i)], regions[size_t(i)], font, pointSize);
+            texts.push_back(labelText(regions[size_t(i)]));
+        // The words not laid out yet, all at once; then every label of the
+        // frame in one go, but those that need a clip. Zooming through a
+        // huge page lays out its words at every point size it passes.
+        labelLayouts.trim();
+        labelLayouts.layOut(texts, pointSize);
+        std::vector<size_t> clipped;
+        for (size_t k = 0; k < labelled.size(); ++k) {
+            const NxLabelLayouts::Label *label = labelLayouts.find(texts[k], pointSize);
+            if (!label)
+                continue;
+            QRectF textRect;
+            QPointF at = labelPlace(outlineBoxes[size_t(labelled[k])], regions[size_t(labelled[k])], *label, textRect);
+            if (label->widthMargin > 0 && std::abs(label->size.width() - textRect.width()) <= label->widthMargin) {
+                label = labelLayouts.exact(texts[k], pointSize);
+                at = labelPlace(outlineBoxes[size_t(labelled[k])], regions[size_t(labelled[k])], *label, textRect);
+            }
+            // A region's reach allows for the longest label; most are far
+            // shorter, and a glyph out of sight still costs the painter. The
+            // margin of a line's height takes in what a glyph draws beyond
+            // the text's box.
+            const qreal margin = label->size.height();
+            if (!QRectF(at, label->size).adjusted(-margin, -margin, margin, margin).intersects(drawn))
+                continue;
+            // Only a label wider or taller than its box needs the clip.
+            if (label->size.width() <= textRect.width() && label->size.height() <= textRect.height())
+                labelLayouts.queue(*label, at);
+            else
+                clipped.push_back(k);
+        }
+        labelLayouts.draw(painter);
+        for (size_t k : clipped) {
+            const NxLabelLayouts::Label *label = labelLayouts.find(texts[k], pointSize);
+            QRectF textRect;
+            const QPointF at = labelPlace(outlineBoxes[size_t(labelled[k])], regions[size_t(labelled[k])], *label, textRect);
+            painter->save();
+            painter->setClipRect(textRect, Qt::IntersectClip);
+            labelLayouts.drawOne(painter, *label, at);
+            painter->restore();
+        }
     }
     painter->restore();
 
@@ -454,38 +496,23 @@ void NxRegionPainter::drawTextLines(QPainter *painter)
     painter->restore();
 }
 
-void NxRegionPainter::drawLabel(QPainter *painter, const QRectF &box, const NxGtRegion &region, const QFont &font,
-                             int pointSize)
+QString NxRegionPainter::labelText(const NxGtRegion &region)
 {
+    QString text = QString::fromStdString(region.text);
     // A region of another tool's page that holds its text itself (a heading,
     // a paragraph without lines) shows it inside, line by line.
-    const bool inside = region.attrType == 3;
-    const QRectF textRect = inside ? box.adjusted(2, 2, -2, -2) : labelBox(box);
-    QString text = QString::fromStdString(region.text);
-    if (inside)
+    if (region.attrType == 3)
         text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    auto label = wordLabels.find(qMakePair(text, pointSize));
-    if (label == wordLabels.end()) {
-        QTextOption option(Qt::AlignLeft);
-        option.setUseDesignMetrics(true);
-        QStaticText laidOut(text);
-        laidOut.setTextFormat(Qt::PlainText);
-        laidOut.setTextOption(option);
-        laidOut.setPerformanceHint(QStaticText::AggressiveCaching);
-        laidOut.prepare(QTransform(), font);
-        label = wordLabels.insert(qMakePair(text, pointSize), laidOut);
-    }
+    return text;
+}
+
+QPointF NxRegionPainter::labelPlace(const QRectF &box, const NxGtRegion &region, const NxLabelLayouts::Label &label,
+                                    QRectF &textRect)
+{
+    const bool inside = region.attrType == 3;
+    textRect = inside ? box.adjusted(2, 2, -2, -2) : labelBox(box);
     // Left-aligned and resting on the bottom of the text box, just above the region.
-    const QPointF at(textRect.left(), inside ? textRect.top() : textRect.bottom() - label->size().height());
-    // Only a label wider or taller than its box needs the clip.
-    if (label->size().width() <= textRect.width() && label->size().height() <= textRect.height()) {
-        painter->drawStaticText(at, *label);
-        return;
-    }
-    painter->save();
-    painter->setClipRect(textRect, Qt::IntersectClip);
-    painter->drawStaticText(at, *label);
-    painter->restore();
+    return QPointF(textRect.left(), inside ? textRect.top() : textRect.bottom() - label.size.height());
 }
 
 } // namespace mrk

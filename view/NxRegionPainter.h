@@ -1,14 +1,12 @@
 #pragma once
 
+#include "view/NxLabelLayouts.h"
 #include "view/NxRegionLayer.h"
 
 #include <QColor>
-#include <QHash>
-#include <QPair>
 #include <QPolygonF>
 #include <QRect>
 #include <QRectF>
-#include <QStaticText>
 #include <QString>
 #include <QTransform>
 #include <QVector>
@@ -16,7 +14,6 @@
 #include <functional>
 #include <vector>
 
-class QFont;
 class QPainter;
 
 namespace mrk {
@@ -82,7 +79,12 @@ private:
         return outlineBoxes[index];
     }
     void mapOutline(size_t index);
-    void drawLabel(QPainter *painter, const QRectF &box, const NxGtRegion &region, const QFont &font, int pointSize);
+    // The text region shows.
+    static QString labelText(const NxGtRegion &region);
+    // Where label's top left corner goes for a region of box box (view
+    // coordinates), and the box it must stay inside (textRect).
+    static QPointF labelPlace(const QRectF &box, const NxGtRegion &region, const NxLabelLayouts::Label &label,
+                              QRectF &textRect);
     // The regions with their texts and the text lines.
     void drawRegionsAndLines(QPainter *painter);
     // The page's text lines, thin, over the regions.
@@ -107,9 +109,9 @@ private:
 
     // The frame being painted; set only during paint().
     const Frame *f = nullptr;
-    // Laid-out word texts, by text and point size: painting lays out every
-    // visible word on each frame otherwise. Cleared with every new page.
-    QHash<QPair<QString, int>, QStaticText> wordLabels;
+    // The regions' texts laid out, by text and point size: painting lays out
+    // every visible word on each frame and zoom step otherwise.
+    NxLabelLayouts labelLayouts;
     NxRegionLayer regionLayer;
     // The regions in view this frame (ascending), and what each of them
     // looks like.

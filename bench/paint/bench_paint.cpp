@@ -5,6 +5,9 @@
 // be reused) beside the paints that follow; what a mouse move from one word to
 // the next costs and repaints, fitted and at 400 %; and the hit test alone
 // (the region under the mouse), against the same test on a page of one region.
+// Beside them, the first paint of a page that has just arrived (its words never
+// laid out before), fitted, against that of a page without regions; --arrivals
+// prints only these.
 //
 // Two pages: "grid", 50 narrow words a row in a 1000 x 800 view, painted the
 // way the window paints (QWidget::render: image, regions, overview, notes);
@@ -14,7 +17,7 @@
 // as bench_responsiveness does, by calling draw() on a canvas of the view's
 // size.
 //
-// Run: QT_QPA_PLATFORM=offscreen build/bench/paint/bench_paint [--runs N]
+// Run: QT_QPA_PLATFORM=offscreen build/bench/paint/bench_paint [--runs N] [--arrivals]
 
 #include "gttool/NxGT.h"
 #include "view/NxViewPortGt.h"
@@ -67,12 +70,12 @@ NxGT *gridPage(int words)
 
 // The layout bench_responsiveness writes: square-ish cells over the whole
 // page, words of 2 to 9 random letters, content types 1 to 6.
-NxGT *wordPage(int words)
+NxGT *wordPage(int words, quint32 seed = 1)
 {
     auto *gt = new NxGT("bench-1.png");
     gt->imageWidth = a4.width();
     gt->imageHeight = a4.height();
-    QRandomGenerator rng(1);
+    QRandomGenerator rng(seed);
     const int columns = qMax(1, int(std::ceil(std::sqrt(words * double(a4.width()) / a4.height()))));
     const int rows = (words + columns - 1) / columns;
     const double cellW = double(a4.width()) / columns;
@@ -187,6 +190,54 @@ void fineRow(const QString &name, double ms, double reference)
     qCDebug(lcBenchPaint, "%-56s %9.4f %9.2f", qPrintable(name), ms, ms / reference);
 }
 
+// The first paint of a page just arrived, by draw() on a canvas of the view's
+// size as bench_responsiveness times it: every page a new one of words never
+// painted before (their letters drawn anew per page), against pages without
+// regions in the same run.
+void arrivals(QApplication &app, const QImage &img)
+{
+    NxViewPortGt view;
+    view.resize(1600, 1000);
+    view.show();
+    app.processEvents();
+    QTransform world;
+    QTransform imgMatrix;
+    QObject::connect(&view, &NxViewPort::sendTransformSignal, [&](QTransform w, QTransform i) {
+        world = w;
+        imgMatrix = i;
+    });
+    DrawPaint draw(&view);
+    int seed = 1;
+    const auto firstPaint = [&](NxGT *gt) {
+        view.setImage(img.copy(), gt);
+        view.tcpSynchronize();
+        draw.world = world;
+        draw.fitScale = imgMatrix.m11();
+        const double ms = timed([&] { draw(); });
+        app.processEvents();
+        return ms;
+    };
+    std::vector<double> bare;
+    for (int i = 0; i < runs; ++i)
+        bare.push_back(firstPaint(nullptr));
+    const double reference = median(bare);
+    std::printf("\nwords page, first paint of a page just arrived, fitted, 1600 x 1000 view, draw(); reference: a "
+                "page without regions, %.2f ms\n",
+                reference);
+    std::printf("%-56s %9s %9s\n", "figure", "ms", "x ref");
+    for (int words : {1000, 10000, 50000}) {
+        std::vector<double> t;
+        for (int i = 0; i < runs; ++i) {
+            // Every other page without regions, as a walk through a book meets them.
+            t.push_back(firstPaint(wordPage(words, quint32(++seed))));
+            firstPaint(nullptr);
+        }
+        const double ms = median(t);
+        row(QString("%1 regions, first paint of a page").arg(words), ms, reference);
+        std::printf("%-56s %9.2f ms\n", "  beyond the page without regions", ms - reference);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -200,6 +251,7 @@ int main(int argc, char **argv)
         if (args.at(i) == "--runs")
             runs = qMax(3, args.at(i + 1).toInt());
     }
+    const bool arrivalsOnly = args.contains("--arrivals");
 
     QImage img(a4, QImage::Format_RGB32);
     img.fill(Qt::white);
@@ -208,6 +260,10 @@ int main(int argc, char **argv)
     // [1] the first paint after an edit, [2] the first after a zoom step.
     double worst[3] = {0, 0, 0};
     QString worstName[3];
+
+    arrivals(app, img);
+    if (arrivalsOnly)
+        return 0;
 
     for (int scene = 0; scene < 2; ++scene) {
         const bool grid = scene == 0;

@@ -2,12 +2,14 @@
 
 #include "app/NxDirViewer.h"
 #include "app/NxOptionTable.h"
+#include "loader/NxLoader.h"
 #include "loader/NxImageLoader.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
@@ -73,6 +75,7 @@ private slots:
         QTest::newRow("metainfo") << "share/metainfo/" + id + ".metainfo.xml";
         QTest::newRow("man page") << "share/man/man1/glyphmark.1";
         QTest::newRow("German") << "share/glyphmark/translations/glyphmark_de.qm";
+        QTest::newRow("recogniser module") << QStringLiteral(GLYPHMARK_MODULE_PATH);
         for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
             QTest::newRow(qPrintable(QString("icon %1").arg(size)))
                 << QString("share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(id);
@@ -105,6 +108,42 @@ private slots:
         QString output;
         QCOMPARE(run(installed("bin/glyphmark"), {"--version"}, &output), 0);
         QCOMPARE(output, NxOptionTable::versionText());
+    }
+
+    // The installed program reads printed words with the module installed
+    // beside it, never with the build's, and says so when it is missing.
+    void installedProgramFindsWords()
+    {
+        QTemporaryDir pages;
+        QVERIFY(pages.isValid());
+        QImage page(900, 300, QImage::Format_Grayscale8);
+        page.fill(255);
+        {
+            QPainter painter(&page);
+            QFont font("DejaVu Serif");
+            font.setPixelSize(44);
+            painter.setFont(font);
+            painter.drawText(QRect(40, 40, 820, 220), Qt::AlignLeft | Qt::TextWordWrap,
+                             "Seven lazy dogs sleep under the old oak tree");
+        }
+        const QString image = pages.filePath("page-1.png");
+        QVERIFY(page.save(image));
+        QString output;
+        const QString program = installed("bin/glyphmark");
+        QCOMPARE(run(program, {"--propose", "--kind", "printed", "--accept", "all", image}, &output), 0);
+        QString error;
+        const std::unique_ptr<NxGT> found = NxLoader::readGroundTruth(QFileInfo(image), &error);
+        QVERIFY2(found, qPrintable(error));
+        QVERIFY(found->regions.size() >= 5);
+
+        const QString module = installed(QStringLiteral(GLYPHMARK_MODULE_PATH));
+        const QString aside = module + ".aside";
+        QVERIFY(QFile::rename(module, aside));
+        const int status = run(program, {"--propose", "--kind", "printed", "--force", image}, &output);
+        QVERIFY(QFile::rename(aside, module));
+        QCOMPARE(status, 1);
+        QVERIFY2(output.contains("the printed-word finder is not installed"), qPrintable(output));
+        QVERIFY2(output.contains(QFileInfo(module).fileName()), qPrintable(output));
     }
 
     void desktopEntryMatchesTheWindow()

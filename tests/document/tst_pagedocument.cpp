@@ -467,6 +467,51 @@ private slots:
         QVERIFY(!QFile::exists(NxPageJournal::pathFor(xml("journal"))));
     }
 
+    // Edits undone back to the file leave nothing to restore; while a save
+    // runs the undo is journalled, as the file may yet hold the edit.
+    void editsUndoneToTheFileLeaveNoJournal()
+    {
+        const std::vector<NxGtRegion> page{box(0, 0, "a"), box(20, 0, "b")};
+        {
+            auto doc = open("undone", page, "abcd");
+            applyEdit(*doc, "add");
+            applyEdit(*doc, "text");
+            QVERIFY(QFile::exists(doc->journalPath()));
+            doc->undo();
+            QVERIFY(QFile::exists(doc->journalPath()));
+            doc->undo();
+            QVERIFY(!doc->isModified());
+            QVERIFY(!QFile::exists(doc->journalPath()));
+            doc->redo();
+            QVERIFY(QFile::exists(doc->journalPath()));
+            // The process dies here.
+        }
+        {
+            auto again = open("undone", page, "abcd");
+            QCOMPARE(again->restoreJournal(), 1);
+            QCOMPARE(texts(*again).size(), 3);
+            again->undo();
+            QVERIFY(!QFile::exists(again->journalPath()));
+            QCOMPARE(again->restoreJournal(), 0);
+        }
+        {
+            auto doc = open("undone", page, "abcd");
+            applyEdit(*doc, "add");
+            doc->saveStarted();
+            doc->undo();
+            QVERIFY(QFile::exists(doc->journalPath()));
+            NxSaveReport done;
+            done.written = true;
+            done.digest = "after";
+            doc->saveFinished(done);
+            // The file has the word the undo took away again.
+            NxPageJournal journal(xml("undone"));
+            QCOMPARE(journal.read().records.size(), 1);
+            QCOMPARE(journal.read().base, std::string("after"));
+            doc->discardJournal();
+        }
+    }
+
     void journalOfAChangedFileIsKeptAside()
     {
         auto doc = open("stale", {box(0, 0, "a")}, "old");

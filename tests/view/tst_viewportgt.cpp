@@ -205,6 +205,35 @@ private slots:
         QCOMPARE(darkBelow, 0);
     }
 
+    void labelFollowsItsTextThroughEditsUndoAndZoom()
+    {
+        // The words of a page are laid out once and drawn again from that:
+        // a change of a word, its undo, a zoom step there and back must
+        // still show what the region holds now.
+        showPage({region(box(300.5, 300.5, 100, 40), 1, 1, -1, "Wolf"), region(box(500.5, 300.5, 100, 40), 1, 2, -1, "ſtraße")});
+        const QRect above(290, 240, 170, 60);
+        const QImage first = render().copy(above);
+        NxGtRegion changed = view->groundTruth()->regions[0];
+        changed.text = "Welt";
+        QVERIFY(view->pushEdit(NxPageCommand::changeRegion(view->document(), 0, changed, "Transcription")));
+        view->finishEditing();
+        const QImage edited = render().copy(above);
+        QVERIFY2(edited != first, "the changed word is drawn");
+        view->undo();
+        view->finishEditing();
+        QCOMPARE(render().copy(above), first);
+        view->redo();
+        view->finishEditing();
+        QCOMPARE(render().copy(above), edited);
+        view->undo();
+        view->finishEditing();
+
+        view->zoomIn();
+        QVERIFY(render().copy(above) != first);
+        view->resetView();
+        QCOMPARE(render().copy(above), first);
+    }
+
     void outOfRangeContentTypeUsesUndefinedColour_data()
     {
         QTest::addColumn<int>("contentType");
