@@ -258,7 +258,10 @@ bool NxPageSource::readOwnFile(const QString& path, NxFontAttr* root, NxLineXml*
     // TinyXML's tree only for a file libxml2 declines to read plainly.
     auto doc = std::make_unique<TiXmlDocument>();
     NxElementTree tree;
-    tree.recordPlaces = map != nullptr;
+    // Only where a save would take a while to find its way by a parse: a
+    // small page reads a little faster without, and its first save makes one.
+    const qint64 mapFrom = 1024 * 1024;
+    tree.recordPlaces = map != nullptr && file.size() >= mapFrom;
     if (!NxXmlFile::loadForReading(localPath(file.absoluteFilePath()), name, tree, *doc, problem, digest))
         return false;
     NxBaseXMLParser<NxFontAttr> regionParser(folder, name);
@@ -266,7 +269,7 @@ bool NxPageSource::readOwnFile(const QString& path, NxFontAttr* root, NxLineXml*
     if (!tree.empty()) {
         // Beside the walk, which reads the same tree.
         std::future<std::shared_ptr<NxGtFileMap>> mapped;
-        if (map)
+        if (map && tree.recordPlaces)
             mapped = std::async(std::launch::async | std::launch::deferred, [&tree]() { return NxGtFileMap::of(tree); });
         *root = regionParser.readFirst(tree, "Page");
         *lines = lineParser.readFirst(tree, "Page");

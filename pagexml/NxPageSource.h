@@ -73,7 +73,8 @@ public:
     // kinds. False when it cannot be used; problem then says why in words
     // for the user (empty for a file that does not exist). digest: as
     // NxXmlFile::load. map (when given) receives where the file's elements
-    // lie, for a save without a parse; null when the reading cannot tell.
+    // lie, for a save without a parse, for files of 1 MB and more; null for
+    // smaller ones and when the reading cannot tell.
     // Throws NxException for a file nested too deep.
     static bool readOwnFile(const QString& path, NxFontAttr* root, NxLineXml* lines, std::string* problem,
                             std::string* digest = nullptr,

@@ -478,7 +478,8 @@ private slots:
         QString error;
         std::unique_ptr<NxGT> page = NxLoader::readGroundTruth(QFileInfo(image), &error);
         QVERIFY2(page, qPrintable(error));
-        QCOMPARE(bool(page->fileMap), !file.contains('\r'));
+        // A page this small has its map from the first save on.
+        QVERIFY(!page->fileMap);
         QCOMPARE(page->regions.size(), size_t(4));
         NxGT other(*page);
         other.fileMap.reset();
@@ -545,6 +546,44 @@ private slots:
         QCOMPARE(described(*reloaded->source), described(*page->source));
     }
 
+    // A large page has its map from the load, and a save by it writes what
+    // a save parsing the file writes.
+    void largePageIsSavedByTheMapOfItsLoad()
+    {
+        const QString image = at("large-1.png");
+        QVERIFY(writeImage(image));
+        const QString xml = NxLoader::xmlFileOf(QFileInfo(image)).absoluteFilePath();
+        const QString parsed = at("large-parsed_attributes.xml");
+        NxGT fresh("large-1.png");
+        for (int i = 0; i < 4000; ++i)
+            fresh.regions.push_back(drawnRegion("word" + std::to_string(i), 10 + (i % 100) * 30, 20 + (i / 100) * 20));
+        {
+            NxGtWriter first(fresh, xml);
+            QVERIFY(first.write());
+        }
+        QVERIFY(QFileInfo(xml).size() >= 1024 * 1024);
+        QVERIFY(writeBytes(parsed, readBytes(xml)));
+        QString error;
+        std::unique_ptr<NxGT> page = NxLoader::readGroundTruth(QFileInfo(image), &error);
+        QVERIFY2(page && page->fileMap, qPrintable(error));
+        NxGT other(*page);
+        other.fileMap.reset();
+        for (NxGT* p : {page.get(), &other}) {
+            p->regions[7].text = "changed";
+            for (NxVector& v : p->regions[11].polygon)
+                v = NxVector(v.x + 2, v.y + 1);
+            p->regions.erase(p->regions.begin() + 3000);
+        }
+        NxGtWriter byMap(*page, xml);
+        NxGtWriter byParse(other, parsed);
+        QVERIFY2(byMap.write(), qPrintable(byMap.errorText()));
+        QVERIFY2(byParse.write(), qPrintable(byParse.errorText()));
+        const QRegularExpression stamp("LastChange>[^<]*<");
+        QCOMPARE(QString::fromUtf8(readBytes(xml)).replace(stamp, "<"), QString::fromUtf8(readBytes(parsed)).replace(stamp, "<"));
+        QCOMPARE(described(*byMap.writtenSource()), described(*byParse.writtenSource()));
+        QCOMPARE(byMap.writtenSourceWords(), byParse.writtenSourceWords());
+    }
+
     // The map of a file is not used once another program changed the file:
     // the change is still found and the file kept beside it.
     void keptMapDoesNotHideAnotherProgramsChange()
@@ -561,15 +600,23 @@ private slots:
         }
         QString error;
         std::unique_ptr<NxGT> page = NxLoader::readGroundTruth(QFileInfo(image), &error);
-        QVERIFY2(page && page->fileMap, qPrintable(error));
+        QVERIFY2(page, qPrintable(error));
+        // The map a save makes, as the page's document takes it over.
+        page->regions[1].text = "again";
+        NxGtWriter save(*page, xml);
+        QVERIFY(save.write());
+        page->source = save.writtenSource();
+        page->fileDigest = save.writtenDigest();
+        page->fileMap = save.writtenMap();
+        QVERIFY(page->fileMap);
         // The same length, so that every tag stays where the map has it.
-        QVERIFY(writeBytes(xml, readBytes(xml).replace("text=\"also\"", "text=\"ALSO\"")));
+        QVERIFY(writeBytes(xml, readBytes(xml).replace("text=\"again\"", "text=\"AGAIN\"")));
         page->regions[0].text = "changed";
         NxGtWriter writer(*page, xml);
         QVERIFY2(writer.write(), qPrintable(writer.errorText()));
         QVERIFY(!writer.backupPath().isEmpty());
         QCOMPARE(writer.backupReason(), QString("changed since the page was loaded"));
-        QVERIFY(readBytes(writer.backupPath()).contains("ALSO"));
+        QVERIFY(readBytes(writer.backupPath()).contains("AGAIN"));
         QVERIFY(readBytes(xml).contains("changed"));
     }
 
