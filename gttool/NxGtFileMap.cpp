@@ -3,6 +3,7 @@
 #include "gttool/NxRecordXml.h"
 
 #include <algorithm>
+#include <deque>
 #include <limits>
 #include <string_view>
 #include <unordered_map>
@@ -190,6 +191,9 @@ std::shared_ptr<NxGtFileMap> NxGtFileMap::patched(const std::vector<NxXmlElement
 
     auto map = std::make_shared<NxGtFileMap>();
     map->elements.reserve(before.size());
+    // The elements of the changes' markup: the names numbered below are
+    // views of theirs, so they stay until the numbering is done.
+    std::deque<std::vector<NxXmlElementScan::Element>> scans;
     std::unordered_map<std::string_view, uint32_t> numbers;
     std::vector<int32_t> now(before.size(), -1);
     // Elements that stay and may hold what follows, innermost last.
@@ -203,7 +207,7 @@ std::shared_ptr<NxGtFileMap> NxGtFileMap::patched(const std::vector<NxXmlElement
         if (open.empty() || before[open.back()].startTagEnd > c.from || c.to > before[open.back()].endTagStart)
             return false;
         const std::string wrapper = "<glyphmark-markup>";
-        std::vector<NxXmlElementScan::Element> found;
+        std::vector<NxXmlElementScan::Element>& found = scans.emplace_back();
         if (!NxXmlElementScan::scan(wrapper + c.text + "</glyphmark-markup>", found) || found.size() < 2)
             return false;
         const long at = long(c.from) + shift[k] - long(wrapper.size());
