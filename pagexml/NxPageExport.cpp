@@ -293,6 +293,44 @@ void AltoBuilder::write(const QString& imageRef)
     xml.end(); // alto
 }
 
+bool samePoints(const std::vector<NxVector>& a, const std::vector<NxVector>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const NxVector& p, const NxVector& q) { return p.x == q.x && p.y == q.y; });
+}
+
+// Whether page is what tree reads, unscaled and unedited: its patch would
+// change nothing, and on a page of many words it costs a third of the export.
+bool asRead(const NxGT& page, const NxPageTree& tree)
+{
+    if (page.pageScaleX != 1.0 || page.pageScaleY != 1.0 || page.paperType != tree.paperType()
+        || page.formType != tree.formType())
+        return false;
+    const std::vector<NxPageTree::Source>& sources = tree.sources();
+    if (page.regions.size() != sources.size() || page.textLines.size() != tree.baselines().size())
+        return false;
+    if (!page.pageSourceIds.empty() && page.pageSourceIds.size() != sources.size())
+        return false;
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const NxGtRegion& a = page.regions[i];
+        const NxGtRegion& b = sources[i].region;
+        if (a.kind != b.kind || a.contentType != b.contentType || a.tableFlag != b.tableFlag
+            || a.attrType != b.attrType || a.area != b.area || a.sourceWord != b.sourceWord
+            || a.sourceId != b.sourceId || a.text != b.text || !samePoints(a.polygon, b.polygon))
+            return false;
+        if (!page.pageSourceIds.empty() && page.pageSourceIds[i] != b.sourceId)
+            return false;
+    }
+    for (size_t i = 0; i < page.textLines.size(); ++i) {
+        const NxLine& a = page.textLines[i];
+        const NxLine& b = tree.baselines()[i];
+        const NxVector a0 = a.getStart(), a1 = a.getEnd(), b0 = b.getStart(), b1 = b.getEnd();
+        if (a0.x != b0.x || a0.y != b0.y || a1.x != b1.x || a1.y != b1.y)
+            return false;
+    }
+    return true;
+}
+
 // The page's PAGE file parsed with the page's edits patched in: the parse of
 // the read when it was kept for the export, else a parse of its own.
 std::unique_ptr<NxParsedPage> patched(const NxGT& page, bool* changed, QString* error)
@@ -312,6 +350,10 @@ std::unique_ptr<NxParsedPage> patched(const NxGT& page, bool* changed, QString* 
     if (!parsed->tree->error().isEmpty()) {
         *error = parsed->tree->error();
         return nullptr;
+    }
+    if (asRead(page, *parsed->tree)) {
+        *changed = false;
+        return parsed;
     }
     const NxPatchResult result = NxPagePatcher::patchDocument(
         parsed->doc.get(), *parsed->tree, page, page.pageSourceIds.empty() ? nullptr : &page.pageSourceIds);
