@@ -79,6 +79,7 @@ std::vector<NxVector> pointsOf(const xmlNode* node, bool* ok)
     const xmlNode* value = attr ? attr->children : nullptr;
     if (value && !value->next && value->type == XML_TEXT_NODE && value->content) {
         std::vector<NxVector> points;
+        points.reserve(8); // a word's outline mostly has four to eight corners
         if (fastPoints(reinterpret_cast<const char*>(value->content), &points)) {
             *ok = true;
             return points;
@@ -317,11 +318,25 @@ void NxPageTree::addSource(xmlNode* element, SourceKind kind, bool inTable)
     region.area = polygonArea(polygon);
     region.contentType = kind == SourceKind::Image ? 4 : contentTypeOf(element);
     region.tableFlag = inTable ? 2 : -1;
-    if (kind != SourceKind::Image)
-        region.text = textOf(element).toStdString();
+    // libxml2's UTF-8 as it is: textOf's and attribute's detour through
+    // QString comes back to the same bytes.
+    if (kind != SourceKind::Image) {
+        if (const xmlNode* unicode = child(textEquiv(element), "Unicode")) {
+            xmlChar* text = xmlNodeGetContent(unicode);
+            if (text)
+                region.text = reinterpret_cast<const char*>(text);
+            xmlFree(text);
+        }
+    }
     // An element without an id, or with one an earlier element already has,
     // is known by its position; "#" never starts an XML id.
-    std::string id = NxLibXml::attribute(element, "id").toStdString();
+    std::string id;
+    const xmlAttr* idAttr = xmlHasNsProp(element, reinterpret_cast<const xmlChar*>("id"), nullptr);
+    const xmlNode* idValue = idAttr ? idAttr->children : nullptr;
+    if (idValue && !idValue->next && idValue->type == XML_TEXT_NODE)
+        id = idValue->content ? reinterpret_cast<const char*>(idValue->content) : "";
+    else if (idAttr)
+        id = NxLibXml::attribute(element, "id").toStdString();
     if (id.empty() || !usedIds.insert(id).second)
         id = "#" + std::to_string(found.size());
     region.sourceId = id;
