@@ -345,13 +345,19 @@ void NxPageTree::addSource(xmlNode* element, SourceKind kind, bool inTable)
 
 xmlNode* NxPageTree::textEquiv(const xmlNode* element) const
 {
-    const std::vector<xmlNode*> equivs = children(element, "TextEquiv");
-    for (xmlNode* equiv : equivs) {
+    // Read for every word: no list of them, and the index read only where
+    // there is one.
+    xmlNode* first = nullptr;
+    for (xmlNode* node = element ? element->children : nullptr; node; node = node->next) {
+        if (!is(node, "TextEquiv"))
+            continue;
+        if (!first)
+            first = node;
         bool ok = false;
-        if (NxLibXml::attribute(equiv, "index").trimmed().toInt(&ok) == 0 && ok)
-            return equiv;
+        if (NxLibXml::hasAttribute(node, "index") && NxLibXml::attribute(node, "index").trimmed().toInt(&ok) == 0 && ok)
+            return node;
     }
-    return equivs.empty() ? nullptr : equivs.front();
+    return first;
 }
 
 QString NxPageTree::textOf(const xmlNode* element) const
