@@ -30,6 +30,7 @@ NxPageDocument::NxPageDocument(std::unique_ptr<NxGT> page, const QString &imageP
         gt = std::make_unique<NxGT>();
     source = gt->source;
     digest = gt->fileDigest;
+    fileMap = gt->fileMap;
     for (NxGtRegion &r : gt->regions) {
         r.uid = nextUid++;
         r.selected = false;
@@ -489,6 +490,7 @@ std::unique_ptr<NxGT> NxPageDocument::snapshotForSave() const
     auto copy = std::make_unique<NxGT>(*gt);
     copy->source = source;
     copy->fileDigest = digest;
+    copy->fileMap = fileMap;
     for (NxGtRegion &r : copy->regions) {
         const auto it = sourceWordOf.find(r.uid);
         r.sourceWord = it == sourceWordOf.end() ? -1 : it->second;
@@ -528,6 +530,8 @@ void NxPageDocument::saveFinished(const NxSaveReport &outcome)
     baseOrder = t.uids;
     if (!outcome.digest.empty())
         digest = outcome.digest;
+    // Used only with the digest and the source it belongs to.
+    fileMap = outcome.fileMap;
     if (outcome.source) {
         source = outcome.source;
         // Only the regions just written have a word in the file now.

@@ -240,6 +240,7 @@ private:
     std::unordered_set<int> guessedUids;
     std::shared_ptr<const NxFontAttr> source;
     std::string digest;
+    std::shared_ptr<const NxGtFileMap> fileMap; // of the file as digest has it
     std::deque<Ticket> tickets;
     // The journal's records since the last save, as written.
     QList<QByteArray> journalRecords;

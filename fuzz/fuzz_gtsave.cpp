@@ -120,6 +120,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_REQUIRE(again);
         FUZZ_REQUIRE(reread->regions.size() == page->regions.size());
 
+        // A second save, as the page makes it after the first: by the map of
+        // the file that save handed back, without a parse of the file.
+        page->source = writer.writtenSource();
+        page->fileDigest = writer.writtenDigest();
+        page->fileMap = writer.writtenMap();
+        const std::vector<int> words = writer.writtenSourceWords();
+        FUZZ_REQUIRE(words.size() == page->regions.size());
+        for (size_t i = 0; i < page->regions.size(); ++i)
+            page->regions[i].sourceWord = words[i];
+        if (!page->regions.empty()) {
+            mrk::NxGtRegion& last = page->regions.back();
+            if (choice & 64)
+                last.text = "a<b>&\"c'";
+            else
+                last.contentType = 1 + int(choice % 5);
+            if (choice & 128)
+                last.polygon = {NxVector(2, 2), NxVector(40, 2), NxVector(40, 12), NxVector(2, 12)};
+        }
+        mrk::NxGtWriter second(*page, path);
+        if (second.write()) {
+            bool third = false;
+            std::unique_ptr<mrk::NxGT> back = readPage(folder, name, &third);
+            FUZZ_REQUIRE(third);
+            FUZZ_REQUIRE(back->regions.size() == page->regions.size());
+            // A text is read back as one word: the one written holds no space.
+            for (size_t i = 0; i < page->regions.size(); ++i)
+                FUZZ_REQUIRE(back->regions[i].text == page->regions[i].text);
+        }
+
         QFile file(path);
         FUZZ_REQUIRE(file.open(QIODevice::ReadOnly));
         const std::string text = lower(file.readAll().toStdString());

@@ -25,6 +25,7 @@ struct BuildState {
     std::vector<int> lastChild;  // of each open element, -1 before the first
     int lastRoot = -1;
     bool declined = false;
+    bool placesLost = false; // a tag was not where libxml2 reported it
 };
 
 BuildState *stateOf(void *ctx)
@@ -87,6 +88,50 @@ NxElementTree::Span keep(std::string &chars, const char *text, size_t size)
     return span;
 }
 
+// As NxXmlElementScan locates them: reported before the tag's '>' or "/>"
+// is consumed, and attribute values cannot hold a literal '<'.
+void placeStart(BuildState *s, int index)
+{
+    const long consumed = xmlByteConsumed(s->parser);
+    const void *lt = consumed > 0 && size_t(consumed) < s->size ? memrchr(s->text, '<', size_t(consumed)) : nullptr;
+    if (!lt) {
+        s->placesLost = true;
+        return;
+    }
+    const size_t here = size_t(consumed);
+    NxElementTree::Place &p = s->tree->places[size_t(index)];
+    p.start = uint32_t(static_cast<const char *>(lt) - s->text);
+    if (s->text[here] == '>')
+        p.startTagEnd = uint32_t(here + 1);
+    else if (here + 1 < s->size && s->text[here] == '/' && s->text[here + 1] == '>')
+        p.startTagEnd = uint32_t(here + 2);
+    else
+        s->placesLost = true;
+}
+
+void placeEnd(BuildState *s, int index)
+{
+    const long consumed = xmlByteConsumed(s->parser);
+    NxElementTree::Place &p = s->tree->places[size_t(index)];
+    if (consumed < 0 || size_t(consumed) > s->size || size_t(consumed) < p.startTagEnd || consumed < 2) {
+        s->placesLost = true;
+        return;
+    }
+    const size_t end = size_t(consumed);
+    p.end = uint32_t(end);
+    if (end == p.startTagEnd && s->text[end - 2] == '/' && s->text[end - 1] == '>') {
+        p.endTagStart = uint32_t(end);
+        return;
+    }
+    const void *lt = memrchr(s->text, '<', end - 1);
+    const size_t at = lt ? size_t(static_cast<const char *>(lt) - s->text) : 0;
+    if (!lt || at < p.startTagEnd || s->text[at + 1] != '/') {
+        s->placesLost = true;
+        return;
+    }
+    p.endTagStart = uint32_t(at);
+}
+
 void startElement(void *ctx, const xmlChar *localName, const xmlChar *prefix, const xmlChar *, int namespaceCount,
                   const xmlChar **namespaces, int attributeCount, int defaulted, const xmlChar **attributes)
 {
@@ -118,6 +163,8 @@ void startElement(void *ctx, const xmlChar *localName, const xmlChar *prefix, co
     std::string &chars = tree.chars;
     const int index = int(elements.size());
     elements.emplace_back();
+    if (tree.recordPlaces)
+        tree.places.emplace_back();
     NxElementTree::Element &e = elements.back();
     e.name = keep(chars, prefix, localName);
     e.firstAttribute = uint32_t(tree.attributes.size());
@@ -159,6 +206,8 @@ void startElement(void *ctx, const xmlChar *localName, const xmlChar *prefix, co
     }
     s->open.push_back(index);
     s->lastChild.push_back(-1);
+    if (tree.recordPlaces)
+        placeStart(s, index);
 }
 
 void endElement(void *ctx, const xmlChar *, const xmlChar *, const xmlChar *)
@@ -166,6 +215,8 @@ void endElement(void *ctx, const xmlChar *, const xmlChar *, const xmlChar *)
     BuildState *s = stateOf(ctx);
     if (s->declined || s->open.empty())
         return;
+    if (s->tree->recordPlaces)
+        placeEnd(s, s->open.back());
     s->open.pop_back();
     s->lastChild.pop_back();
 }
@@ -233,6 +284,8 @@ void message(void *ctx, const char *, ...)
 void NxElementTree::clear()
 {
     elements.clear();
+    places.clear();
+    placesAreStored = false;
     attributes.clear();
     chars.clear();
 }
@@ -268,6 +321,8 @@ bool NxElementTree::build(const char *text, size_t size, int maxAttributes, size
         }
     }
     elements.reserve(tags);
+    if (recordPlaces)
+        places.reserve(tags);
     attributes.reserve(tags);
     // Names and values are as written, so never more than the text.
     chars.reserve(size);
@@ -298,6 +353,8 @@ bool NxElementTree::build(const char *text, size_t size, int maxAttributes, size
         clear();
         return false;
     }
+    if (state.placesLost || size > std::numeric_limits<uint32_t>::max())
+        std::vector<Place>().swap(places);
     return true;
 }
 

@@ -41,8 +41,24 @@ struct NxElementTree
         int nextSibling = -1;        // index of the next sibling element
         bool hasContent = false;     // any child: element, text or comment
     };
+    // Where an element lies in the text that was built from.
+    struct Place
+    {
+        uint32_t start = 0;       // '<' of the start tag
+        uint32_t startTagEnd = 0; // after the start tag
+        uint32_t endTagStart = 0; // '<' of the end tag; startTagEnd for an empty-element tag
+        uint32_t end = 0;         // after the end tag
+    };
     // In document order; the first is the root element.
     std::vector<Element> elements;
+    // Per element, when recordPlaces was set before build(); a save patches
+    // the file by them without parsing it again (NxGtFileMap).
+    std::vector<Place> places;
+    bool recordPlaces = false;
+    // Set by the reader of a file: the text built from is the file's bytes
+    // as stored (no other encoding, line ends or document type taken out),
+    // so places are places in the file.
+    bool placesAreStored = false;
     std::vector<Attribute> attributes;
     std::string chars;
 

@@ -12,6 +12,8 @@ class NxFontAttr;
 
 namespace mrk {
 
+struct NxGtFileMap;
+
 // The ground truth of one page as the interface works with it: a flat list of
 // regions and the page's text lines.
 class NxGT
@@ -56,6 +58,10 @@ public:
     // Hex SHA-1 of the ground-truth file's bytes as read; empty for a page
     // that had no file.
     std::string fileDigest;
+    // Where the elements of that file lie, so that a save patches it without
+    // parsing it again; null when the reading could not tell. Used only
+    // while the file has fileDigest and the page has source.
+    std::shared_ptr<const NxGtFileMap> fileMap;
     // The PAGE file of another tool the page was read from and is saved back
     // into; empty for the program's own ground-truth file.
     std::string pageFile;

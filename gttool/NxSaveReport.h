@@ -13,6 +13,8 @@ class NxFontAttr;
 
 namespace mrk {
 
+struct NxGtFileMap;
+
 // One finished save of a page, as the writer tells it: the page's document
 // takes the file's new state from it, the window and the view the outcome.
 struct NxSaveReport
@@ -30,6 +32,8 @@ struct NxSaveReport
     // in order, the index of its word in that tree; null/empty when unknown.
     std::shared_ptr<const NxFontAttr> source;
     std::vector<int> sourceWords;
+    // Where the elements of the file as written lie; null when unknown.
+    std::shared_ptr<const NxGtFileMap> fileMap;
     // For a page saved into another tool's PAGE file: for each region in
     // order, the id of its element in the file as written.
     std::vector<std::string> regionIds;

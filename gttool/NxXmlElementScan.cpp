@@ -155,6 +155,12 @@ void quiet(void*, const char*, ...) {}
 
 } // namespace
 
+bool NxXmlElementScan::asciiOnly(const std::string& bytes)
+{
+    const std::string encoding = lower(declaredEncoding(bytes, bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0));
+    return !(encoding.empty() || encoding == "utf-8" || encoding == "utf8");
+}
+
 bool NxXmlElementScan::scan(const std::string& text, std::vector<Element>& list, bool* asciiOnly)
 {
     list.clear();

@@ -32,6 +32,8 @@ public:
     // given) receives whether the file's encoding is neither UTF-8 nor known
     // to hold more than ASCII safely.
     static bool scan(const std::string& bytes, std::vector<Element>& elements, bool* asciiOnly = nullptr);
+    // What scan() tells in asciiOnly, from the declaration alone.
+    static bool asciiOnly(const std::string& bytes);
 };
 
 } // namespace mrk

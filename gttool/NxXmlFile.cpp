@@ -18,6 +18,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <memory>
 
@@ -97,6 +98,11 @@ bool NxXmlFile::parseOwned(std::string&& bytes, const std::string& name, TiXmlDo
                     + megabytesText(limits.maxBytes) + " that the setting \"NxLoader/maxGtFileMB\" allows");
     }
 
+    // Whether the text parsed below is still the bytes as stored: a
+    // conversion of the encoding alone changes the length of any text it
+    // changes, one of the line ends could make up for that.
+    const size_t storedSize = bytes.size();
+    const bool storedLineEnds = tree && tree->recordPlaces && std::memchr(bytes.data(), '\r', bytes.size()) == nullptr;
     std::string text = NxXmlEncoding::normalizeLineEnds(NxXmlEncoding::toUtf8(std::move(bytes)));
     // A file cut off by a crash or a full disk may end in the middle of a
     // multi-byte character.
@@ -136,8 +142,11 @@ bool NxXmlFile::parseOwned(std::string&& bytes, const std::string& name, TiXmlDo
     // Measured first: libxml2 compares every attribute of an element with
     // every other, which for a hostile file of 100,000 attributes on one
     // element takes seconds.
-    if (tree && tree->build(text.data(), text.size(), limits.maxAttributes, startTags))
+    if (tree && tree->build(text.data(), text.size(), limits.maxAttributes, startTags)) {
+        tree->placesAreStored = !tree->places.empty() && storedLineEnds && text.size() == storedSize
+                                && doctypeStop == std::string::npos;
         return true;
+    }
 
     std::string expanded;
     std::string refused;

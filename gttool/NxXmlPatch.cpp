@@ -48,6 +48,24 @@ bool NxXmlPatch::scan(const std::string& bytes)
     return NxXmlElementScan::scan(text, list, &asciiOnly);
 }
 
+void NxXmlPatch::adopt(std::string&& bytes, std::vector<Element>&& elements)
+{
+    text = std::move(bytes);
+    edits.clear();
+    list = std::move(elements);
+    asciiOnly = NxXmlElementScan::asciiOnly(text);
+}
+
+std::vector<NxXmlPatch::Change> NxXmlPatch::changes() const
+{
+    std::vector<Change> found;
+    for (const Edit& edit : applied()) {
+        const bool markup = edit.text.find('<') != std::string::npos;
+        found.push_back(Change{edit.from, edit.to, edit.text.size(), markup, markup ? edit.text : std::string()});
+    }
+    return found;
+}
+
 int NxXmlPatch::firstChild(int e, const std::string& name) const
 {
     for (int c : list[size_t(e)].children) {

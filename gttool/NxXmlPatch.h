@@ -33,6 +33,9 @@ public:
     // reader accepts except UTF-16). False when they are not well-formed
     // enough to know where every element lies.
     bool scan(const std::string& bytes);
+    // The same with the elements known already (as scan() lists them for
+    // these bytes), without parsing them.
+    void adopt(std::string&& bytes, std::vector<Element>&& elements);
 
     const std::string& source() const { return text; }
     const std::vector<Element>& elements() const { return list; }
@@ -79,6 +82,19 @@ public:
     std::string result(std::vector<size_t>* starts = nullptr) const;
     // Where a position of the stored bytes outside every change ends up.
     size_t resultPosition(size_t sourcePosition) const;
+
+    // The changes as result() makes them, in the order of the bytes: the
+    // stored bytes from..to give way to length bytes, which hold markup
+    // (any '<') or not.
+    struct Change
+    {
+        size_t from;
+        size_t to;
+        size_t length;
+        bool markup;
+        std::string text; // the new bytes, where they hold markup
+    };
+    std::vector<Change> changes() const;
 
 private:
     struct Edit

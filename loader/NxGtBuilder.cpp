@@ -3,7 +3,9 @@
 #include "loader/NxGtMarkup.h"
 #include "loader/NxGtStage.h"
 #include "loader/NxLoaderLogging.h"
+#include "gttool/NxElementTree.h"
 #include "gttool/NxGT.h"
+#include "gttool/NxGtFileMap.h"
 #include "gttool/NxLineXml.h"
 #include "gttool/NxRecordXml.h"
 #include "gttool/NxXMLParser.h"
@@ -11,6 +13,7 @@
 #include "gttool/NxXmlPatch.h"
 #include "gttool/NxXmlValue.h"
 #include "nxcore/NxCorners.h"
+#include "nxcore/NxException.h"
 
 #include <QDebug>
 
@@ -25,6 +28,23 @@ namespace mrk {
 namespace {
 
 typedef NxGtStage::TreePath TreePath;
+
+// Whether sameRegion(createRegion(word), region) without making the region,
+// where that is quick to tell (a word stored as a rectangle): most words of
+// a page are saved as they were.
+bool unchangedRectangle(const NxFontAttr& word, const NxGtRegion& region)
+{
+    if (!word.polygon.empty() || !word.cornerCache || region.kind != 1 || region.polygon.size() != 4
+        || region.contentType != word.fontType || region.tableFlag != word.tableFlag
+        || region.attrType != word.attrType || region.area != word.area || region.text != word.text)
+        return false;
+    for (int i = 0; i < 4; ++i) {
+        const NxVector& corner = (*word.cornerCache)[i];
+        if (corner.x != region.polygon[size_t(i)].x || corner.y != region.polygon[size_t(i)].y)
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -47,10 +67,16 @@ bool NxGtBuilder::replaceStaleRegions(NxGtStage& stage)
 {
     const NxFontAttr none;
     const NxFontAttr& remembered = page.source ? *page.source : none;
+    // Found from the page's own tree: the words are those the page was built from.
+    if (stage.adopted() && page.source) {
+        stage.matches = true;
+        return false;
+    }
     const std::vector<NxGtStage::Word> rememberedWords = NxGtStage::wordsOf(remembered);
     stage.matches = NxGtStage::sameWords(stage.words, rememberedWords);
     if (stage.matches)
         return false;
+    inPlace = false;
 
     // The file changed since the page was read (or appeared since): its
     // regions are replaced by those the page was built from.
@@ -64,6 +90,21 @@ bool NxGtBuilder::replaceStaleRegions(NxGtStage& stage)
     if (!stage.matches)
         qCDebug(lcLoader) << "the remembered regions do not read back alike; their words are written anew";
     return replaced;
+}
+
+void NxGtBuilder::copyAhead(const NxGtStage& stage)
+{
+    const NxFontAttr* tree = &stage.record();
+    copied = std::async(std::launch::async | std::launch::deferred, [tree]() { return NxFontAttr(*tree); });
+}
+
+void NxGtBuilder::mapAhead(const NxGtStage& stage)
+{
+    if (!inPlace || !stage.matches || !stage.added.empty())
+        return;
+    mapped = std::async(std::launch::async | std::launch::deferred, [this, &stage]() {
+        return NxGtFileMap::patched(stage.patch.elements(), stage.patch.changes(), &renumbered);
+    });
 }
 
 void NxGtBuilder::patch(NxGtStage& stage, bool haveFile)
@@ -82,6 +123,7 @@ void NxGtBuilder::ensureRootRegion(NxGtStage& stage)
 {
     if (!stage.elements[TreePath()].empty())
         return;
+    inPlace = false;
     NxFontAttr root = NxGtMarkup::newRoot(page);
     stage.insertRegion(recordElement(root));
     stage.settle();
@@ -90,8 +132,10 @@ void NxGtBuilder::ensureRootRegion(NxGtStage& stage)
 void NxGtBuilder::reorderWords(NxGtStage& stage)
 {
     stage.wordOf.assign(page.regions.size(), -1);
-    if (!stage.matches)
+    if (!stage.matches) {
+        inPlace = false;
         return;
+    }
     // The regions that keep their word, in the page's order.
     std::vector<bool> taken(stage.words.size(), false);
     std::vector<size_t> kept;
@@ -121,6 +165,7 @@ void NxGtBuilder::reorderWords(NxGtStage& stage)
     }
     if (tails.size() == kept.size())
         return;
+    inPlace = false;
     std::vector<bool> stays(kept.size(), false);
     for (long p = tails.empty() ? -1 : long(tails.back()); p >= 0; p = before[size_t(p)])
         stays[size_t(p)] = true;
@@ -188,14 +233,18 @@ void NxGtBuilder::patchWords(NxGtStage& stage)
         }
         kept[size_t(k)] = true;
         const NxGtStage::Word& word = stage.words[size_t(k)];
-        const std::vector<int>& elements = stage.elements[word.path];
+        const std::vector<int>& elements = stage.elementsOfWord(size_t(k));
         stage.places[i].element = elements.front();
+        if (unchangedRectangle(*word.record, region))
+            continue;
         const NxGtRegion was = createRegion(*word.record);
         if (NxGtMarkup::sameRegion(was, region))
             continue;
         if (elements.size() == 1) {
             patchWord(stage, elements.front(), was, region);
+            rewritten.emplace_back(size_t(k), elements.front());
         } else {
+            inPlace = false;
             // Read from several elements: only a rewrite keeps it one word.
             NxFontAttr rewritten = *word.record;
             rewritten.fontType = region.contentType;
@@ -205,9 +254,12 @@ void NxGtBuilder::patchWords(NxGtStage& stage)
         }
     }
     for (size_t k = 0; k < stage.words.size(); ++k) {
-        const std::vector<int>& elements = stage.elements[stage.words[k].path];
-        if (!kept[k] && !elements.empty())
+        const std::vector<int>& elements = stage.elementsOfWord(k);
+        if (!kept[k] && !elements.empty()) {
             stage.patch.remove(elements.front());
+            removed.push_back(k);
+            inPlace = inPlace && elements.size() == 1;
+        }
     }
 }
 
@@ -275,10 +327,11 @@ void NxGtBuilder::setPageAttributes(NxGtStage& stage)
     const std::vector<int>& roots = stage.elements[TreePath()];
     const int last = roots.back();
     const std::pair<const char*, int> values[] = {{"paperType", page.paperType}, {"formType", page.formType}};
-    const int stored[] = {stage.root.paperType, stage.root.formType};
+    const int stored[] = {stage.record().paperType, stage.record().formType};
     for (size_t i = 0; i < 2; ++i) {
         if (values[i].second == stored[i])
             continue;
+        inPlace = false;
         if (values[i].second == -1) {
             for (int e : roots)
                 stage.patch.removeAttribute(e, values[i].first);
@@ -292,6 +345,7 @@ void NxGtBuilder::appendNewWords(NxGtStage& stage)
 {
     if (stage.added.empty())
         return;
+    inPlace = false;
     const std::vector<int>& roots = stage.elements[TreePath()];
     // Each run of new regions goes where the page has it: right behind the
     // word of the region before it, or before the word of the one after it,
@@ -321,7 +375,7 @@ void NxGtBuilder::appendNewWords(NxGtStage& stage)
             edit = stage.patch.insertBefore(after, words);
         } else {
             // A root without a content type would take the first new word into itself.
-            if (stage.root.fontType == -1 && !rootSet) {
+            if (stage.record().fontType == -1 && !rootSet) {
                 stage.patch.setAttribute(roots.back(), "fontType", "0");
                 rootSet = true;
             }
@@ -343,6 +397,7 @@ void NxGtBuilder::writeLines(NxGtStage& stage, bool haveFile)
 {
     if (NxGtMarkup::sameLines(stage.lines, page.textLines) && haveFile)
         return;
+    inPlace = false;
     NxXmlPatch::Markup lines;
     for (const NxLine& line : page.textLines)
         lines.push_back(NxGtMarkup::lineElement(line));
@@ -393,8 +448,10 @@ void NxGtBuilder::setPageElement(NxGtStage& stage)
     const int e = stage.pageElement;
     if (!page.filename.empty()) {
         std::string stored;
-        if (!stage.attribute(e, "imageFilename", &stored) || !NxGtMarkup::namesImage(stored, page.filename))
+        if (!stage.attribute(e, "imageFilename", &stored) || !NxGtMarkup::namesImage(stored, page.filename)) {
             stage.patch.setAttribute(e, "imageFilename", page.filename);
+            inPlace = false;
+        }
     }
     if (page.imageWidth > 0 && page.imageHeight > 0) {
         int width = 0;
@@ -402,6 +459,7 @@ void NxGtBuilder::setPageElement(NxGtStage& stage)
         stage.intAttribute(e, "imageWidth", &width);
         stage.intAttribute(e, "imageHeight", &height);
         if (width != page.imageWidth || height != page.imageHeight) {
+            inPlace = false;
             stage.patch.setAttribute(e, "imageWidth", NxXmlValue::toText(page.imageWidth));
             stage.patch.setAttribute(e, "imageHeight", NxXmlValue::toText(page.imageHeight));
         }
@@ -410,6 +468,11 @@ void NxGtBuilder::setPageElement(NxGtStage& stage)
 
 bool NxGtBuilder::readBack(NxGtStage& stage, const std::string& bytes)
 {
+    if (inPlace && readBackInPlace(stage, bytes))
+        return true;
+    // It reads the stage, which goes below.
+    if (mapped.valid())
+        mapped.wait();
     std::vector<size_t> starts;
     if (stage.patch.result(&starts) != bytes)
         return false;
@@ -465,9 +528,114 @@ bool NxGtBuilder::readBack(NxGtStage& stage, const std::string& bytes)
         }
         sourceWords[i] = wordOfElement[size_t(n)];
     }
+    map = NxGtFileMap::of(written.patch.elements());
+    if (map)
+        map->lines = written.lines;
     // Last: the words of written point into it.
     if (written.rootIsPage)
         source = std::make_shared<const NxFontAttr>(std::move(written.root));
+    if (map)
+        map->source = source;
+    return true;
+}
+
+bool NxGtBuilder::readBackInPlace(NxGtStage& stage, const std::string& bytes)
+{
+    if (!stage.matches || !stage.rootIsPage || stage.added.size() > 0)
+        return false;
+    std::shared_ptr<NxGtFileMap> next = mapped.valid()
+                                            ? mapped.get()
+                                            : NxGtFileMap::patched(stage.patch.elements(), stage.patch.changes(), &renumbered);
+    if (!next)
+        return false;
+
+    NxFontAttr tree = copied.valid() ? copied.get() : stage.record();
+    const std::vector<NxGtStage::Word> words = NxGtStage::wordsOf(tree);
+    if (words.size() != stage.words.size())
+        return false;
+    auto recordAt = [&tree](const TreePath& path) {
+        NxFontAttr* r = &tree;
+        for (int i : path)
+            r = &r->children[size_t(i)];
+        return r;
+    };
+    for (const auto& [k, element] : rewritten) {
+        const int now = renumbered[size_t(element)];
+        if (now < 0 || !next->placed(size_t(now), bytes))
+            return false;
+        const NxGtFileMap::Element& e = next->elements[size_t(now)];
+        if (!readWord(bytes, stage.name, *next, e.start, e.end, *recordAt(words[k].path))) {
+            return false;
+        }
+    }
+    // From the last: taking a word out moves only the words after it.
+    for (auto k = removed.rbegin(); k != removed.rend(); ++k) {
+        const TreePath& path = words[*k].path;
+        NxFontAttr* parent = recordAt(TreePath(path.begin(), path.end() - 1));
+        parent->children.erase(parent->children.begin() + path.back());
+    }
+
+    std::vector<int> after(words.size(), -1);
+    for (size_t k = 0, gone = 0, n = 0; k < words.size(); ++k) {
+        if (gone < removed.size() && removed[gone] == k)
+            ++gone;
+        else
+            after[k] = int(n++);
+    }
+    sourceWords.assign(page.regions.size(), -1);
+    for (size_t i = 0; i < page.regions.size(); ++i) {
+        const int k = stage.wordOf[i];
+        if (stage.places[i].element >= 0 && k >= 0 && size_t(k) < after.size())
+            sourceWords[i] = after[size_t(k)];
+    }
+    source = std::make_shared<const NxFontAttr>(std::move(tree));
+    next->source = source;
+    next->lines = stage.lines;
+    map = std::move(next);
+    return true;
+}
+
+bool NxGtBuilder::readWord(const std::string& bytes, const std::string& name, const NxGtFileMap& map, size_t begin, size_t end,
+                           NxFontAttr& word) const
+{
+    // The declaration, the document type and the root's start tag with its
+    // namespaces come first as in the file, then the word in a line of a page.
+    const NxGtFileMap::Element& top = map.elements.front();
+    int pageNumber = -1;
+    for (size_t n = 1; n < map.elements.size() && pageNumber < 0; ++n) {
+        if (map.elements[n].parent == 0 && localName(std::string_view(map.names[map.elements[n].name])) == "Page")
+            pageNumber = int(n);
+    }
+    if (pageNumber < 0 || begin >= end || end > bytes.size())
+        return false;
+    const std::string& rootName = map.names[top.name];
+    const std::string& pageName = map.names[map.elements[size_t(pageNumber)].name];
+    std::string wordName;
+    for (size_t i = begin + 1; i < end && !std::isspace(static_cast<unsigned char>(bytes[i])) && bytes[i] != '>'
+                               && bytes[i] != '/';
+         ++i)
+        wordName += bytes[i];
+    std::string text = bytes.substr(0, top.startTagEnd);
+    text += "<" + pageName + "><" + wordName + " attrType=\"2\" fontType=\"1\">";
+    text.append(bytes, begin, end - begin);
+    text += "</" + wordName + "></" + pageName + "></" + rootName + ">";
+
+    try {
+        NxElementTree parsed;
+        TiXmlDocument doc;
+        if (!NxXmlFile::parseForReading(text, name, parsed, doc)) {
+            return false;
+        }
+        NxBaseXMLParser<NxFontAttr> reader(".", name.empty() ? std::string("ground truth") : name);
+        NxFontAttr line = parsed.empty() ? reader.readFirst(doc, "Page") : reader.readFirst(parsed, "Page");
+        if (line.children.size() != 1) {
+            return false;
+        }
+        word = std::move(line.children.front());
+    } catch (const NxException& e) {
+        qCDebug(lcLoader).noquote() << e.what();
+        return false;
+    }
     return true;
 }
 

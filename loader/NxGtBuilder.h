@@ -2,16 +2,19 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
 
-class NxFontAttr;
+#include "gttool/NxFontAttr.h"
 
 namespace mrk {
 
 class NxGT;
 class NxGtRegion;
+struct NxGtFileMap;
 struct NxGtStage;
 
 // Puts a page's changes into the staged bytes of its ground-truth file, one
@@ -31,6 +34,12 @@ public:
     // changed since, or appeared), replaces them by those; true when regions
     // that were in the file went.
     bool replaceStaleRegions(NxGtStage& stage);
+    // Starts copying the tree stage reads as, which a read back in place
+    // (see readBack) changes: on a thread of its own while the file is patched.
+    void copyAhead(const NxGtStage& stage);
+    // After patch(): starts finding where the elements of the result lie,
+    // for a read back in place, on a thread of its own while the result is made.
+    void mapAhead(const NxGtStage& stage);
     // The remaining steps; haveFile false when stage holds a new file.
     void patch(NxGtStage& stage, bool haveFile);
     // Reads bytes, the result of the changes, as a load would, for
@@ -38,10 +47,22 @@ public:
     bool readBack(NxGtStage& stage, const std::string& bytes);
 
     std::shared_ptr<const NxFontAttr> writtenSource() const { return source; }
+    // Where the elements of the bytes read back lie; null when unknown.
+    std::shared_ptr<NxGtFileMap> writtenMap() const { return map; }
     const std::vector<int>& writtenSourceWords() const { return sourceWords; }
     QString errorText() const { return error; }
 
 private:
+    // readBack() without parsing the bytes again, for changes that leave
+    // the structure as it was (values and outlines of words, words taken
+    // out): the tree read before with those words read anew. False when it
+    // cannot tell.
+    bool readBackInPlace(NxGtStage& stage, const std::string& bytes);
+    // The word whose element lies at begin..end of bytes, read in a line of
+    // its own as the file would read it; false when it does not read so.
+    // name: the file's, for messages.
+    bool readWord(const std::string& bytes, const std::string& name, const NxGtFileMap& map, size_t begin, size_t end, NxFontAttr& word) const;
+
     void ensureRootRegion(NxGtStage& stage);
     void reorderWords(NxGtStage& stage);
     void patchWords(NxGtStage& stage);
@@ -55,6 +76,15 @@ private:
     QString error;
     std::shared_ptr<const NxFontAttr> source;
     std::vector<int> sourceWords;
+    std::shared_ptr<NxGtFileMap> map;
+    // Whether every change so far is one readBackInPlace() can follow: of a
+    // word's values or outline, or a word taken out whole.
+    bool inPlace = true;
+    std::vector<std::pair<size_t, int>> rewritten; // word and its element, for each word whose values changed
+    std::vector<size_t> removed;                    // words taken out, in order
+    std::future<NxFontAttr> copied;                 // of copyAhead()
+    std::future<std::shared_ptr<NxGtFileMap>> mapped; // of mapAhead()
+    std::vector<int32_t> renumbered;                // of mapped: per element of the stage, its number in the map
 };
 
 } // namespace mrk

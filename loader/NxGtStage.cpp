@@ -3,8 +3,10 @@
 #include "loader/NxGtMarkup.h"
 #include "loader/NxLoaderLogging.h"
 #include "gttool/NxGT.h"
+#include "gttool/NxGtFileMap.h"
 #include "gttool/NxLineXml.h"
 #include "gttool/NxRecordXml.h"
+#include "gttool/NxSaveReport.h"
 #include "gttool/NxXmlFile.h"
 #include "gttool/NxXmlValue.h"
 #include "nxcore/NxException.h"
@@ -40,8 +42,108 @@ void collectWords(const NxFontAttr& region, TreePath& path, std::vector<Word>& w
 
 } // namespace
 
+bool NxGtStage::adopt(std::string& text, const NxGtFileMap& map)
+{
+    if (!map.source || map.elements.empty())
+        return false;
+    tree.clear();
+    doc.Clear();
+    docElements.clear();
+    docNumbers.clear();
+    root = NxFontAttr();
+    rootIsPage = false;
+    pageElement = -1;
+    elements.clear();
+    topLevel.clear();
+    words.clear();
+    lines.clear();
+    // The list the patch works on, and the check that every tag is where
+    // the map has it, beside the pairing of records and elements.
+    std::future<std::vector<NxXmlPatch::Element>> expanded
+        = std::async(std::launch::async | std::launch::deferred, [&text, &map]() { return map.expand(text); });
+    std::future<bool> same = std::async(std::launch::async | std::launch::deferred, [&text, &map]() {
+        return bytesDigest(QByteArray::fromRawData(text.data(), qsizetype(text.size()))) == map.digest;
+    });
+
+    const std::vector<NxGtFileMap::Element>& mapped = map.elements;
+    // Told by the number of the name: a page has few names and many elements.
+    std::vector<bool> regionName(map.names.size());
+    for (size_t k = 0; k < map.names.size(); ++k)
+        regionName[k] = localName(std::string_view(map.names[k])) == regionTag;
+    int page = -1;
+    int pages = 0;
+    std::vector<int> regions;
+    for (size_t n = 1; n < mapped.size(); ++n) {
+        if (regionName[mapped[n].name])
+            regions.push_back(int(n));
+        else if (mapped[n].parent == 0 && localName(std::string_view(map.names[mapped[n].name])) == "Page" && pages++ == 0)
+            page = int(n);
+    }
+    if (pages != 1 || regions.empty())
+        return false;
+    // Its attributes are read as written (see attribute()).
+    const NxGtFileMap::Element& pageTag = mapped[size_t(page)];
+    if (pageTag.startTagEnd > text.size() || text.find('&', pageTag.start) < pageTag.startTagEnd)
+        return false;
+
+    // Each record read from one element, its sub-regions from the region
+    // elements right inside it: with a content type on every record none
+    // takes the next element into itself, and the walk is plain nesting.
+    // Then the records in depth-first order are the region elements in
+    // document order, and the paths come in the order the map keeps them.
+    struct Level
+    {
+        const NxFontAttr* record;
+        size_t number; // in depth-first order
+        size_t child;  // the next child to visit
+    };
+    std::vector<Level> stack;
+    TreePath path;
+    size_t records = 0;
+    auto visit = [&](const NxFontAttr* record, long parent) {
+        if (records >= regions.size() || record->isEmpty())
+            return false;
+        const int element = regions[records];
+        const int parentElement = parent < 0 ? page : regions[size_t(parent)];
+        if (mapped[size_t(element)].parent != parentElement)
+            return false;
+        elements.emplace_hint(elements.end(), path, std::vector<int>{element});
+        stack.push_back(Level{record, records++, 0});
+        return true;
+    };
+    bool plain = visit(map.source.get(), -1);
+    while (plain && !stack.empty()) {
+        Level& top = stack.back();
+        if (top.child == top.record->children.size()) {
+            stack.pop_back();
+            if (!path.empty())
+                path.pop_back();
+            continue;
+        }
+        const NxFontAttr* record = &top.record->children[top.child];
+        path.push_back(int(top.child++));
+        plain = visit(record, long(top.number));
+    }
+    std::vector<NxXmlPatch::Element> list = expanded.get();
+    if (!plain || records != regions.size() || list.empty() || !same.get()) {
+        elements.clear();
+        return false;
+    }
+    patch.adopt(std::move(text), std::move(list));
+    pageElement = page;
+    topLevel = {regions.front()};
+    kept = map.source;
+    rootIsPage = true;
+    words = wordsOf(*kept);
+    lines = map.lines;
+    wordElements.clear();
+    return true;
+}
+
 NxGtStage::Result NxGtStage::open(const std::string& text)
 {
+    kept.reset();
+    wordElements.clear();
     tree.clear();
     doc.Clear();
     docElements.clear();
@@ -180,6 +282,8 @@ void NxGtStage::release()
     patch = NxXmlPatch();
     pageElement = -1;
     root = NxFontAttr();
+    kept.reset();
+    std::vector<const std::vector<int>*>().swap(wordElements);
     rootIsPage = false;
     elements.clear();
     std::vector<int>().swap(topLevel);
@@ -210,6 +314,10 @@ int NxGtStage::insertRegion(const TiXmlElement& region)
 
 bool NxGtStage::attribute(int e, const std::string& attributeName, std::string* value) const
 {
+    // Only the Page element's attributes are asked for, and adopt() took
+    // none with a reference in its values.
+    if (kept)
+        return patch.attribute(e, attributeName, *value);
     if (tree.empty()) {
         const std::string* found = docElements[size_t(e)]->Attribute(attributeName);
         if (found)
@@ -232,6 +340,23 @@ void NxGtStage::intAttribute(int e, const std::string& attributeName, int* value
     int read = 0;
     if (attribute(e, attributeName, &text) && std::sscanf(text.c_str(), "%d", &read) == 1)
         *value = read;
+}
+
+const std::vector<int>& NxGtStage::elementsOfWord(size_t k)
+{
+    static const std::vector<int> none;
+    if (wordElements.size() != words.size()) {
+        // Words and paths both come depth first, in the same order.
+        wordElements.assign(words.size(), &none);
+        auto at = elements.begin();
+        for (size_t w = 0; w < words.size(); ++w) {
+            while (at != elements.end() && at->first < words[w].path)
+                ++at;
+            if (at != elements.end() && at->first == words[w].path)
+                wordElements[w] = &at->second;
+        }
+    }
+    return *wordElements[k];
 }
 
 std::vector<int> NxGtStage::wordOfElements() const

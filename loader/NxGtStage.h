@@ -8,6 +8,7 @@
 #include <tinyxml.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -15,6 +16,7 @@
 namespace mrk {
 
 class NxGtRegion;
+struct NxGtFileMap;
 
 // The target as it stands at one step of the build: its bytes, the tree the
 // reader makes of them, where each element lies, and the changes made so far.
@@ -72,6 +74,16 @@ struct NxGtStage
 
     // Reads text as the new state of the target.
     Result open(const std::string& text);
+    // The same for text that map describes, from map instead of a parse:
+    // root is then map's region tree. Takes text over when it returns true.
+    // False, leaving text and the stage to open(), when text does not have
+    // the map's digest or is not as the map has it, or when the map's tree is
+    // not one element per record (it is read otherwise than as plain nesting).
+    bool adopt(std::string& text, const NxGtFileMap& map);
+    // The region tree the bytes read as: root, or the tree of adopt().
+    const NxFontAttr& record() const { return kept ? *kept : root; }
+    // Whether the elements came from a map rather than a parse.
+    bool adopted() const { return kept != nullptr; }
     // Frees what the stage holds; it is empty afterwards.
     void release();
     // Makes the changes so far part of the bytes, so that the next steps see them.
@@ -83,6 +95,9 @@ struct NxGtStage
     // As TinyXML's QueryIntAttribute: value stays as it was unless the
     // attribute begins with a number.
     void intAttribute(int e, const std::string& attributeName, int* value) const;
+
+    // The elements words[k] was read from (in elements); empty for none.
+    const std::vector<int>& elementsOfWord(size_t k);
 
     // For each element, the index in words of the word it was read into; -1
     // for elements of no word.
@@ -110,6 +125,10 @@ private:
     bool matchesTree() const;
 
     std::unordered_map<const TiXmlElement*, int> docNumbers;
+    std::shared_ptr<const NxFontAttr> kept;
+    // Of each word, found once: a page has tens of thousands, and each
+    // look-up of a path in elements compares paths all the way down.
+    std::vector<const std::vector<int>*> wordElements;
 };
 
 } // namespace mrk

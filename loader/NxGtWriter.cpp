@@ -4,9 +4,12 @@
 #include "loader/NxGtStage.h"
 #include "loader/NxLoaderLogging.h"
 #include "gttool/NxFontAttr.h"
+#include "gttool/NxGT.h"
+#include "gttool/NxGtFileMap.h"
 #include "gttool/NxSaveReport.h"
 #include "gttool/NxXmlFile.h"
 #include "nxcore/NxAtomicFile.h"
+#include "nxcore/NxDisposal.h"
 #include "nxcore/NxRawFile.h"
 #include "nxcore/NxRawName.h"
 #include "nxcore/NxException.h"
@@ -20,6 +23,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <future>
 #include <memory>
 #include <utility>
 
@@ -113,6 +117,7 @@ bool NxGtWriter::buildDocument(std::string& bytes, bool useTarget)
     linkTarget.clear();
     source.reset();
     sourceWords.clear();
+    map.reset();
 
     bool haveFile = false;
     if (useTarget && onDisk.symLink)
@@ -124,7 +129,8 @@ bool NxGtWriter::buildDocument(std::string& bytes, bool useTarget)
         }
         if (!readTarget(original))
             return false;
-        switch (stage.open(NxXmlFile::storable(original))) {
+        std::string text = NxXmlFile::storable(original);
+        switch (adoptMap(stage, text) ? NxGtStage::Ok : stage.open(text)) {
         case NxGtStage::Ok:
             haveFile = true;
             break;
@@ -143,6 +149,10 @@ bool NxGtWriter::buildDocument(std::string& bytes, bool useTarget)
         return false;
     }
 
+    // Words found by the map are those the page was built from: the save
+    // most likely reads back in place.
+    if (stage.adopted())
+        builder.copyAhead(stage);
     if (builder.replaceStaleRegions(stage) && !backupNeeded) {
         backupNeeded = true;
         backupWhy = QCoreApplication::translate("NxGtWriter", "changed since the page was loaded");
@@ -150,7 +160,7 @@ bool NxGtWriter::buildDocument(std::string& bytes, bool useTarget)
     if (!haveFile)
         backupNeeded = backupNeeded && !original.empty();
     builder.patch(stage, haveFile);
-
+    builder.mapAhead(stage);
     bytes = stage.patch.result();
     if (!builder.readBack(stage, bytes)) {
         if (!builder.errorText().isEmpty())
@@ -159,7 +169,22 @@ bool NxGtWriter::buildDocument(std::string& bytes, bool useTarget)
     }
     source = builder.writtenSource();
     sourceWords = builder.writtenSourceWords();
+    map = builder.writtenMap();
+    // The elements of a large page take a while to free; the file waits.
+    NxDisposal::later(std::move(stage.patch));
+    NxDisposal::later(std::move(stage.elements));
     return true;
+}
+
+bool NxGtWriter::adoptMap(NxGtStage& stage, std::string& text) const
+{
+    // Only the map of the bytes the page's tree was read from, and only
+    // while the file still holds exactly them (the stage checks the digest):
+    // another program's change is then found by the parse, as without a map.
+    const std::shared_ptr<const NxGtFileMap>& kept = page.fileMap;
+    if (!kept || !page.source || kept->source != page.source || kept->digest != page.fileDigest || text != original)
+        return false;
+    return stage.adopt(text, *kept);
 }
 
 bool NxGtWriter::keepBackup()
@@ -221,10 +246,17 @@ bool NxGtWriter::write()
     else if (built) {
         QString why;
         const QByteArray written = QByteArray::fromStdString(bytes);
-        if (NxAtomicFile::write(path, written, &why)) {
-            // The replace put exactly these bytes in the file's place; reading
-            // them back only to hash them would cost as long again.
-            digest = bytesDigest(written);
+        // The replace puts exactly these bytes in the file's place; reading
+        // them back only to hash them would cost as long again. Hashed while
+        // the system writes them.
+        std::future<std::string> hashed = std::async(std::launch::async | std::launch::deferred,
+                                                     [&written]() { return bytesDigest(written); });
+        const bool replaced = NxAtomicFile::write(path, written, &why);
+        const std::string writtenDigest = hashed.get();
+        if (replaced) {
+            digest = writtenDigest;
+            if (map)
+                map->digest = digest;
             return true;
         }
         error = why;
@@ -251,6 +283,7 @@ bool NxGtWriter::write()
         writeRecovery(bytes);
     source.reset();
     sourceWords.clear();
+    map.reset();
     linkTarget.clear();
     return false;
 }

@@ -12,6 +12,8 @@ class NxFontAttr;
 namespace mrk {
 
 class NxGT;
+struct NxGtFileMap;
+struct NxGtStage;
 
 // Stores a page's ground truth in its ground-truth file so that the next load
 // of the image returns the page, while everything in the file that the user
@@ -72,6 +74,9 @@ public:
     // After a successful write: the hex SHA-1 of the bytes the file now
     // holds (as fileDigest would read it). Empty before or after a failed write.
     std::string writtenDigest() const { return digest; }
+    // After a successful write: where the elements of the file now lie, for
+    // the next save of the page; null when unknown.
+    std::shared_ptr<const NxGtFileMap> writtenMap() const { return map; }
 
     // The folder recovery copies go to: "recovery" in the application-data folder.
     static QString recoveryFolder();
@@ -80,6 +85,10 @@ private:
     // useTarget false: build over nothing, as for a page without a file.
     bool buildDocument(std::string& bytes, bool useTarget);
     bool readTarget(std::string& raw);
+    // Sets stage up from the page's file map instead of a parse of text (the
+    // target's bytes, as stored in original), taking text over; false when
+    // the map is not of them.
+    bool adoptMap(NxGtStage& stage, std::string& text) const;
 
     bool keepBackup();
     void writeRecovery(const std::string& bytes);
@@ -96,6 +105,7 @@ private:
     std::shared_ptr<const NxFontAttr> source;
     std::vector<int> sourceWords;
     std::string digest;
+    std::shared_ptr<NxGtFileMap> map;
 };
 
 } // namespace mrk

@@ -3,6 +3,7 @@
 #include "loader/NxLoaderLogging.h"
 #include "gttool/NxReferenceTexts.h"
 #include "gttool/NxElementTree.h"
+#include "gttool/NxGtFileMap.h"
 #include "gttool/NxCorpusTexts.h"
 #include "gttool/NxTextAlignment.h"
 #include "gttool/NxTrainData.h"
@@ -175,13 +176,22 @@ std::shared_ptr<NxLoader::PageRead> NxLoader::readPage(const QFileInfo& imageFil
         NxLineXml lineRecord;
         std::string problem;
         std::string digest;
-        if (!NxPageSource::readOwnFile(xmlPath, &root, &lineRecord, &problem, &digest)) {
+        std::shared_ptr<NxGtFileMap> map;
+        if (!NxPageSource::readOwnFile(xmlPath, &root, &lineRecord, &problem, &digest, &map)) {
             const QString why = problem.empty() ? tr("it could not be read") : QString::fromStdString(problem);
             read->errors << unreadableMessage(xml, tr("The ground truth file %1 could not be read: %2.").arg(name, why));
+            map.reset();
         }
         // The tree becomes the page's source as it is, without a copy.
         read->gt.reset(createGT(std::move(root)));
         collectRefusedValues(name, *read->gt->source, lineRecord, *read->gt, read.get());
+        // Only of the bytes hashed: a save checks that the file still has them.
+        if (map && !digest.empty()) {
+            map->digest = digest;
+            map->source = read->gt->source;
+            map->lines = lineRecord.lines;
+            read->gt->fileMap = std::move(map);
+        }
         read->gt->textLines = std::move(lineRecord.lines);
         // The bytes read are hashed already unless the file could not be read whole.
         read->gt->fileDigest = digest.empty() ? fileDigest(xmlPath) : std::move(digest);
@@ -491,6 +501,7 @@ void NxLoader::saveXmlIntern(const QFileInfo& target, std::shared_ptr<const NxGT
         report.digest = writer.writtenDigest();
         report.source = writer.writtenSource();
         report.sourceWords = writer.writtenSourceWords();
+        report.fileMap = writer.writtenMap();
     } else {
         report.error = writer.errorText();
     }

@@ -1,6 +1,7 @@
 #include "pagexml/NxPageSource.h"
 
 #include "gttool/NxElementTree.h"
+#include "gttool/NxGtFileMap.h"
 #include "gttool/NxXMLParser.h"
 #include "gttool/NxXmlFile.h"
 #include "nxcore/NxDisposal.h"
@@ -16,6 +17,7 @@
 #include <tinyxml.h>
 
 #include <cmath>
+#include <future>
 #include <memory>
 #include <utility>
 
@@ -246,21 +248,33 @@ bool NxPageSource::readOcrFile(const QFileInfo& image, const QFileInfo& file, Nx
 }
 
 bool NxPageSource::readOwnFile(const QString& path, NxFontAttr* root, NxLineXml* lines, std::string* problem,
-                               std::string* digest)
+                               std::string* digest, std::shared_ptr<NxGtFileMap>* map)
 {
+    if (map)
+        map->reset();
     const QFileInfo file(path);
     const std::string folder = localPath(file.absolutePath());
     const std::string name = localPath(file.fileName());
     // TinyXML's tree only for a file libxml2 declines to read plainly.
     auto doc = std::make_unique<TiXmlDocument>();
     NxElementTree tree;
+    // Only where a save would take a while to find its way by a parse: a
+    // small page reads a little faster without, and its first save makes one.
+    const qint64 mapFrom = 1024 * 1024;
+    tree.recordPlaces = map != nullptr && file.size() >= mapFrom;
     if (!NxXmlFile::loadForReading(localPath(file.absoluteFilePath()), name, tree, *doc, problem, digest))
         return false;
     NxBaseXMLParser<NxFontAttr> regionParser(folder, name);
     NxBaseXMLParser<NxLineXml> lineParser(folder, name);
     if (!tree.empty()) {
+        // Beside the walk, which reads the same tree.
+        std::future<std::shared_ptr<NxGtFileMap>> mapped;
+        if (map && tree.recordPlaces)
+            mapped = std::async(std::launch::async | std::launch::deferred, [&tree]() { return NxGtFileMap::of(tree); });
         *root = regionParser.readFirst(tree, "Page");
         *lines = lineParser.readFirst(tree, "Page");
+        if (mapped.valid())
+            *map = mapped.get();
     } else {
         *root = regionParser.readFirst(*doc, "Page");
         *lines = lineParser.readFirst(*doc, "Page");

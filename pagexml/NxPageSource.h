@@ -72,9 +72,13 @@ public:
     // Reads the program's own file at path with one parse for both record
     // kinds. False when it cannot be used; problem then says why in words
     // for the user (empty for a file that does not exist). digest: as
-    // NxXmlFile::load. Throws NxException for a file nested too deep.
+    // NxXmlFile::load. map (when given) receives where the file's elements
+    // lie, for a save without a parse, for files of 1 MB and more; null for
+    // smaller ones and when the reading cannot tell.
+    // Throws NxException for a file nested too deep.
     static bool readOwnFile(const QString& path, NxFontAttr* root, NxLineXml* lines, std::string* problem,
-                            std::string* digest = nullptr);
+                            std::string* digest = nullptr,
+                            std::shared_ptr<NxGtFileMap>* map = nullptr);
 
     // Brings a page read from a PAGE file to the size of its image: when the
     // file names another size of the same aspect (within 1 %), coordinates

@@ -1,6 +1,8 @@
 // Saving a changed page into its own _attributes.xml, as the loader's writer
 // does it (patching the file, the atomic replace and its sync included), for
-// pages of 1,000, 10,000 and 50,000 words. Each figure is a ratio to a bare
+// pages of 1,000, 10,000 and 50,000 words, and saving it once more with one
+// word moved (the save after a save, as the page takes over what the first
+// one reported). Each figure is a ratio to a bare
 // TinyXML write of the same document, measured in the same run: what any
 // program that keeps its pages in this format pays at least. Beside them:
 // reading the same page as a load does, and the memory a read and a save
@@ -12,6 +14,7 @@
 // switched on as above; failures are printed in any case.
 
 #include "gttool/NxGT.h"
+#include "gttool/NxGtFileMap.h"
 #include "loader/NxGtWriter.h"
 #include "loader/NxLoader.h"
 
@@ -131,8 +134,8 @@ int main(int argc, char** argv)
                            "reference: a bare TinyXML write of the same document (TiXmlDocument::SaveFile);\n"
                            "peaks: resident memory above the level before, vs one decoded A4 page (%.1f MB)",
             runs, decodedA4 / (1024 * 1024));
-    qCDebug(lcBenchGtSave, "%-14s %9s %11s %9s %10s %9s %12s %12s", "page", "file MB", "save ms", "ref ms", "x ref", "read ms",
-                "read peak", "save peak");
+    qCDebug(lcBenchGtSave, "%-14s %9s %11s %9s %10s %9s %10s %9s %12s %12s", "page", "file MB", "save ms", "ref ms", "x ref",
+            "moved ms", "x ref", "read ms", "read peak", "save peak");
     bool held = true;
     for (const int words : {1000, 10000, 50000}) {
         const QFileInfo image(QDir(data.path()).filePath(QString("page-%1.png").arg(words)));
@@ -146,6 +149,7 @@ int main(int argc, char** argv)
             }
         }
         std::vector<double> saves;
+        std::vector<double> moves;
         std::vector<double> references;
         std::vector<double> reads;
         qint64 readPeak = -1;
@@ -174,6 +178,23 @@ int main(int argc, char** argv)
             saves.push_back(msSince(clock));
             savePeak = std::max(savePeak, saveGrowth);
 
+            // What the page's document takes over from the save.
+            gt->source = writer.writtenSource();
+            gt->fileDigest = writer.writtenDigest();
+            gt->fileMap = writer.writtenMap();
+            const std::vector<int> words = writer.writtenSourceWords();
+            for (size_t i = 0; i < gt->regions.size() && i < words.size(); ++i)
+                gt->regions[i].sourceWord = words[i];
+            for (NxVector& p : gt->regions[size_t(r * 104729) % gt->regions.size()].polygon)
+                p = NxVector(p.x + 1, p.y);
+            clock.start();
+            NxGtWriter again(*gt, xml);
+            if (!again.write()) {
+                std::fprintf(stderr, "could not save %s again: %s\n", qPrintable(xml), qPrintable(again.errorText()));
+                return 1;
+            }
+            moves.push_back(msSince(clock));
+
             TiXmlDocument doc;
             if (!doc.LoadFile(xml.toStdString())) {
                 std::fprintf(stderr, "TinyXML cannot read %s\n", qPrintable(xml));
@@ -187,11 +208,14 @@ int main(int argc, char** argv)
         const double save = median(saves);
         const double reference = median(references);
         const double megabytes = double(QFileInfo(xml).size()) / (1024 * 1024);
-        qCDebug(lcBenchGtSave, "%6d words %10.1f %11.1f %9.1f %10.2f %9.1f %10.2fx %10.2fx", words, megabytes, save, reference,
-                    save / reference, median(reads), double(readPeak) / decodedA4, double(savePeak) / decodedA4);
+        const double moved = median(moves);
+        qCDebug(lcBenchGtSave, "%6d words %10.1f %11.1f %9.1f %10.2f %9.1f %10.2f %9.1f %10.2fx %10.2fx", words, megabytes, save,
+                reference, save / reference, moved, moved / reference, median(reads), double(readPeak) / decodedA4,
+                double(savePeak) / decodedA4);
         if (words == 50000)
-            held = save <= 300;
+            held = save <= 300 && moved <= 300;
     }
-    qCDebug(lcBenchGtSave, "goal (a changed page of 50,000 words saved in <= 0.3 s): %s", held ? "holds" : "MISSED");
+    qCDebug(lcBenchGtSave, "goal (a changed page of 50,000 words saved in <= 0.3 s, also with a word moved): %s",
+            held ? "holds" : "MISSED");
     return 0;
 }

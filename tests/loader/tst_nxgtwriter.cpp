@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "tst_nxloader_kit.h"
 
+#include "gttool/NxGtFileMap.h"
 #include "gttool/NxRecordXml.h"
 #include "gttool/NxXMLParser.h"
 #include "loader/NxGtWriter.h"
@@ -407,6 +408,216 @@ private slots:
         const std::unique_ptr<NxGT> reloaded = NxLoader::readGroundTruth(QFileInfo(image), &error);
         QVERIFY2(reloaded && reloaded->source, qPrintable(error));
         QCOMPARE(described(*writer.writtenSource()), described(*reloaded->source));
+    }
+
+    // A save that finds the page's words by the map kept from the load (or
+    // from the save before) writes the bytes, and hands back the tree, that
+    // a save parsing the file writes and hands back, edit after edit.
+    void savesByTheKeptMapWriteWhatAParseWrites_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("edit");
+        const QByteArray prefixed =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<!-- by hand -->\n"
+            "<pc:PcGts xmlns:pc=\"urn:pc\" xmlns:x=\"urn:other\">\n"
+            "  <pc:Metadata><pc:LastChange>2012-10-05T14:03:11</pc:LastChange></pc:Metadata>\n"
+            "  <pc:Page imageFilename=\"mapped.png\" imageWidth=\"120\" imageHeight=\"80\">\n"
+            "    <x:Extra a=\"1\">text <b/> more</x:Extra>\n"
+            "    <AttrRegion attrType=\"4\" fontType=\"0\">\n"
+            "      <AttrRegion attrType=\"2\" fontType=\"1\" x:mark=\"kept\">\n"
+            "        <AttrRegion attrType=\"1\" fontType=\"1\" text=\"one\" confidence=\"0.5\"><minAreaRect><Point x=\"10\" y=\"20\"/><Point x=\"30\" y=\"20\"/><Point x=\"30\" y=\"30\"/><Point x=\"10\" y=\"30\"/></minAreaRect></AttrRegion>\n"
+            "        <AttrRegion attrType=\"1\" fontType=\"2\" text=\"two\">\n"
+            "          <minAreaRect><Point x=\"40\" y=\"20\"/><Point x=\"60\" y=\"20\"/><Point x=\"60\" y=\"30\"/><Point x=\"40\" y=\"30\"/></minAreaRect>\n"
+            "          <!-- a note -->\n"
+            "        </AttrRegion>\n"
+            "      </AttrRegion>\n"
+            "      <AttrRegion attrType=\"2\" fontType=\"1\">\n"
+            "        <AttrRegion attrType=\"1\" fontType=\"3\" text=\"three\" tableFlag=\"0\"><minAreaRect><Point x=\"10\" y=\"40\"/><Point x=\"30\" y=\"40\"/><Point x=\"30\" y=\"50\"/><Point x=\"10\" y=\"50\"/></minAreaRect></AttrRegion>\n"
+            "        <AttrRegion attrType=\"1\" fontType=\"1\" text=\"four\"><minAreaRect><Point x=\"40\" y=\"40\"/><Point x=\"60\" y=\"40\"/><Point x=\"60\" y=\"50\"/><Point x=\"40\" y=\"50\"/></minAreaRect></AttrRegion>\n"
+            "      </AttrRegion>\n"
+            "    </AttrRegion>\n"
+            "  </pc:Page>\n"
+            "</pc:PcGts>\n";
+        const QStringList edits = {"nothing", "text", "markup in a text", "content type", "content type unset",
+                                   "table flag", "removed", "all removed", "outline", "added", "swapped",
+                                   "paper type"};
+        for (const QString& edit : edits) {
+            QTest::newRow(qPrintable("own file, " + edit)) << QByteArray() << edit;
+            QTest::newRow(qPrintable("prefixed file, " + edit)) << prefixed << edit;
+        }
+        // Line ends the reader changes: no map from the load, one from each save.
+        QByteArray windows = prefixed;
+        windows.replace("\n", "\r\n");
+        for (const QString& edit : {QString("text"), QString("outline"), QString("removed")})
+            QTest::newRow(qPrintable("CRLF file, " + edit)) << windows << edit;
+    }
+
+    void savesByTheKeptMapWriteWhatAParseWrites()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, edit);
+        const QString tag = QString(QTest::currentDataTag()).replace(QRegularExpression("[^a-z]+"), "-");
+        const QString image = at("mapped-" + tag + ".png");
+        QVERIFY(writeImage(image));
+        const QString mapped = NxLoader::xmlFileOf(QFileInfo(image)).absoluteFilePath();
+        const QString parsed = at("parsed-" + tag + "_attributes.xml");
+        if (file.isEmpty()) {
+            NxGT fresh(QFileInfo(image).fileName().toStdString());
+            fresh.imageWidth = 120;
+            fresh.imageHeight = 80;
+            for (int i = 0; i < 4; ++i)
+                fresh.regions.push_back(drawnRegion("w" + std::to_string(i), 10 + 25 * (i % 2), 20 + 20 * (i / 2)));
+            NxGtWriter first(fresh, mapped);
+            QVERIFY2(first.write(), qPrintable(first.errorText()));
+        } else {
+            QVERIFY(writeBytes(mapped, file));
+        }
+        QVERIFY(writeBytes(parsed, readBytes(mapped)));
+
+        QString error;
+        std::unique_ptr<NxGT> page = NxLoader::readGroundTruth(QFileInfo(image), &error);
+        QVERIFY2(page, qPrintable(error));
+        // A page this small has its map from the first save on.
+        QVERIFY(!page->fileMap);
+        QCOMPARE(page->regions.size(), size_t(4));
+        NxGT other(*page);
+        other.fileMap.reset();
+
+        const auto change = [&edit](NxGT& p, int round) {
+            std::vector<NxGtRegion>& r = p.regions;
+            const std::string mark = std::to_string(round);
+            if (edit == "text" && !r.empty())
+                r[1 % r.size()].text += mark;
+            else if (edit == "markup in a text" && !r.empty())
+                r[0].text = "a<b & \"c\" " + mark;
+            else if (edit == "content type" && !r.empty())
+                r[0].contentType = 4 + round;
+            else if (edit == "content type unset" && !r.empty())
+                r[0].contentType = round == 0 ? -1 : 2;
+            else if (edit == "table flag" && !r.empty())
+                r.back().tableFlag = round == 0 ? 2 : -1;
+            else if (edit == "removed" && r.size() > 1)
+                r.erase(r.begin() + 1);
+            else if (edit == "all removed")
+                r.clear();
+            else if (edit == "outline" && !r.empty())
+                for (NxVector& v : r[0].polygon)
+                    v = NxVector(v.x + 1 + round, v.y);
+            else if (edit == "added")
+                r.insert(r.begin() + std::min<long>(1, long(r.size())), drawnRegion("new" + mark, 70, 20));
+            else if (edit == "swapped" && r.size() > 2)
+                std::swap(r[0], r[2]);
+            else if (edit == "paper type")
+                p.paperType = 1 + round;
+        };
+        const QRegularExpression stamp("LastChange>[^<]*<");
+        for (int round = 0; round < 3; ++round) {
+            change(*page, round);
+            change(other, round);
+            NxGtWriter byMap(*page, mapped);
+            NxGtWriter byParse(other, parsed);
+            QVERIFY2(byMap.write(), qPrintable(byMap.errorText()));
+            QVERIFY2(byParse.write(), qPrintable(byParse.errorText()));
+            QVERIFY(byMap.backupPath().isEmpty());
+            const auto unstamped = [&stamp](const QString& path) {
+                return QString::fromUtf8(readBytes(path)).replace(stamp, "LastChange><");
+            };
+            QCOMPARE(unstamped(mapped), unstamped(parsed));
+            QCOMPARE(described(*byMap.writtenSource()), described(*byParse.writtenSource()));
+            QCOMPARE(byMap.writtenSourceWords(), byParse.writtenSourceWords());
+            QCOMPARE(byMap.writtenDigest(), fileDigest(mapped));
+
+            // What the page document takes over from a save.
+            const auto takeOverFrom = [](NxGT& p, const NxGtWriter& w) {
+                p.source = w.writtenSource();
+                p.fileDigest = w.writtenDigest();
+                p.fileMap = w.writtenMap();
+                const std::vector<int> words = w.writtenSourceWords();
+                for (size_t i = 0; i < p.regions.size(); ++i)
+                    p.regions[i].sourceWord = words[i];
+            };
+            takeOverFrom(*page, byMap);
+            takeOverFrom(other, byParse);
+            other.fileMap.reset();
+        }
+        std::unique_ptr<NxGT> reloaded = NxLoader::readGroundTruth(QFileInfo(image), &error);
+        QVERIFY2(reloaded, qPrintable(error));
+        QCOMPARE(described(*reloaded->source), described(*page->source));
+    }
+
+    // A large page has its map from the load, and a save by it writes what
+    // a save parsing the file writes.
+    void largePageIsSavedByTheMapOfItsLoad()
+    {
+        const QString image = at("large-1.png");
+        QVERIFY(writeImage(image));
+        const QString xml = NxLoader::xmlFileOf(QFileInfo(image)).absoluteFilePath();
+        const QString parsed = at("large-parsed_attributes.xml");
+        NxGT fresh("large-1.png");
+        for (int i = 0; i < 4000; ++i)
+            fresh.regions.push_back(drawnRegion("word" + std::to_string(i), 10 + (i % 100) * 30, 20 + (i / 100) * 20));
+        {
+            NxGtWriter first(fresh, xml);
+            QVERIFY(first.write());
+        }
+        QVERIFY(QFileInfo(xml).size() >= 1024 * 1024);
+        QVERIFY(writeBytes(parsed, readBytes(xml)));
+        QString error;
+        std::unique_ptr<NxGT> page = NxLoader::readGroundTruth(QFileInfo(image), &error);
+        QVERIFY2(page && page->fileMap, qPrintable(error));
+        NxGT other(*page);
+        other.fileMap.reset();
+        for (NxGT* p : {page.get(), &other}) {
+            p->regions[7].text = "changed";
+            for (NxVector& v : p->regions[11].polygon)
+                v = NxVector(v.x + 2, v.y + 1);
+            p->regions.erase(p->regions.begin() + 3000);
+        }
+        NxGtWriter byMap(*page, xml);
+        NxGtWriter byParse(other, parsed);
+        QVERIFY2(byMap.write(), qPrintable(byMap.errorText()));
+        QVERIFY2(byParse.write(), qPrintable(byParse.errorText()));
+        const QRegularExpression stamp("LastChange>[^<]*<");
+        QCOMPARE(QString::fromUtf8(readBytes(xml)).replace(stamp, "<"), QString::fromUtf8(readBytes(parsed)).replace(stamp, "<"));
+        QCOMPARE(described(*byMap.writtenSource()), described(*byParse.writtenSource()));
+        QCOMPARE(byMap.writtenSourceWords(), byParse.writtenSourceWords());
+    }
+
+    // The map of a file is not used once another program changed the file:
+    // the change is still found and the file kept beside it.
+    void keptMapDoesNotHideAnotherProgramsChange()
+    {
+        const QString image = at("mapchanged-1.png");
+        QVERIFY(writeImage(image));
+        const QString xml = NxLoader::xmlFileOf(QFileInfo(image)).absoluteFilePath();
+        NxGT fresh("mapchanged-1.png");
+        fresh.regions.push_back(drawnRegion("mine", 10, 20));
+        fresh.regions.push_back(drawnRegion("also", 40, 20));
+        {
+            NxGtWriter first(fresh, xml);
+            QVERIFY(first.write());
+        }
+        QString error;
+        std::unique_ptr<NxGT> page = NxLoader::readGroundTruth(QFileInfo(image), &error);
+        QVERIFY2(page, qPrintable(error));
+        // The map a save makes, as the page's document takes it over.
+        page->regions[1].text = "again";
+        NxGtWriter save(*page, xml);
+        QVERIFY(save.write());
+        page->source = save.writtenSource();
+        page->fileDigest = save.writtenDigest();
+        page->fileMap = save.writtenMap();
+        QVERIFY(page->fileMap);
+        // The same length, so that every tag stays where the map has it.
+        QVERIFY(writeBytes(xml, readBytes(xml).replace("text=\"again\"", "text=\"AGAIN\"")));
+        page->regions[0].text = "changed";
+        NxGtWriter writer(*page, xml);
+        QVERIFY2(writer.write(), qPrintable(writer.errorText()));
+        QVERIFY(!writer.backupPath().isEmpty());
+        QCOMPARE(writer.backupReason(), QString("changed since the page was loaded"));
+        QVERIFY(readBytes(writer.backupPath()).contains("AGAIN"));
+        QVERIFY(readBytes(xml).contains("changed"));
     }
 
     // The digest a save hands back is of the bytes now in the file, the
