@@ -7,6 +7,7 @@
 #include "pagexml/NxExport.h"
 #include "pagexml/NxLibXml.h"
 #include "pagexml/NxPageSource.h"
+#include "pagexml/NxParsedPage.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -63,6 +64,8 @@ Outcome exportOne(const Job& job, NxExport::Format format)
     if (!target.isEmpty() && target == source.canonicalFilePath())
         return {false, "the export would overwrite the page's own ground truth " + source.filePath()};
 
+    // The export patches the PAGE file into the parse the read made.
+    const NxParsedPages::Keep keep;
     NxGT page;
     NxPageSource::Origin origin = NxPageSource::Origin::None;
     QString error;

@@ -5,6 +5,7 @@
 #include "pagexml/NxPageLayout.h"
 #include "pagexml/NxPagePatcher.h"
 #include "pagexml/NxPageTree.h"
+#include "pagexml/NxParsedPage.h"
 #include "pagexml/NxXmlWriter.h"
 
 #include <QFileInfo>
@@ -292,43 +293,103 @@ void AltoBuilder::write(const QString& imageRef)
     xml.end(); // alto
 }
 
-} // namespace
+bool samePoints(const std::vector<NxVector>& a, const std::vector<NxVector>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const NxVector& p, const NxVector& q) { return p.x == q.x && p.y == q.y; });
+}
 
-QByteArray NxPageExport::patched(const NxGT& page, QString* error)
+// Whether page is what tree reads, unscaled and unedited: its patch would
+// change nothing, and on a page of many words it costs a third of the export.
+bool asRead(const NxGT& page, const NxPageTree& tree)
+{
+    if (page.pageScaleX != 1.0 || page.pageScaleY != 1.0 || page.paperType != tree.paperType()
+        || page.formType != tree.formType())
+        return false;
+    const std::vector<NxPageTree::Source>& sources = tree.sources();
+    if (page.regions.size() != sources.size() || page.textLines.size() != tree.baselines().size())
+        return false;
+    if (!page.pageSourceIds.empty() && page.pageSourceIds.size() != sources.size())
+        return false;
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const NxGtRegion& a = page.regions[i];
+        const NxGtRegion& b = sources[i].region;
+        if (a.kind != b.kind || a.contentType != b.contentType || a.tableFlag != b.tableFlag
+            || a.attrType != b.attrType || a.area != b.area || a.sourceWord != b.sourceWord
+            || a.sourceId != b.sourceId || a.text != b.text || !samePoints(a.polygon, b.polygon))
+            return false;
+        if (!page.pageSourceIds.empty() && page.pageSourceIds[i] != b.sourceId)
+            return false;
+    }
+    for (size_t i = 0; i < page.textLines.size(); ++i) {
+        const NxLine& a = page.textLines[i];
+        const NxLine& b = tree.baselines()[i];
+        const NxVector a0 = a.getStart(), a1 = a.getEnd(), b0 = b.getStart(), b1 = b.getEnd();
+        if (a0.x != b0.x || a0.y != b0.y || a1.x != b1.x || a1.y != b1.y)
+            return false;
+    }
+    return true;
+}
+
+// The page's PAGE file parsed with the page's edits patched in: the parse of
+// the read when it was kept for the export, else a parse of its own.
+std::unique_ptr<NxParsedPage> patched(const NxGT& page, bool* changed, QString* error)
 {
     const QString path = QString::fromStdString(page.pageFile);
     QByteArray original;
     if (!NxLibXml::readFile(path, &original, error))
-        return QByteArray();
-    QByteArray bytes;
-    const NxPatchResult result = NxPagePatcher::patchBytes(original, QFileInfo(path).fileName(), page,
-                                                           page.pageSourceIds.empty() ? nullptr : &page.pageSourceIds,
-                                                           &bytes);
+        return nullptr;
+    std::unique_ptr<NxParsedPage> parsed = NxParsedPages::take(path, original);
+    if (!parsed) {
+        parsed.reset(new NxParsedPage{path, original, NxLibXml::parse(original, QFileInfo(path).fileName(), error),
+                                      nullptr});
+        if (!parsed->doc)
+            return nullptr;
+        parsed->tree = std::make_unique<NxPageTree>(parsed->doc.get());
+    }
+    if (!parsed->tree->error().isEmpty()) {
+        *error = parsed->tree->error();
+        return nullptr;
+    }
+    if (asRead(page, *parsed->tree)) {
+        *changed = false;
+        return parsed;
+    }
+    const NxPatchResult result = NxPagePatcher::patchDocument(
+        parsed->doc.get(), *parsed->tree, page, page.pageSourceIds.empty() ? nullptr : &page.pageSourceIds);
     if (!result.ok()) {
         *error = result.error;
-        return QByteArray();
+        return nullptr;
     }
-    return bytes;
+    *changed = result.changed + result.removed + result.added > 0;
+    return parsed;
 }
+
+// An export whose edits were patched in is written only when it reads back.
+bool readsBack(const QByteArray& bytes, const QString& path, QString* error)
+{
+    QString why;
+    if (NxLibXml::parse(bytes, QFileInfo(path).fileName(), &why))
+        return true;
+    *error = "the patched file would not be well-formed (" + why + ")";
+    return false;
+}
+
+} // namespace
 
 QByteArray NxPageExport::toPage2019(const NxGT& page, const QString& imageRef, QString* error)
 {
-    const QByteArray bytes = patched(page, error);
-    if (bytes.isEmpty())
-        return bytes;
-    NxXmlDocPtr doc = NxLibXml::parse(bytes, QString::fromStdString(page.pageFile), error);
-    if (!doc)
+    bool changed = false;
+    const std::unique_ptr<NxParsedPage> parsed = patched(page, &changed, error);
+    if (!parsed)
         return QByteArray();
-    const NxPageTree tree(doc.get());
-    if (!tree.error().isEmpty()) {
-        *error = tree.error();
-        return QByteArray();
-    }
+    xmlDoc* doc = parsed->doc.get();
+    const NxPageTree& tree = *parsed->tree;
     const QString from = tree.namespaceUri();
     if (from != page2019) {
         toPointsAttributes(tree, tree.pageElement());
         // Every declaration of the old namespace now names the new one.
-        std::vector<xmlNode*> pending{xmlDocGetRootElement(doc.get())};
+        std::vector<xmlNode*> pending{xmlDocGetRootElement(doc)};
         while (!pending.empty()) {
             xmlNode* node = pending.back();
             pending.pop_back();
@@ -352,24 +413,23 @@ QByteArray NxPageExport::toPage2019(const NxGT& page, const QString& imageRef, Q
         }
     }
     NxLibXml::setAttribute(tree.pageElement(), "imageFilename", imageRef);
-    return NxLibXml::serialize(doc.get(), bytes, error);
+    const QByteArray bytes = NxLibXml::serialize(doc, parsed->bytes, error);
+    if (changed && !bytes.isEmpty() && !readsBack(bytes, parsed->path, error))
+        return QByteArray();
+    return bytes;
 }
 
 QByteArray NxPageExport::toAlto44(const NxGT& page, const QString& imageRef, QString* error)
 {
-    const QByteArray bytes = patched(page, error);
-    if (bytes.isEmpty())
-        return bytes;
-    NxXmlDocPtr doc = NxLibXml::parse(bytes, QString::fromStdString(page.pageFile), error);
-    if (!doc)
+    bool changed = false;
+    std::unique_ptr<NxParsedPage> parsed = patched(page, &changed, error);
+    if (!parsed)
         return QByteArray();
-    const NxPageTree tree(doc.get());
-    if (!tree.error().isEmpty()) {
-        *error = tree.error();
-        return QByteArray();
-    }
+    // The blocks follow the elements that are regions now.
+    if (changed)
+        parsed->tree = std::make_unique<NxPageTree>(parsed->doc.get());
     NxXmlWriter xml;
-    AltoBuilder(tree, page, xml).write(imageRef);
+    AltoBuilder(*parsed->tree, page, xml).write(imageRef);
     return xml.finish();
 }
 

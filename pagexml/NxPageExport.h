@@ -23,9 +23,6 @@ public:
     // string per word of its text), image and graphic regions as
     // illustrations and graphical elements, in reading order.
     static QByteArray toAlto44(const NxGT& page, const QString& imageRef, QString* error);
-
-private:
-    static QByteArray patched(const NxGT& page, QString* error);
 };
 
 } // namespace mrk

@@ -10,6 +10,16 @@
 
 namespace mrk {
 
+NxPatchResult NxPagePatcher::patchDocument(xmlDoc* doc, const NxPageTree& tree, const NxGT& page,
+                                           const std::vector<std::string>* sourceIds)
+{
+    // A page scaled to its image is written in the file's own scale.
+    const bool scaled = page.pageScaleX != 1.0 || page.pageScaleY != 1.0;
+    const NxGT unscaled = scaled ? NxPageSource::inFileScale(page) : NxGT();
+    NxPagePatch patch(doc, tree, scaled ? unscaled : page);
+    return patch.run(sourceIds);
+}
+
 NxPatchResult NxPagePatcher::patchBytes(const QByteArray& original, const QString& name, const NxGT& page,
                                         const std::vector<std::string>* sourceIds, QByteArray* out)
 {
@@ -25,13 +35,7 @@ NxPatchResult NxPagePatcher::patchBytes(const QByteArray& original, const QStrin
         result.error = tree.error();
         return result;
     }
-    // A page scaled to its image is written in the file's own scale.
-    const bool scaled = page.pageScaleX != 1.0 || page.pageScaleY != 1.0;
-    const NxGT unscaled = scaled ? NxPageSource::inFileScale(page) : NxGT();
-    {
-        NxPagePatch patch(doc.get(), tree, scaled ? unscaled : page);
-        result = patch.run(sourceIds);
-    }
+    result = patchDocument(doc.get(), tree, page, sourceIds);
     if (!result.ok())
         return result;
     if (result.changed + result.removed + result.added == 0) {

@@ -6,10 +6,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <libxml/tree.h>
+
 #include <string>
 #include <vector>
 
 namespace mrk {
+
+class NxPageTree;
 
 // What a patch did.
 struct NxPatchResult {
@@ -57,6 +61,12 @@ public:
     static NxPatchResult patch(const QString& path, const NxGT& page);
 
     // The patch on a file in memory; the patched bytes go to out.
+    // The patch on a parsed document, changed in place; tree was built on doc
+    // before the patch and still names its page, root and namespace after it,
+    // but not its sources.
+    static NxPatchResult patchDocument(xmlDoc* doc, const NxPageTree& tree, const NxGT& page,
+                                       const std::vector<std::string>* sourceIds);
+
     static NxPatchResult patchBytes(const QByteArray& original, const QString& name, const NxGT& page,
                                     const std::vector<std::string>* sourceIds, QByteArray* out);
 };

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <string>
+#include <unordered_set>
 
 // The edits that change a PAGE document's structure rather than one element:
 // lines that grow to hold their words, words that go into lines, regions that
@@ -323,11 +326,11 @@ void NxPagePatch::applyOrder()
         if (present.count(source.region.sourceId))
             read.push_back(source.region.sourceId);
     }
+    const std::unordered_set<std::string> inRead(read.begin(), read.end());
     std::vector<std::string> now;
     std::set<std::string> listed;
     for (const NxGtRegion& region : page.regions) {
-        if (!region.sourceId.empty() && std::find(read.begin(), read.end(), region.sourceId) != read.end()
-            && listed.insert(region.sourceId).second)
+        if (!region.sourceId.empty() && inRead.count(region.sourceId) && listed.insert(region.sourceId).second)
             now.push_back(region.sourceId);
     }
     if (now == read)

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -24,6 +25,67 @@ const char securePageNamespacePrefix[] = "https://schema.primaresearch.org/PAGE/
 bool isPointVersion(const QString& version)
 {
     return version == "2009-03-16" || version == "2010-01-12" || version == "2010-03-19";
+}
+
+bool isAsciiSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool plainNumber(const char* begin, const char* end, double* value)
+{
+    if (begin == end)
+        return false;
+    const std::from_chars_result r = std::from_chars(begin, end, *value);
+    return r.ec == std::errc() && r.ptr == end;
+}
+
+// The points of every word of a page are read on each open and export: the
+// plain ASCII lists that nearly every file holds are read in place, and
+// anything else as the QString reader does.
+bool fastPoints(const char* text, std::vector<NxVector>* points)
+{
+    const char* at = text;
+    while (true) {
+        while (isAsciiSpace(*at))
+            ++at;
+        if (!*at)
+            break;
+        const char* end = at;
+        const char* comma = nullptr;
+        while (*end && !isAsciiSpace(*end)) {
+            if (static_cast<unsigned char>(*end) >= 0x80)
+                return false;
+            if (*end == ',' && !comma)
+                comma = end;
+            ++end;
+        }
+        double x = 0;
+        double y = 0;
+        if (!comma || !plainNumber(at, comma, &x) || !plainNumber(comma + 1, end, &y))
+            return false;
+        if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e9 || std::fabs(y) > 1e9)
+            return false;
+        points->emplace_back(float(x), float(y));
+        at = end;
+    }
+    return !points->empty();
+}
+
+// The points attribute of an element, as NxPageTree::parsePoints reads it.
+std::vector<NxVector> pointsOf(const xmlNode* node, bool* ok)
+{
+    const xmlAttr* attr = xmlHasNsProp(node, reinterpret_cast<const xmlChar*>("points"), nullptr);
+    const xmlNode* value = attr ? attr->children : nullptr;
+    if (value && !value->next && value->type == XML_TEXT_NODE && value->content) {
+        std::vector<NxVector> points;
+        points.reserve(8); // a word's outline mostly has four to eight corners
+        if (fastPoints(reinterpret_cast<const char*>(value->content), &points)) {
+            *ok = true;
+            return points;
+        }
+    }
+    return NxPageTree::parsePoints(NxLibXml::attribute(node, "points"), ok);
 }
 
 int polygonArea(const std::vector<NxVector>& polygon)
@@ -216,8 +278,7 @@ void NxPageTree::walkRegion(xmlNode* region, bool inTable)
                     addSource(node, SourceKind::Line, inTable);
                 if (xmlNode* baseline = child(node, "Baseline")) {
                     bool ok = false;
-                    const std::vector<NxVector> points
-                        = parsePoints(NxLibXml::attribute(baseline, "points"), &ok);
+                    const std::vector<NxVector> points = pointsOf(baseline, &ok);
                     if (ok && points.size() >= 2) {
                         lines.emplace_back(points.front(), points.back());
                         lineElements.push_back(baseline);
@@ -257,11 +318,25 @@ void NxPageTree::addSource(xmlNode* element, SourceKind kind, bool inTable)
     region.area = polygonArea(polygon);
     region.contentType = kind == SourceKind::Image ? 4 : contentTypeOf(element);
     region.tableFlag = inTable ? 2 : -1;
-    if (kind != SourceKind::Image)
-        region.text = textOf(element).toStdString();
+    // libxml2's UTF-8 as it is: textOf's and attribute's detour through
+    // QString comes back to the same bytes.
+    if (kind != SourceKind::Image) {
+        if (const xmlNode* unicode = child(textEquiv(element), "Unicode")) {
+            xmlChar* text = xmlNodeGetContent(unicode);
+            if (text)
+                region.text = reinterpret_cast<const char*>(text);
+            xmlFree(text);
+        }
+    }
     // An element without an id, or with one an earlier element already has,
     // is known by its position; "#" never starts an XML id.
-    std::string id = NxLibXml::attribute(element, "id").toStdString();
+    std::string id;
+    const xmlAttr* idAttr = xmlHasNsProp(element, reinterpret_cast<const xmlChar*>("id"), nullptr);
+    const xmlNode* idValue = idAttr ? idAttr->children : nullptr;
+    if (idValue && !idValue->next && idValue->type == XML_TEXT_NODE)
+        id = idValue->content ? reinterpret_cast<const char*>(idValue->content) : "";
+    else if (idAttr)
+        id = NxLibXml::attribute(element, "id").toStdString();
     if (id.empty() || !usedIds.insert(id).second)
         id = "#" + std::to_string(found.size());
     region.sourceId = id;
@@ -270,13 +345,19 @@ void NxPageTree::addSource(xmlNode* element, SourceKind kind, bool inTable)
 
 xmlNode* NxPageTree::textEquiv(const xmlNode* element) const
 {
-    const std::vector<xmlNode*> equivs = children(element, "TextEquiv");
-    for (xmlNode* equiv : equivs) {
+    // Read for every word: no list of them, and the index read only where
+    // there is one.
+    xmlNode* first = nullptr;
+    for (xmlNode* node = element ? element->children : nullptr; node; node = node->next) {
+        if (!is(node, "TextEquiv"))
+            continue;
+        if (!first)
+            first = node;
         bool ok = false;
-        if (NxLibXml::attribute(equiv, "index").trimmed().toInt(&ok) == 0 && ok)
-            return equiv;
+        if (NxLibXml::hasAttribute(node, "index") && NxLibXml::attribute(node, "index").trimmed().toInt(&ok) == 0 && ok)
+            return node;
     }
-    return equivs.empty() ? nullptr : equivs.front();
+    return first;
 }
 
 QString NxPageTree::textOf(const xmlNode* element) const
@@ -291,7 +372,7 @@ std::vector<NxVector> NxPageTree::coordsOf(const xmlNode* element) const
         return {};
     bool ok = false;
     if (NxLibXml::hasAttribute(coords, "points")) {
-        std::vector<NxVector> points = parsePoints(NxLibXml::attribute(coords, "points"), &ok);
+        std::vector<NxVector> points = pointsOf(coords, &ok);
         return ok ? points : std::vector<NxVector>();
     }
     std::vector<NxVector> points;

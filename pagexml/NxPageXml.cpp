@@ -2,6 +2,7 @@
 
 #include "pagexml/NxLibXml.h"
 #include "pagexml/NxPageTree.h"
+#include "pagexml/NxParsedPage.h"
 #include "pagexml/NxPageXmlLog.h"
 
 #include <QDir>
@@ -46,7 +47,8 @@ NxPageImport NxPageXml::readBytes(const QByteArray& bytes, const QString& path)
         result.error = error;
         return result;
     }
-    const NxPageTree tree(doc.get());
+    auto kept = std::make_unique<NxPageTree>(doc.get());
+    const NxPageTree& tree = *kept;
     if (!tree.error().isEmpty()) {
         result.error = tree.error();
         return result;
@@ -73,6 +75,9 @@ NxPageImport NxPageXml::readBytes(const QByteArray& bytes, const QString& path)
     page.textLines = tree.baselines();
     qCDebug(lcPageXml).noquote() << "read" << page.regions.size() << "regions from" << path << "version"
                                  << result.version << "skipped" << result.skipped;
+    if (NxParsedPages::keeping())
+        NxParsedPages::put(std::unique_ptr<NxParsedPage>(
+            new NxParsedPage{result.path, bytes, std::move(doc), std::move(kept)}));
     return result;
 }
 
