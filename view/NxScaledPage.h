@@ -37,6 +37,8 @@ public:
     // Changes whenever what draw() paints for the same image and transform
     // may change: when a copy arrives or is dropped.
     quint64 generation() const { return made; }
+    // Whether a copy is being made or about to be.
+    bool copying() const { return running; }
 
     // Drops the copy (and forgets the image it was made from).
     void clear();

@@ -90,8 +90,12 @@ private slots:
         };
         // The caller draws until the copy is there.
         QVERIFY(!draw());
-        QCOMPARE(ready.wait(copied ? 5000 : 300), copied);
+        // A page not shown smaller is drawn as it is: no copy is asked for.
+        QCOMPARE(scaled.copying(), copied);
+        if (copied)
+            QVERIFY(ready.wait(5000));
         QCOMPARE(draw(), copied);
+        QCOMPARE(scaled.copying(), false);
     }
 
     void copyLiesWhereThePageIs()
