@@ -93,9 +93,8 @@ void summary(const QString &what, const Rates &rates)
     const double ratio = rates.exported > 0 ? rates.floor / rates.exported : 0;
     const bool held = rates.ok && ratio <= kGoal;
     const QString figure = rates.ok ? QString::number(ratio, 'f', 2) + "x" : QString("failed");
-    std::printf("%-36s %6s the bare parse and write  goal <= %.1fx: %s\n", qPrintable(what + ":"),
-                qPrintable(figure), kGoal, held ? "holds" : "MISSED");
-    std::fflush(stdout);
+    qCDebug(lcBenchExport, "%-36s %6s the bare parse and write  goal <= %.1fx: %s", qPrintable(what + ":"),
+            qPrintable(figure), kGoal, held ? "holds" : "MISSED");
 }
 
 } // namespace

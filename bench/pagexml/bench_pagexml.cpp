@@ -87,7 +87,7 @@ void benchExport(int pages)
     QString error;
     const QStringList files = bench::writeExportFolder(dir.path(), pages, samples.readAll(), "_attributes.xml", &error);
     if (files.isEmpty()) {
-        std::printf("%s\n", qPrintable(error));
+        qCDebug(lcBenchPageXml, "%s", qPrintable(error));
         return;
     }
     const QString first = dir.filePath("page-0.png");

@@ -221,10 +221,10 @@ void arrivals(QApplication &app, const QImage &img)
     for (int i = 0; i < runs; ++i)
         bare.push_back(firstPaint(nullptr));
     const double reference = median(bare);
-    std::printf("\nwords page, first paint of a page just arrived, fitted, 1600 x 1000 view, draw(); reference: a "
-                "page without regions, %.2f ms\n",
+    qCDebug(lcBenchPaint, "words page, first paint of a page just arrived, fitted, 1600 x 1000 view, draw(); reference: a "
+                "page without regions, %.2f ms",
                 reference);
-    std::printf("%-56s %9s %9s\n", "figure", "ms", "x ref");
+    qCDebug(lcBenchPaint, "%-56s %9s %9s", "figure", "ms", "x ref");
     for (int words : {1000, 10000, 50000}) {
         std::vector<double> t;
         for (int i = 0; i < runs; ++i) {
@@ -233,8 +233,9 @@ void arrivals(QApplication &app, const QImage &img)
             firstPaint(nullptr);
         }
         const double ms = median(t);
-        row(QString("%1 regions, first paint of a page").arg(words), ms, reference);
-        std::printf("%-56s %9.2f ms\n", "  beyond the page without regions", ms - reference);
+        qCDebug(lcBenchPaint, "%-56s %9.2f %9.2f", qPrintable(QString("%1 regions, first paint of a page").arg(words)), ms,
+                ms / reference);
+        qCDebug(lcBenchPaint, "%-56s %9.2f ms", "  beyond the page without regions", ms - reference);
     }
 }
 

@@ -179,8 +179,14 @@ int measureExport(BenchRun &run)
         line("  not measured: bench_export is not built");
         return 0;
     }
+    // Its figures are in its logging category, off unless switched on, and
+    // come on standard error as plain lines.
     QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_LOGGING_RULES", "glyphmark.bench.export.debug=true");
+    env.insert("QT_MESSAGE_PATTERN", "%{message}");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(exporter, {"--runs", QString::number(run.runs)});
     const bool ended = child.waitForFinished(-1);
     // "own pages, export on one core:   1.24x the bare parse and write  goal <= 1.3x: holds";
