@@ -39,6 +39,16 @@ std::unique_ptr<NxGT> filePage(const QStringList &words, const char *digest, std
     return gt;
 }
 
+// A page whose file keys none of its regions: they are known by their place.
+std::unique_ptr<NxGT> unkeyed(const QStringList &words)
+{
+    auto gt = std::make_unique<NxGT>("scan-1.png");
+    for (int k = 0; k < words.size(); ++k)
+        gt->regions.push_back(box(20.f * k, words[k].toUtf8().constData()));
+    gt->fileDigest = "d1";
+    return gt;
+}
+
 QStringList regionsOf(const NxPageDocument &doc)
 {
     QStringList list;
@@ -272,13 +282,6 @@ private slots:
     // "b" (now without a region the journal knows) is refused with it.
     void regionMatchedByPlaceMustBeTheOneDescribed()
     {
-        auto unkeyed = [](const QStringList &words) {
-            auto gt = std::make_unique<NxGT>("scan-1.png");
-            for (int k = 0; k < words.size(); ++k)
-                gt->regions.push_back(box(20.f * k, words[k].toUtf8().constData()));
-            gt->fileDigest = "d1";
-            return gt;
-        };
         {
             NxPageDocument doc(unkeyed({"a", "b"}), image("place"), xml("place"));
             QVERIFY(doc.push(NxPageCommand::deleteRegion(&doc, 0)));
@@ -302,13 +305,6 @@ private slots:
     // restore leaves finds each of them at its place again.
     void unkeyedRegionsKeepTheFileOrderWhenTheHeaderRepeatsOne()
     {
-        auto unkeyed = [](const QStringList &words) {
-            auto gt = std::make_unique<NxGT>("scan-1.png");
-            for (int k = 0; k < words.size(); ++k)
-                gt->regions.push_back(box(20.f * k, words[k].toUtf8().constData()));
-            gt->fileDigest = "d1";
-            return gt;
-        };
         const QStringList words{"a", "b", "c", "d"};
         QString path;
         {
